@@ -1,0 +1,30 @@
+# The build lays out a complete, runnable program folder:
+#   <build>/Velmora/velmora, velmora-cli, DataBase/, DataBase/SQL/, Html/, DemoData/,
+#   bin/GeographicLib/, Prg/
+set(VELMORA_PROGRAM_DIR "${CMAKE_BINARY_DIR}/Velmora" CACHE INTERNAL "Runnable program folder")
+file(MAKE_DIRECTORY "${VELMORA_PROGRAM_DIR}")
+
+# Puts an executable target into the program folder.
+function(velmora_program_executable target)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${VELMORA_PROGRAM_DIR}")
+endfunction()
+
+# A core library: sources, public include root "src", warnings.
+function(velmora_core_library target)
+  add_library(${target} STATIC ${ARGN})
+  target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+  velmora_warnings(${target})
+endfunction()
+
+# One GoogleTest executable per module, registered with CTest.
+function(velmora_gtest target)
+  add_executable(${target} ${ARGN})
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE
+    VELMORA_SHARED_DIR="${VELMORA_SHARED_DIR}"
+    VELMORA_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
+    VELMORA_PROGRAM_DIR="${VELMORA_PROGRAM_DIR}")
+  velmora_warnings(${target})
+  include(GoogleTest)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()

@@ -1,0 +1,37 @@
+#pragma once
+// The command-line front end's commands. Each lives in its own file
+// (cmd_<name>.cpp) and is listed once in the table of cli_commands.cpp.
+
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora::cli {
+
+struct CliIo {
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+};
+
+struct CliCommand {
+  std::string_view name;   ///< first word on the command line
+  std::string_view usage;  ///< one line: arguments after the name
+  /// Runs with the words after the name; returns the process exit code.
+  int (*run)(const std::vector<std::string>& args, CliIo& io);
+};
+
+/// Every top-level command, in the order `--help` lists them.
+std::span<const CliCommand> AllCliCommands();
+
+/// Column commands run by `velmora-cli run NAME …` (same shape).
+std::span<const CliCommand> AllColumnCommands();
+
+/// Exit codes.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+}  // namespace velmora::cli

@@ -1,0 +1,24 @@
+#include <array>
+
+#include "cli/cli_command.h"
+
+namespace velmora::cli {
+
+// Each command's entry point, defined in its cmd_<name>.cpp.
+int RunImport(const std::vector<std::string>& args, CliIo& io);
+int RunColumnCommand(const std::vector<std::string>& args, CliIo& io);
+
+std::span<const CliCommand> AllCliCommands() {
+  static const std::array commands = {
+      CliCommand{"import", "FILE [-o OUT]", &RunImport},
+      CliCommand{"run", "COMMAND [OPTIONS] FILE [-o OUT]", &RunColumnCommand},
+  };
+  return commands;
+}
+
+std::span<const CliCommand> AllColumnCommands() {
+  static const std::array<CliCommand, 0> commands = {};
+  return commands;
+}
+
+}  // namespace velmora::cli

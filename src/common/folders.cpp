@@ -1,0 +1,120 @@
+#include "common/folders.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <stdexcept>
+#include <system_error>
+
+namespace velmora {
+namespace fs = std::filesystem;
+
+std::string SafeNamePart(std::string_view name) {
+  std::string safe;
+  for (char ch : name) {
+    if (safe.size() == 15) break;
+    const unsigned char u = static_cast<unsigned char>(ch);
+    safe += (std::isalnum(u) || ch == '.' || ch == '_' || ch == '-') && u < 0x80 ? ch : '_';
+  }
+  if (safe.find_first_not_of('.') == std::string::npos) safe = "_";
+  return safe;
+}
+
+MachineIdentity MachineIdentity::Current() {
+  MachineIdentity id;
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) == 0) {
+    std::string h(host);
+    id.computer = h.substr(0, h.find('.'));
+  }
+  if (id.computer.empty()) id.computer = "computer";
+  if (const passwd* pw = getpwuid(geteuid()); pw != nullptr && pw->pw_name != nullptr) id.user = pw->pw_name;
+  if (id.user.empty())
+    if (const char* u = std::getenv("USER")) id.user = u;
+  if (id.user.empty()) id.user = "user";
+  id.computer = SafeNamePart(id.computer);
+  id.user = SafeNamePart(id.user);
+  return id;
+}
+
+Folders::Folders(fs::path programFolder, MachineIdentity identity)
+    : program_(std::move(programFolder)), identity_(std::move(identity)) {
+  identity_.computer = SafeNamePart(identity_.computer);
+  identity_.user = SafeNamePart(identity_.user);
+}
+
+fs::path Folders::ExecutableFolder() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return fs::current_path();
+  return exe.parent_path();
+}
+
+fs::path Folders::userFolder() const {
+  return program_ / "UsersFiles" / (identity_.computer + "_" + identity_.user);
+}
+
+fs::path Folders::userFilePath(std::string_view name) const {
+  fs::path relative{std::string(name)};
+  if (relative.is_absolute()) throw std::invalid_argument("user file name must be relative: " + std::string(name));
+  for (const auto& part : relative)
+    if (part == "..") throw std::invalid_argument("user file name leaves the user folder: " + std::string(name));
+  const fs::path base = userFolder();
+  const fs::path full = name.empty() ? base : base / relative;
+  const fs::path dir = name.empty() ? base : full.parent_path();
+  std::error_code ec;
+  if (!fs::exists(dir, ec)) {
+    // Create missing parents; the per-user folder itself is owner-only.
+    fs::create_directories(dir, ec);
+    if (!ec) {
+      for (fs::path p = dir; p.string().size() >= base.string().size(); p = p.parent_path()) {
+        ::chmod(p.c_str(), 0700);
+        if (p == base) break;
+      }
+    }
+  }
+  return full;
+}
+
+fs::path Folders::tempResponseFile(std::uint32_t ms) const {
+  return userFilePath("Temp/" + identity_.computer + "_" + identity_.user + "_" + std::to_string(ms) + ".txt");
+}
+
+fs::path Folders::tempResponseFile() const { return tempResponseFile(MillisecondsSinceMidnight()); }
+
+fs::path Folders::databasePath() const { return program_ / "DataBase" / "GeoCoder.Sqlite"; }
+
+fs::path Folders::sqlScriptPath(std::string_view name) const {
+  return program_ / "DataBase" / "SQL" / std::string(name);
+}
+
+std::optional<fs::path> FindFileNoCase(const fs::path& folder, std::string_view name) {
+  std::error_code ec;
+  if (fs::exists(folder / std::string(name), ec)) return folder / std::string(name);
+  auto lower = [](std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+  };
+  const std::string wanted = lower(std::string(name));
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (lower(it->path().filename().string()) == wanted) return it->path();
+  return std::nullopt;
+}
+
+std::uint32_t MillisecondsSinceMidnight() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const std::time_t t = system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+  return static_cast<std::uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 + ms);
+}
+
+}  // namespace velmora

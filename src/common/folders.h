@@ -1,0 +1,79 @@
+#pragma once
+// The program folder and the per-user folder below it.
+//
+// Program folder: the folder of the executable. Below it: "DataBase/",
+// "DataBase/SQL/", "Html/", "Prg/", "bin/GeographicLib/", "DemoData/" and
+// "UsersFiles/<computer>_<user>/", the per-user folder that holds every
+// user-specific file (settings, recent files, last state, exchange files).
+// Paths use "/" inside the program.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+/// Computer and user name as they enter folder and file names: at most 15
+/// characters each, reduced to characters that are safe in a file name.
+struct MachineIdentity {
+  std::string computer;
+  std::string user;
+
+  /// The short host name and the login name of this process (password
+  /// database, falling back to $USER, then "user").
+  static MachineIdentity Current();
+};
+
+/// Reduces a name to at most 15 characters of [A-Za-z0-9._-] (others become
+/// "_"; a name that is empty or only dots becomes "_"). The same name always
+/// gives the same result.
+std::string SafeNamePart(std::string_view name);
+
+class Folders {
+ public:
+  Folders(std::filesystem::path programFolder, MachineIdentity identity);
+  /// The folder of the running executable (/proc/self/exe).
+  static std::filesystem::path ExecutableFolder();
+
+  const std::filesystem::path& programFolder() const { return program_; }
+  const MachineIdentity& identity() const { return identity_; }
+
+  /// Program folder + "UsersFiles/" + computer + "_" + user.
+  std::filesystem::path userFolder() const;
+
+  /// `UserFilePath`: the per-user folder joined with a relative name (empty,
+  /// a file name, or "Temp/x.txt"); creates the directory part (owner-only
+  /// permissions) on every call. An empty name gives the per-user folder.
+  /// A name that would leave the per-user folder (absolute, or with "..")
+  /// throws std::invalid_argument.
+  std::filesystem::path userFilePath(std::string_view name) const;
+
+  /// `TempResponseFile`: "Temp/" + computer + "_" + user + "_" + n + ".txt"
+  /// in the per-user folder, n the milliseconds since local midnight.
+  std::filesystem::path tempResponseFile(std::uint32_t millisecondsSinceMidnight) const;
+  std::filesystem::path tempResponseFile() const;
+
+  /// `DatabasePath`: program folder + "DataBase/GeoCoder.Sqlite".
+  std::filesystem::path databasePath() const;
+  /// `SqlScriptPath`: program folder + "DataBase/SQL/" + name.
+  std::filesystem::path sqlScriptPath(std::string_view name) const;
+  std::filesystem::path demoDataFolder() const { return program_ / "DemoData"; }
+  std::filesystem::path htmlFolder() const { return program_ / "Html"; }
+  std::filesystem::path prgFolder() const { return program_ / "Prg"; }
+  std::filesystem::path geographicLibFolder() const { return program_ / "bin" / "GeographicLib"; }
+
+ private:
+  std::filesystem::path program_;
+  MachineIdentity identity_;
+};
+
+/// Finds `name` in `folder` without regard to letter case (ASCII); the exact
+/// name wins when several match. Empty when there is none.
+std::optional<std::filesystem::path> FindFileNoCase(const std::filesystem::path& folder, std::string_view name);
+
+/// Milliseconds since local midnight, now.
+std::uint32_t MillisecondsSinceMidnight();
+
+}  // namespace velmora

@@ -1,0 +1,106 @@
+#include "grid/column.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace velmora::grid {
+namespace {
+constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+}
+
+Column::Column(std::size_t rows) : cells_(rows) {}
+
+Column::Column(const Column& other) : cells_(other.cells_), blocks_(other.blocks_) {}
+
+Column& Column::operator=(const Column& other) {
+  if (this != &other) {
+    cells_ = other.cells_;
+    blocks_ = other.blocks_;
+    open_block_ = SIZE_MAX;
+  }
+  return *this;
+}
+
+std::string_view Column::get(std::size_t row) const {
+  const Cell& c = cells_[row];
+  if (c.tag != kBlockTag) return {c.bytes, c.tag};
+  BlockRef ref;
+  std::memcpy(&ref, c.bytes, sizeof ref);
+  return {blocks_[ref.block]->data() + ref.offset, ref.size};
+}
+
+Column::Cell Column::makeCell(std::string_view text) {
+  Cell c;
+  if (text.size() <= sizeof(c.bytes)) {
+    std::memcpy(c.bytes, text.data(), text.size());
+    c.tag = static_cast<std::uint8_t>(text.size());
+    return c;
+  }
+  if (text.size() > UINT32_MAX) throw std::length_error("cell text larger than 4 GiB");
+  // A block this column does not share (open_block_) takes the text if it fits;
+  // otherwise a new block is started. A text larger than a block gets one of
+  // its own and the open block stays open.
+  std::vector<char>* target = nullptr;
+  std::size_t index = 0;
+  if (open_block_ != SIZE_MAX) {
+    auto& b = *blocks_[open_block_];
+    if (b.capacity() - b.size() >= text.size()) {
+      target = &b;
+      index = open_block_;
+    }
+  }
+  if (target == nullptr) {
+    auto block = std::make_shared<std::vector<char>>();
+    block->reserve(std::max(kBlockBytes, text.size()));
+    blocks_.push_back(std::move(block));
+    index = blocks_.size() - 1;
+    target = blocks_.back().get();
+    if (text.size() < kBlockBytes) open_block_ = index;
+  }
+  if (blocks_.size() > UINT32_MAX) throw std::length_error("too many text blocks");
+  const BlockRef ref{static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(target->size()),
+                     static_cast<std::uint32_t>(text.size())};
+  std::memcpy(c.bytes, &ref, sizeof ref);
+  c.tag = kBlockTag;
+  target->insert(target->end(), text.begin(), text.end());
+  return c;
+}
+
+void Column::set(std::size_t row, std::string_view text) { cells_[row] = makeCell(text); }
+
+void Column::push_back(std::string_view text) { cells_.push_back(makeCell(text)); }
+
+void Column::resize(std::size_t rows) { cells_.resize(rows); }
+
+void Column::insert(std::size_t row, std::size_t count) {
+  cells_.insert(cells_.begin() + static_cast<std::ptrdiff_t>(row), count, Cell{});
+}
+
+void Column::erase(std::size_t row, std::size_t count) {
+  auto first = cells_.begin() + static_cast<std::ptrdiff_t>(row);
+  cells_.erase(first, first + static_cast<std::ptrdiff_t>(count));
+}
+
+void Column::move(std::size_t from, std::size_t to) {
+  if (from == to) return;
+  auto base = cells_.begin();
+  if (from < to)
+    std::rotate(base + static_cast<std::ptrdiff_t>(from), base + static_cast<std::ptrdiff_t>(from) + 1,
+                base + static_cast<std::ptrdiff_t>(to) + 1);
+  else
+    std::rotate(base + static_cast<std::ptrdiff_t>(to), base + static_cast<std::ptrdiff_t>(from),
+                base + static_cast<std::ptrdiff_t>(from) + 1);
+}
+
+void Column::clearFrom(std::size_t first) {
+  for (std::size_t r = first; r < cells_.size(); ++r) cells_[r] = Cell{};
+}
+
+std::size_t Column::memoryBytes() const {
+  std::size_t bytes = cells_.capacity() * sizeof(Cell);
+  for (const auto& b : blocks_) bytes += b->capacity();
+  return bytes;
+}
+
+}  // namespace velmora::grid

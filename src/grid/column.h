@@ -1,0 +1,68 @@
+#pragma once
+// One column of text cells, stored compactly.
+//
+// A cell is 16 bytes: texts of up to 15 bytes are kept inline, longer ones
+// live in append-only text blocks. Blocks are never changed once written and
+// are shared between copies of a column, so copying a column (an undo
+// snapshot) costs its cell array, not its text. A column in use by the grid is
+// mutable; a column held by a snapshot is shared as `const`, and the grid
+// copies it before the first write (copy on write).
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace velmora::grid {
+
+class Column {
+ public:
+  Column() = default;
+  explicit Column(std::size_t rows);
+  /// A copy shares the text blocks; it appends new texts to blocks of its own.
+  Column(const Column& other);
+  Column& operator=(const Column& other);
+  Column(Column&&) noexcept = default;
+  Column& operator=(Column&&) noexcept = default;
+
+  std::size_t size() const { return cells_.size(); }
+  std::string_view get(std::size_t row) const;
+  void set(std::size_t row, std::string_view text);
+
+  void resize(std::size_t rows);
+  void reserve(std::size_t rows) { cells_.reserve(rows); }
+  void push_back(std::string_view text);
+  void insert(std::size_t row, std::size_t count);
+  void erase(std::size_t row, std::size_t count);
+  /// Moves the cell at `from` to `to`, shifting the cells between.
+  void move(std::size_t from, std::size_t to);
+  /// Empties every cell from `first` on, keeping the size.
+  void clearFrom(std::size_t first);
+
+  /// Bytes this column holds itself (cell array and the text blocks it owns or
+  /// shares); for memory accounting in benchmarks.
+  std::size_t memoryBytes() const;
+
+ private:
+  struct Cell {
+    // Inline: `tag` = size <= 15, the bytes in `bytes`.
+    // Block: `tag` = kBlockTag, `bytes` holds a BlockRef.
+    char bytes[15] = {};
+    std::uint8_t tag = 0;
+  };
+  struct BlockRef {
+    std::uint32_t block;
+    std::uint32_t offset;
+    std::uint32_t size;
+  };
+  static_assert(sizeof(Cell) == 16);
+  static constexpr std::uint8_t kBlockTag = 0xFF;
+
+  Cell makeCell(std::string_view text);
+
+  std::vector<Cell> cells_;
+  std::vector<std::shared_ptr<std::vector<char>>> blocks_;
+  std::size_t open_block_ = SIZE_MAX;  // index of the block this column appends to
+};
+
+}  // namespace velmora::grid

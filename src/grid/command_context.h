@@ -1,0 +1,42 @@
+#pragma once
+// What a command needs from whoever runs it: messages, questions, progress
+// and the Stop request. The desktop program implements it with Qt dialogs and
+// its progress bar; tests and the command-line front end implement it with
+// scripted answers.
+
+#include <string>
+#include <string_view>
+
+namespace velmora::grid {
+
+/// Icon and buttons of a message, as the message boxes of the program use them.
+enum class MessageKind { Information, Warning, Error, Confirmation };
+
+/// Buttons a message box offers. The answer is the button pressed.
+enum class MessageButtons { Ok, Cancel, Abort, YesCancel, YesNo, OkCancel };
+enum class MessageAnswer { Ok, Cancel, Abort, Yes, No };
+
+class CommandContext {
+ public:
+  virtual ~CommandContext() = default;
+
+  /// Shows a message (UTF-8) and returns the button the user pressed.
+  virtual MessageAnswer message(MessageKind kind, std::string_view text, MessageButtons buttons) = 0;
+
+  /// Progress over `maximum` steps; `step` advances by one. `finish` hides it.
+  virtual void startProgress(int maximum) {}
+  virtual void stepProgress() {}
+  virtual void finishProgress() {}
+
+  /// Lets pending user input run (the Stop command); true when the user asked
+  /// to stop and confirmed.
+  virtual bool stopRequested() { return false; }
+
+  /// Width in pixels of a text in the grid font, for column width fitting.
+  virtual int textWidth(std::string_view text) { return static_cast<int>(text.size()) * 8; }
+
+  /// A trace line for the diagnostics panel.
+  virtual void trace(std::string_view line) {}
+};
+
+}  // namespace velmora::grid

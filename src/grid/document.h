@@ -1,0 +1,86 @@
+#pragma once
+// The table document: the grid plus what the main window shows about it —
+// the title-row switch, the column designations, the source label and the
+// encoding of the loaded file. The view observes it; commands change it.
+
+#include <string>
+#include <vector>
+
+#include "grid/grid.h"
+
+namespace velmora::grid {
+
+/// Which columns hold latitude, longitude and the parts of an address.
+struct Designations {
+  int latCol = -1;            ///< grid column, -1 when not designated
+  int lonCol = -1;            ///< grid column, -1 when not designated
+  std::string posAddCols;     ///< place-name columns as letters ("BCD"), UTF-8
+  std::string chimeiHokan;    ///< text put in front of every composed address
+  bool hasLatLon() const { return latCol > 0 && lonCol > 0; }
+};
+
+/// Receives the document's non-cell changes (cells go through Grid's listener).
+class DocumentListener {
+ public:
+  virtual ~DocumentListener() = default;
+  virtual void titleRowChanged() {}
+  virtual void designationsChanged() {}
+  virtual void sourceChanged() {}
+};
+
+class TableDocument {
+ public:
+  Grid& grid() { return grid_; }
+  const Grid& grid() const { return grid_; }
+
+  /// "先頭行はタイトル": with it, row 1 is a fixed title row.
+  bool titleRow() const { return title_row_; }
+  void setTitleRow(bool on);
+  /// First data row: 2 with the title row, else 1.
+  int firstDataRow() const { return title_row_ ? 2 : 1; }
+  /// Number of data rows (row count minus 2, or minus 1), never negative.
+  int dataRowCount() const;
+
+  const Designations& designations() const { return designations_; }
+  void setDesignations(const Designations& d);
+  void setLatLon(int latCol, int lonCol);
+  void setPosAddCols(std::string letters);
+  void setChimeiHokan(std::string text);
+
+  /// The label above the grid (file path, "クリップボードから"), and whether it shows.
+  const std::string& sourceLabel() const { return source_label_; }
+  bool sourceLabelVisible() const { return source_label_visible_; }
+  void setSourceLabel(std::string label, bool visible = true);
+  /// Display name of the encoding the table was read in (empty when none).
+  const std::string& encodingName() const { return encoding_name_; }
+  void setEncodingName(std::string name);
+
+  /// Whether the grid is shown: hidden until the first load.
+  bool loaded() const { return loaded_; }
+  void setLoaded(bool loaded) { loaded_ = loaded; }
+
+  /// Writes the column letters into row 0 for columns 1 … colCount (and, as
+  /// the original did, one beyond is not stored since the grid has no cell
+  /// there).
+  void writeColumnLetters();
+
+  void addListener(DocumentListener* listener) { listeners_.push_back(listener); }
+  void removeListener(DocumentListener* listener);
+
+ private:
+  template <typename F>
+  void tell(F f) {
+    for (auto* l : listeners_) (l->*f)();
+  }
+
+  Grid grid_;
+  bool title_row_ = false;
+  Designations designations_;
+  std::string source_label_;
+  bool source_label_visible_ = true;
+  std::string encoding_name_;
+  bool loaded_ = false;
+  std::vector<DocumentListener*> listeners_;
+};
+
+}  // namespace velmora::grid
