@@ -62,9 +62,11 @@ fs::path Folders::userFolder() const {
 
 fs::path Folders::userFilePath(std::string_view name) const {
   fs::path relative{std::string(name)};
-  if (relative.is_absolute()) throw std::invalid_argument("user file name must be relative: " + std::string(name));
+  if (relative.is_absolute())
+    throw std::invalid_argument("user file name must be relative: " + std::string(name));
   for (const auto& part : relative)
-    if (part == "..") throw std::invalid_argument("user file name leaves the user folder: " + std::string(name));
+    if (part == "..")
+      throw std::invalid_argument("user file name leaves the user folder: " + std::string(name));
   const fs::path base = userFolder();
   const fs::path full = name.empty() ? base : base / relative;
   const fs::path dir = name.empty() ? base : full.parent_path();
@@ -83,7 +85,8 @@ fs::path Folders::userFilePath(std::string_view name) const {
 }
 
 fs::path Folders::tempResponseFile(std::uint32_t ms) const {
-  return userFilePath("Temp/" + identity_.computer + "_" + identity_.user + "_" + std::to_string(ms) + ".txt");
+  return userFilePath("Temp/" + identity_.computer + "_" + identity_.user + "_" + std::to_string(ms) +
+                      ".txt");
 }
 
 fs::path Folders::tempResponseFile() const { return tempResponseFile(MillisecondsSinceMidnight()); }
@@ -98,7 +101,8 @@ std::optional<fs::path> FindFileNoCase(const fs::path& folder, std::string_view 
   std::error_code ec;
   if (fs::exists(folder / std::string(name), ec)) return folder / std::string(name);
   auto lower = [](std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
   };
   const std::string wanted = lower(std::string(name));

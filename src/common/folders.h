@@ -71,7 +71,8 @@ class Folders {
 
 /// Finds `name` in `folder` without regard to letter case (ASCII); the exact
 /// name wins when several match. Empty when there is none.
-std::optional<std::filesystem::path> FindFileNoCase(const std::filesystem::path& folder, std::string_view name);
+std::optional<std::filesystem::path> FindFileNoCase(const std::filesystem::path& folder,
+                                                    std::string_view name);
 
 /// Milliseconds since local midnight, now.
 std::uint32_t MillisecondsSinceMidnight();

@@ -12,10 +12,10 @@ namespace velmora::grid {
 
 /// Which columns hold latitude, longitude and the parts of an address.
 struct Designations {
-  int latCol = -1;            ///< grid column, -1 when not designated
-  int lonCol = -1;            ///< grid column, -1 when not designated
-  std::string posAddCols;     ///< place-name columns as letters ("BCD"), UTF-8
-  std::string chimeiHokan;    ///< text put in front of every composed address
+  int latCol = -1;          ///< grid column, -1 when not designated
+  int lonCol = -1;          ///< grid column, -1 when not designated
+  std::string posAddCols;   ///< place-name columns as letters ("BCD"), UTF-8
+  std::string chimeiHokan;  ///< text put in front of every composed address
   bool hasLatLon() const { return latCol > 0 && lonCol > 0; }
 };
 

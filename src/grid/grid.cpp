@@ -21,7 +21,8 @@ Grid::Grid() { columns_.push_back(std::make_shared<Column>(1)); }
 
 void Grid::checkCell(int col, int row) const {
   if (!contains(col, row))
-    throw std::out_of_range("grid cell (" + std::to_string(col) + ", " + std::to_string(row) + ") out of range");
+    throw std::out_of_range("grid cell (" + std::to_string(col) + ", " + std::to_string(row) +
+                            ") out of range");
 }
 
 std::string_view Grid::cell(int col, int row) const {

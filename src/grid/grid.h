@@ -40,9 +40,9 @@ class GridSnapshot {
 /// What changed in the grid, for views that mirror it.
 struct GridChange {
   enum class Kind {
-    Cell,             // one cell: col, row
-    Cells,            // a block: col, row to col + colSpan - 1, row + rowSpan - 1
-    Reset,            // anything else: size, order, everything
+    Cell,   // one cell: col, row
+    Cells,  // a block: col, row to col + colSpan - 1, row + rowSpan - 1
+    Reset,  // anything else: size, order, everything
   };
   Kind kind = Kind::Reset;
   int col = 0;
