@@ -1,0 +1,79 @@
+#pragma once
+// The user's display-format settings: how coordinates, plane/geocentric
+// coordinates, mesh codes, MGRS and Natural Area Codes are written as text.
+//
+// Plain data. The settings window edits one instance; every formatting routine
+// receives it by const reference at the moment of use. The settings file keeps
+// each field under the section/key named beside it; a missing key reads as the
+// default given here. Ranges are those of the settings window; the struct
+// itself does not clamp, callers that take values from outside (settings file,
+// command line) clamp to the stated range.
+
+namespace velmora {
+
+struct DisplayFormatSettings {
+  /// Default coordinate style written by commands (`RadioGroupLatLonStyle`).
+  /// 0 = decimal degrees ("10進"), 1 = sexagesimal ("60進") in the style of
+  /// `sexagesimalStyle`. Range 0-1. Settings file "表示書式" / "緯度経度".
+  int latLonStyle = 0;
+
+  /// Sexagesimal style (`RadioGroup60Style`), range 0-4:
+  ///   0  N 35ﾟ42'36.0659"      (hemisphere prefix, half-width marks)
+  ///   1  35ﾟ42'36.0659" N      (hemisphere suffix)
+  ///   2  北緯35度42分36.0659秒  (kanji marks)
+  ///   3  354236.0659           (packed DDMMSS.s / DDDMMSS.s)
+  ///   4  35°.42′36″0659        (surveying form)
+  /// Settings file "表示書式" / "60進書式".
+  int sexagesimalStyle = 0;
+
+  /// Decimals of decimal degrees (`SpinEditDecimalLatLon`). Range 0-18.
+  /// Settings file "表示桁数" / "10進表記".
+  int decimalDigits = 8;
+
+  /// Decimal degrees padded with zeros to exactly `decimalDigits` decimals and
+  /// right-aligned in 20 characters (`CheckBoxZeroFill`, "0で桁を揃える");
+  /// when false, trailing zeros are dropped. Settings file "表示桁数" /
+  /// "10進表記ゼロ桁埋め" (1/0).
+  bool zeroFill = false;
+
+  /// Decimals of the seconds in every sexagesimal style
+  /// (`SpinEditHexadecimalLatLon`). Range 0-18. Settings file "表示桁数" /
+  /// "60進表記".
+  int secondDigits = 4;
+
+  /// Decimals of plane rectangular and geocentric X, Y, Z in metres
+  /// (`SpinEditXYZ`). Range 0-12. Settings file "表示桁数" / "XY,XYZ".
+  int xyzDigits = 4;
+
+  /// Mesh-code text layout (`RadioGroupMeshType`). Range 0-2. Settings file
+  /// "表示書式" / "メッシュコード".
+  int meshType = 1;
+
+  /// MGRS/UTM style (`RadioGroupUTMStyle`). Range 0-5; items 0-4 are
+  /// "no grid ID, 1 m" and MGRS at 1, 10, 100, 1000 m. Settings file
+  /// "表示書式" / "UTM".
+  int utmStyle = 1;
+
+  /// Characters per Natural Area Code axis (`SpinEditNACLength`). Range 3-12.
+  /// Settings file "表示書式" / "NAC".
+  int nacLength = 8;
+};
+
+/// Valid ranges of the integer fields, for whoever reads them from outside.
+struct DisplayFormatRanges {
+  static constexpr int kLatLonStyleMax = 1;
+  static constexpr int kSexagesimalStyleMax = 4;
+  static constexpr int kDecimalDigitsMax = 18;
+  static constexpr int kSecondDigitsMax = 18;
+  static constexpr int kXyzDigitsMax = 12;
+  static constexpr int kMeshTypeMax = 2;
+  static constexpr int kUtmStyleMax = 5;
+  static constexpr int kNacLengthMin = 3;
+  static constexpr int kNacLengthMax = 12;
+};
+
+/// Sample coordinates the settings window starts with (`EditLat`, `EditLon`).
+inline constexpr const char* kSampleLatitudeText = "35.7100183";
+inline constexpr const char* kSampleLongitudeText = "139.8107335";
+
+}  // namespace velmora
