@@ -1,0 +1,146 @@
+// The history operations of VelmoraDb: storing web answers and looking them up.
+#include "store/velmora_db.h"
+
+namespace velmora::store {
+
+namespace {
+
+/// Resets a cached statement when the caller is done with its row, so that no
+/// statement stays active across other operations (VACUUM, DETACH).
+class StatementUse {
+ public:
+  explicit StatementUse(SqliteStatement& statement) : statement_(statement) {}
+  ~StatementUse() { statement_.reset(); }
+  SqliteStatement& operator*() { return statement_; }
+  SqliteStatement* operator->() { return &statement_; }
+
+ private:
+  SqliteStatement& statement_;
+};
+
+}  // namespace
+
+void VelmoraDb::requestHistoryInsert(std::string_view service, std::string_view lat, std::string_view lon,
+                                     std::string_view reqPosAdd, std::string_view resPosAdd,
+                                     std::string_view elevation) {
+  if (!memory_) return;
+  HistoryRow row{std::string(service),   std::string(lat),       std::string(lon),
+                 std::string(reqPosAdd), std::string(resPosAdd), std::string(elevation),
+                 FormatLocalDateTime(clock_()), userName_};
+  try {
+    SqliteTransaction transaction(*memory_);
+    StatementUse insert(cached(
+        "Insert into RevGeoMetriHistory(\n"
+        "Service, Lat, Lon, PlaceName, CandidatePlaceName, Elevation, InqTime, UserName)\n"
+        "Values (\n?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8\n)"));
+    insert->bind(1, row.service).bind(2, row.lat).bind(3, row.lon).bind(4, row.placeName);
+    insert->bind(5, row.candidatePlaceName).bind(6, row.elevation).bind(7, row.inqTime).bind(8, row.userName);
+    insert->run();
+    transaction.commit();
+  } catch (const SqliteError&) {
+    return;  // rolled back, silently
+  }
+  journal_.append(row);
+}
+
+std::int64_t VelmoraDb::numOfTodayUsage(std::string_view serviceName) {
+  try {
+    const std::string today = FormatLocalDateTime(clock_()).substr(0, 10);
+    StatementUse count(cached(
+        "SELECT Count(*) AS NTU\nFROM RevGeoMetriHistory\nWHERE (date(InqTime) = ?1)\nand (Service like ?2 || '%')"));
+    count->bind(1, today).bind(2, serviceName);
+    return count->step() ? count->integer(0) : 0;
+  } catch (const SqliteError&) {
+    return 0;
+  }
+}
+
+std::optional<std::string> VelmoraDb::findPlaceNameByLatLon(std::string_view service, std::string_view lat,
+                                                            std::string_view lon) {
+  try {
+    StatementUse find(cached(
+        "Select PlaceName From RevGeoMetriHistory\nWhere (Service = ?1) and\n(Lat = ?2) and\n(Lon = ?3) and\n"
+        "(PlaceName <> '')\nOrder By ID\nLimit 1"));
+    find->bind(1, service).bind(2, lat).bind(3, lon);
+    if (find->step()) return find->text(0);
+  } catch (const SqliteError&) {
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> VelmoraDb::findElevationByLatLon(std::string_view service, std::string_view lat,
+                                                            std::string_view lon) {
+  try {
+    StatementUse find(cached(
+        "Select Elevation From RevGeoMetriHistory\nWhere (Service = ?1) and\n(Lat = ?2) and\n(Lon = ?3) and\n"
+        "(Elevation <> '')\nOrder By ID\nLimit 1"));
+    find->bind(1, service).bind(2, lat).bind(3, lon);
+    if (find->step()) return find->text(0);
+  } catch (const SqliteError&) {
+  }
+  return std::nullopt;
+}
+
+std::optional<LatLonFromHistory> VelmoraDb::findLatLonByPlaceName(std::string_view service, std::string_view key) {
+  try {
+    StatementUse find(cached(
+        "Select Lat, Lon, CandidatePlaceName From RevGeoMetriHistory\nWhere (Service = ?1) and\n(PlaceName = ?2)\n"
+        "Order By ID\nLimit 1"));
+    find->bind(1, service).bind(2, key);
+    if (find->step()) return LatLonFromHistory{find->text(0), find->text(1), find->text(2)};
+  } catch (const SqliteError&) {
+  }
+  return std::nullopt;
+}
+
+std::int64_t VelmoraDb::countHistory(std::string_view pattern) {
+  try {
+    if (pattern.empty()) return connection().scalar("Select Count(ID) From RevGeoMetriHistory");
+    return connection().scalar("Select Count(*) From RevGeoMetriHistory where Service like ?1", {std::string(pattern)});
+  } catch (const SqliteError&) {
+    return 0;
+  }
+}
+
+bool VelmoraDb::deleteHistory(std::string_view pattern) {
+  try {
+    SqliteTransaction transaction(connection());
+    if (pattern.empty()) {
+      connection().execute("Delete  From RevGeoMetriHistory");
+    } else {
+      connection().prepare("Delete  From RevGeoMetriHistory where Service like ?1").bind(1, pattern).run();
+    }
+    transaction.commit();
+    return true;
+  } catch (const SqliteError&) {
+    return false;
+  }
+}
+
+std::vector<HistoryRow> VelmoraDb::historyRows(std::optional<std::string_view> service) {
+  std::vector<HistoryRow> rows;
+  SqliteStatement select = connection().prepare(
+      service ? "SELECT Service, Lat, Lon, PlaceName, CandidatePlaceName, Elevation, InqTime, UserName "
+                "FROM RevGeoMetriHistory WHERE Service = ?1 ORDER BY ID"
+              : "SELECT Service, Lat, Lon, PlaceName, CandidatePlaceName, Elevation, InqTime, UserName "
+                "FROM RevGeoMetriHistory ORDER BY ID");
+  if (service) select.bind(1, *service);
+  while (select.step()) {
+    rows.push_back(HistoryRow{select.text(0), select.text(1), select.text(2), select.text(3), select.text(4),
+                              select.text(5), select.text(6), select.text(7)});
+  }
+  return rows;
+}
+
+bool VelmoraDb::clearUsedFileListTable() {
+  try {
+    SqliteTransaction transaction(connection());
+    connection().execute("Delete  From UsedFileList");
+    transaction.commit();
+    return true;
+  } catch (const SqliteError&) {
+    return false;
+  }
+}
+
+}  // namespace velmora::store

@@ -1,0 +1,101 @@
+#include "store/history_journal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace velmora::store {
+
+namespace {
+
+void AppendEscaped(std::string& out, const std::string& value) {
+  for (char c : value) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      default:
+        out += c;
+    }
+  }
+}
+
+std::vector<std::string> SplitFields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '\t') {
+      fields.emplace_back();
+    } else if (c == '\\' && i + 1 < line.size()) {
+      const char n = line[++i];
+      fields.back() += n == 't' ? '\t' : n == 'r' ? '\r' : n == 'n' ? '\n' : n;
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+}  // namespace
+
+bool HistoryJournal::append(const HistoryRow& row) const {
+  std::string line;
+  for (const std::string* value : {&row.service, &row.lat, &row.lon, &row.placeName, &row.candidatePlaceName,
+                                   &row.elevation, &row.inqTime, &row.userName}) {
+    if (!line.empty() || value != &row.service) line += '\t';
+    AppendEscaped(line, *value);
+  }
+  line += '\n';
+  std::error_code ignored;
+  std::filesystem::create_directories(file_.parent_path(), ignored);
+  const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  std::size_t written = 0;
+  while (written < line.size()) {
+    const ssize_t n = ::write(fd, line.data() + written, line.size() - written);
+    if (n <= 0) {
+      ::close(fd);
+      return false;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  return ::close(fd) == 0;
+}
+
+std::vector<HistoryRow> HistoryJournal::read() const {
+  std::vector<HistoryRow> rows;
+  std::ifstream in(file_, std::ios::binary);
+  if (!in) return rows;
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  const std::string content = buffer.str();
+  std::size_t pos = 0;
+  while (true) {
+    const std::size_t nl = content.find('\n', pos);
+    if (nl == std::string::npos) break;
+    const std::vector<std::string> f = SplitFields(content.substr(pos, nl - pos));
+    pos = nl + 1;
+    if (f.size() != 8) continue;
+    rows.push_back(HistoryRow{f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]});
+  }
+  return rows;
+}
+
+void HistoryJournal::clear() const {
+  std::error_code ignored;
+  std::filesystem::remove(file_, ignored);
+}
+
+}  // namespace velmora::store

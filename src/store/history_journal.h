@@ -1,0 +1,39 @@
+#pragma once
+// A per-user append-only file of the history rows a run has stored, so that
+// they survive a crash or a kill of the program: each row is appended (and
+// flushed) as it is stored, the file is emptied once the rows have reached
+// the database file, and a file left by an unfinished run is read back at the
+// next start.
+//
+// Format: UTF-8, one row per line, the eight columns separated by tabs; a
+// backslash, tab, CR or LF inside a value is written as \\, \t, \r, \n.
+// A last line without its line end (a write cut short) is ignored.
+
+#include <filesystem>
+#include <vector>
+
+#include "store/history_row.h"
+
+namespace velmora::store {
+
+class HistoryJournal {
+ public:
+  explicit HistoryJournal(std::filesystem::path file) : file_(std::move(file)) {}
+
+  const std::filesystem::path& file() const { return file_; }
+
+  /// Appends one row and flushes it to the operating system. False when the
+  /// file cannot be written (the row is then only in memory).
+  bool append(const HistoryRow& row) const;
+
+  /// Every complete row in the file; empty when there is no file.
+  std::vector<HistoryRow> read() const;
+
+  /// Removes the file (its rows are safe in the database file).
+  void clear() const;
+
+ private:
+  std::filesystem::path file_;
+};
+
+}  // namespace velmora::store

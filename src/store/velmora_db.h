@@ -1,0 +1,177 @@
+#pragma once
+// The program's data store: the database file "DataBase/GeoCoder.Sqlite"
+// copied into an in-memory SQLite database at start, worked on in memory
+// during the run, and at exit this run's history rows carried back into the
+// file through the two scripts of "DataBase/SQL/", after which the file is
+// compacted.
+//
+// What is carried back at exit (the scripts decide how):
+// - the history rows stored during this run (every row whose ID is above the
+//   highest ID the file held at start), in temp_RevGeoMetriHistory, without
+//   their IDs;
+// - the IDs of history rows from the file that were deleted during the run,
+//   in temp_DeletedHistoryIds;
+// - the replacement-list rows removed (temp_AddReplacementRemoved) and added
+//   (temp_AddReplacementAdded) during the run; a change counts as both.
+//
+// History rows are also appended to a per-user journal as they are stored;
+// the rows of a run that ended without its write-back (crash, kill, locked
+// file) are read back into the working copy at the next start and carried
+// back at that run's exit.
+//
+// The first-run repair (downloading missing program files) is not part of
+// this class: it needs the web layer and runs before `start`.
+//
+// One object per program run, used from one thread.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "common/folders.h"
+#include "store/history_journal.h"
+#include "store/history_row.h"
+#include "store/sql_time.h"
+#include "store/sqlite_connection.h"
+
+namespace velmora::store {
+
+/// Message of a failed start (no working database): the program ends.
+inline constexpr std::string_view kCannotConnectMessage =
+    "データベースに接続できません！！\r\nプログラムを終了します";
+/// Message of a failed "DB最適化".
+inline constexpr std::string_view kCompactFailedMessage = "最適化に失敗しました．";
+/// Name of the history journal in the per-user folder.
+inline constexpr std::string_view kHistoryJournalName = "HistoryJournal.txt";
+
+/// The question of "マスターSqliteDBの検索履歴削除" naming `count` rows.
+std::string MasterResetQuestion(std::int64_t count);
+
+struct StartupResult {
+  bool ok = false;
+  /// The message to show when !ok (kCannotConnectMessage).
+  std::string message;
+  /// The underlying SQLite or file error, for diagnostics.
+  std::string detail;
+  /// History rows of an earlier, unfinished run read back from the journal.
+  int journalRowsRestored = 0;
+};
+
+struct WriteBackResult {
+  bool attached = false;
+  bool historyCollected = false;  ///< temp_RevGeoMetriHistory filled
+  bool deleteScriptRan = false;
+  bool insertScriptRan = false;
+  bool compacted = false;  ///< VACUUM and "PRAGMA optimize;" on the file
+  std::int64_t rowsCarried = 0;
+  /// One line per failed step (file, SQLite message); empty when all went well.
+  std::vector<std::string> problems;
+  /// A message for the user when history rows could not reach the file (they
+  /// stay in the journal for the next start); empty otherwise.
+  std::string userMessage;
+};
+
+struct MasterResetResult {
+  std::int64_t rowsInFile = 0;  ///< the count the question named
+  bool confirmed = false;
+  bool deleted = false;
+};
+
+struct LatLonFromHistory {
+  std::string lat;
+  std::string lon;
+  std::string candidatePlaceName;
+};
+
+class VelmoraDb {
+ public:
+  /// `userName` goes into every stored history row. `busyTimeoutMs`: how long
+  /// write-back and master reset wait for a database file another program
+  /// (another user's run) holds locked.
+  VelmoraDb(const Folders& folders, std::string userName, Clock clock = SystemClock(), int busyTimeoutMs = 10000);
+  ~VelmoraDb();
+  VelmoraDb(const VelmoraDb&) = delete;
+  VelmoraDb& operator=(const VelmoraDb&) = delete;
+
+  /// Start-up: copies the database file into memory with SQLite's online
+  /// backup, creates the temporary tables and restores an unfinished run's
+  /// journal. On failure (missing or unreadable file) the result carries
+  /// kCannotConnectMessage and the object must not be used further.
+  StartupResult start();
+  bool isWorking() const { return memory_ != nullptr; }
+
+  /// Write-back at exit (see the header comment); closes the working copy.
+  /// Every step runs even when an earlier one failed.
+  WriteBackResult writeBack();
+
+  /// "DB最適化": VACUUM of the working copy. False on failure (show
+  /// kCompactFailedMessage).
+  bool compact();
+
+  /// "マスターSqliteDBの検索履歴削除": counts the history rows of the database
+  /// file, asks `confirm` with MasterResetQuestion(count) and on true deletes
+  /// them from the file. The working copy is not touched.
+  MasterResetResult masterReset(const std::function<bool(std::string_view question)>& confirm);
+
+  // ---- history (the web-answer cache) ----
+
+  /// `RequestHistryInsert`: appends one row (InqTime now, this user) to the
+  /// working copy and to the journal. Failures are silent (nothing stored).
+  void requestHistoryInsert(std::string_view service, std::string_view lat, std::string_view lon,
+                            std::string_view reqPosAdd, std::string_view resPosAdd, std::string_view elevation);
+
+  /// `NumOfTodayUseg`: rows stored today (local date) whose service name
+  /// starts with `serviceName`.
+  std::int64_t numOfTodayUsage(std::string_view serviceName);
+
+  /// `FindPlaceNameByLatLon`: the PlaceName of the first row (natural order)
+  /// of `service` with exactly these Lat and Lon texts whose PlaceName is not
+  /// empty; nullopt on a miss.
+  std::optional<std::string> findPlaceNameByLatLon(std::string_view service, std::string_view lat,
+                                                   std::string_view lon);
+  /// `FindElevationByLatLon`: the same for a non-empty Elevation.
+  std::optional<std::string> findElevationByLatLon(std::string_view service, std::string_view lat,
+                                                   std::string_view lon);
+  /// `FindLatLonByPlaceName`: the first row of `service` whose PlaceName is
+  /// exactly `key`, whatever its values (an empty stored answer is a hit).
+  std::optional<LatLonFromHistory> findLatLonByPlaceName(std::string_view service, std::string_view key);
+
+  /// Rows whose service matches the SQL LIKE `pattern` ("" = every row).
+  std::int64_t countHistory(std::string_view pattern);
+  /// Deletes them (in one transaction; false when it failed and nothing changed).
+  bool deleteHistory(std::string_view pattern);
+
+  /// Every history row, in natural order, optionally of one service (exact).
+  std::vector<HistoryRow> historyRows(std::optional<std::string_view> service = std::nullopt);
+
+  /// "Delete  From UsedFileList" (the file-usage table of the database).
+  bool clearUsedFileListTable();
+
+  /// The working connection, for the queries of other modules. Valid between
+  /// a successful start() and writeBack().
+  SqliteConnection& connection();
+
+  const Folders& folders() const { return folders_; }
+
+ private:
+  SqliteStatement& cached(std::string_view sql);
+  void createTemporaryTables();
+  int restoreJournal();
+  void runScript(const char* savepoint, std::string_view fileName, bool& ran, WriteBackResult& result);
+
+  const Folders& folders_;
+  std::string userName_;
+  Clock clock_;
+  int busyTimeoutMs_;
+  HistoryJournal journal_;
+  std::unique_ptr<SqliteConnection> memory_;
+  std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> statements_;
+  std::int64_t lastIdAtStart_ = 0;
+};
+
+}  // namespace velmora::store
