@@ -1,0 +1,701 @@
+#include "common/number_format.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <system_error>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+// Significant digits a floating value is written with before any rounding to
+// a number of decimals.
+constexpr int kFullPrecision = 18;
+constexpr int kMaxDecimals = 18;
+
+constexpr std::array<long double, 28> MakeExactPowersOfTen() {
+  std::array<long double, 28> table{};
+  long double p = 1;
+  for (auto& entry : table) {
+    entry = p;
+    p *= 10;
+  }
+  return table;
+}
+// 10^0 .. 10^27 are exact in a 64-bit mantissa.
+constexpr std::array<long double, 28> kExactPowersOfTen = MakeExactPowersOfTen();
+
+long double PowerOfTen(int k) {
+  if (k >= 0 && k < static_cast<int>(kExactPowersOfTen.size())) return kExactPowersOfTen[k];
+  return std::pow(10.0L, static_cast<long double>(k));
+}
+
+// a × 10^k with a single rounding where the power is exact.
+long double ScaleByPowerOfTen(long double a, int k) {
+  if (k > 4000) return ScaleByPowerOfTen(a * PowerOfTen(2000), k - 2000);
+  if (k < -4000) return ScaleByPowerOfTen(a / PowerOfTen(2000), k + 2000);
+  return k >= 0 ? a * PowerOfTen(k) : a / PowerOfTen(-k);
+}
+
+constexpr std::array<std::uint64_t, 20> MakeIntegerPowersOfTen() {
+  std::array<std::uint64_t, 20> table{};
+  std::uint64_t p = 1;
+  for (auto& entry : table) {
+    entry = p;
+    p *= 10;
+  }
+  return table;
+}
+constexpr std::array<std::uint64_t, 20> kIntegerPowersOfTen = MakeIntegerPowersOfTen();
+
+// A finite value as decimal digits: value = 0.d1 d2 … dcount × 10^exponent.
+// count == 0 is zero. Trailing zeros are not kept.
+struct Decimal {
+  enum class Kind { kFinite, kNan, kInfinite };
+  Kind kind = Kind::kFinite;
+  bool negative = false;
+  int count = 0;
+  int exponent = 0;
+  std::array<char, 24> digits{};
+
+  bool isZero() const { return kind == Kind::kFinite && count == 0; }
+  char digitAt(int i) const { return i >= 0 && i < count ? digits[i] : '0'; }
+};
+
+void StripTrailingZeros(Decimal& d) {
+  while (d.count > 0 && d.digits[d.count - 1] == '0') --d.count;
+}
+
+// The value with `precision` (1-18) significant digits, rounded once from the
+// binary value.
+Decimal ToDecimal(long double value, int precision) {
+  Decimal d;
+  if (std::isnan(value)) {
+    d.kind = Decimal::Kind::kNan;
+    return d;
+  }
+  d.negative = std::signbit(value);
+  if (std::isinf(value)) {
+    d.kind = Decimal::Kind::kInfinite;
+    return d;
+  }
+  const long double a = std::fabs(value);
+  if (a == 0) return d;
+
+  int binaryExponent = 0;
+  std::frexp(a, &binaryExponent);  // a = m × 2^e, m in [0.5, 1)
+  int e10 = static_cast<int>(std::floor((binaryExponent - 1) * 0.30102999566398119521L));
+  const std::uint64_t low = kIntegerPowersOfTen[precision - 1];
+  const std::uint64_t high = kIntegerPowersOfTen[precision];
+  std::uint64_t n = 0;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const long double scaled = ScaleByPowerOfTen(a, precision - 1 - e10);
+    n = static_cast<std::uint64_t>(std::llrint(scaled));
+    if (n >= high) {
+      ++e10;
+    } else if (n < low) {
+      --e10;
+    } else {
+      break;
+    }
+  }
+  if (n >= high) {  // 9.99…95 rounded up to the next power of ten
+    n /= 10;
+    ++e10;
+  }
+  for (int i = precision - 1; i >= 0; --i) {
+    d.digits[i] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+  d.count = precision;
+  d.exponent = e10 + 1;
+  StripTrailingZeros(d);
+  return d;
+}
+
+// Keeps the first `kept` digits, rounding half away from zero on the next one.
+void RoundToDigits(Decimal& d, int kept) {
+  if (d.kind != Decimal::Kind::kFinite || d.count == 0 || kept >= d.count) return;
+  if (kept < 0) {
+    d.count = 0;
+    return;
+  }
+  const bool up = d.digits[kept] >= '5';
+  d.count = kept;
+  if (up) {
+    int i = kept - 1;
+    while (i >= 0 && d.digits[i] == '9') --i;
+    if (i < 0) {
+      d.digits[0] = '1';
+      d.count = 1;
+      ++d.exponent;
+    } else {
+      ++d.digits[i];
+      d.count = i + 1;
+    }
+  }
+  StripTrailingZeros(d);
+}
+
+void RoundToDecimals(Decimal& d, int decimals) { RoundToDigits(d, d.exponent + decimals); }
+
+bool AppendSpecial(std::string& out, const Decimal& d) {
+  if (d.kind == Decimal::Kind::kNan) {
+    out += "NAN";
+    return true;
+  }
+  if (d.kind == Decimal::Kind::kInfinite) {
+    out += d.negative ? "-INF" : "INF";
+    return true;
+  }
+  return false;
+}
+
+// Integer digits of an already rounded decimal, optionally grouped by three.
+void AppendIntegerDigits(std::string& out, const Decimal& d, bool thousands) {
+  if (d.exponent <= 0) {
+    out += '0';
+    return;
+  }
+  for (int i = 0; i < d.exponent; ++i) {
+    out += d.digitAt(i);
+    const int remaining = d.exponent - 1 - i;
+    if (thousands && remaining > 0 && remaining % 3 == 0) out += ',';
+  }
+}
+
+void AppendFixed(std::string& out, long double value, int decimals, bool thousands) {
+  decimals = std::clamp(decimals, 0, kMaxDecimals);
+  Decimal d = ToDecimal(value, kFullPrecision);
+  if (AppendSpecial(out, d)) return;
+  RoundToDecimals(d, decimals);
+  if (d.negative && !d.isZero()) out += '-';
+  AppendIntegerDigits(out, d, thousands);
+  if (decimals > 0) {
+    out += '.';
+    for (int j = 0; j < decimals; ++j) out += d.digitAt(d.exponent + j);
+  }
+}
+
+void AppendGeneral(std::string& out, long double value, int significantDigits) {
+  significantDigits = std::clamp(significantDigits, 1, kFullPrecision);
+  const Decimal d = ToDecimal(value, significantDigits);
+  if (AppendSpecial(out, d)) return;
+  if (d.isZero()) {
+    out += '0';
+    return;
+  }
+  if (d.negative) out += '-';
+  if (d.exponent > significantDigits || d.exponent < -3) {
+    out += d.digits[0];
+    if (d.count > 1) {
+      out += '.';
+      out.append(d.digits.data() + 1, d.count - 1);
+    }
+    out += 'E';
+    out += std::to_string(d.exponent - 1);
+    return;
+  }
+  if (d.exponent <= 0) {
+    out += "0.";
+    out.append(-d.exponent, '0');
+    out.append(d.digits.data(), d.count);
+    return;
+  }
+  for (int i = 0; i < d.exponent; ++i) out += d.digitAt(i);
+  if (d.count > d.exponent) {
+    out += '.';
+    out.append(d.digits.data() + d.exponent, d.count - d.exponent);
+  }
+}
+
+void AppendScientific(std::string& out, long double value, int significantDigits) {
+  significantDigits = std::clamp(significantDigits, 1, kFullPrecision);
+  const Decimal d = ToDecimal(value, significantDigits);
+  if (AppendSpecial(out, d)) return;
+  if (d.negative && !d.isZero()) out += '-';
+  out += d.digitAt(0);
+  if (significantDigits > 1) {
+    out += '.';
+    for (int i = 1; i < significantDigits; ++i) out += d.digitAt(i);
+  }
+  const int exponent = d.isZero() ? 0 : d.exponent - 1;
+  out += exponent < 0 ? "E-" : "E+";
+  const std::string digits = std::to_string(exponent < 0 ? -exponent : exponent);
+  if (digits.size() < 3) out.append(3 - digits.size(), '0');
+  out += digits;
+}
+
+void AppendInteger(std::string& out, long long value, int minDigits) {
+  std::array<char, 24> buffer{};
+  const bool negative = value < 0;
+  unsigned long long magnitude =
+      negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude);
+  (void)ec;
+  const int length = static_cast<int>(end - buffer.data());
+  if (negative) out += '-';
+  if (minDigits > length) out.append(minDigits - length, '0');
+  out.append(buffer.data(), length);
+}
+
+void AppendHex(std::string& out, unsigned long long value, int minDigits) {
+  std::array<char, 24> buffer{};
+  auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, 16);
+  (void)ec;
+  const int length = static_cast<int>(end - buffer.data());
+  if (minDigits > length) out.append(minDigits - length, '0');
+  for (const char* p = buffer.data(); p != end; ++p) {
+    out += (*p >= 'a' && *p <= 'f') ? static_cast<char>(*p - 'a' + 'A') : *p;
+  }
+}
+
+std::string Aligned(std::string body, int width, bool leftAlign) {
+  const int length = static_cast<int>(body.size());
+  if (width <= length) return body;
+  if (leftAlign) {
+    body.append(width - length, ' ');
+    return body;
+  }
+  return std::string(width - length, ' ') + body;
+}
+
+// ---- FormatText -----------------------------------------------------------
+
+class ArgumentCursor {
+ public:
+  explicit ArgumentCursor(std::initializer_list<FormatArg> args) : args_(args) {}
+
+  void jumpTo(long long index) {
+    if (index < 0 || index >= static_cast<long long>(args_.size())) {
+      throw FormatError("format argument index out of range");
+    }
+    next_ = static_cast<std::size_t>(index);
+  }
+  const FormatArg& take() {
+    if (next_ >= args_.size()) throw FormatError("too few format arguments");
+    return args_.begin()[next_++];
+  }
+  long long takeInteger() {
+    const FormatArg& arg = take();
+    if (arg.kind() != FormatArg::Kind::kInteger) throw FormatError("format argument is not an integer");
+    return arg.integer();
+  }
+
+ private:
+  std::initializer_list<FormatArg> args_;
+  std::size_t next_ = 0;
+};
+
+// Reads digits or "*" at `pos`; nullopt when neither is there.
+std::optional<long long> ReadNumberOrStar(std::string_view format, std::size_t& pos, ArgumentCursor& cursor) {
+  if (pos < format.size() && format[pos] == '*') {
+    ++pos;
+    return cursor.takeInteger();
+  }
+  if (pos >= format.size() || format[pos] < '0' || format[pos] > '9') return std::nullopt;
+  long long n = 0;
+  while (pos < format.size() && format[pos] >= '0' && format[pos] <= '9') {
+    n = n * 10 + (format[pos] - '0');
+    if (n > 1'000'000) throw FormatError("format width or index too large");
+    ++pos;
+  }
+  return n;
+}
+
+long double FloatingOf(const FormatArg& arg) {
+  if (arg.kind() == FormatArg::Kind::kFloating) return arg.floating();
+  if (arg.kind() == FormatArg::Kind::kInteger) return static_cast<long double>(arg.integer());
+  throw FormatError("format argument is not a number");
+}
+
+// ---- Pictures -------------------------------------------------------------
+
+struct PictureItem {
+  enum class Kind { kIntegerDigit, kDecimalPoint, kDecimalDigit, kLiteral };
+  Kind kind;
+  bool zero = false;      // "0" rather than "#"
+  std::string_view text;  // for literals
+};
+
+struct PictureSection {
+  std::vector<PictureItem> items;
+  int integerPlaceholders = 0;
+  int minIntegerDigits = 0;  // placeholders from the first "0" before the point
+  int decimalPlaceholders = 0;
+  int minDecimals = 0;  // decimal placeholders up to the last "0"
+  bool thousands = false;
+  bool hasZero = false;
+  bool hasPoint = false;
+};
+
+PictureSection ParseSection(std::string_view section) {
+  PictureSection s;
+  int firstZeroBeforePoint = -1;
+  for (std::size_t i = 0; i < section.size(); ++i) {
+    const char c = section[i];
+    if (c == '\'' || c == '"') {
+      const std::size_t close = section.find(c, i + 1);
+      const std::size_t end = close == std::string_view::npos ? section.size() : close;
+      s.items.push_back({PictureItem::Kind::kLiteral, false, section.substr(i + 1, end - i - 1)});
+      i = end;
+    } else if (c == '0' || c == '#') {
+      const bool zero = c == '0';
+      s.hasZero = s.hasZero || zero;
+      if (s.hasPoint) {
+        s.items.push_back({PictureItem::Kind::kDecimalDigit, zero, {}});
+        ++s.decimalPlaceholders;
+        if (zero) s.minDecimals = s.decimalPlaceholders;
+      } else {
+        if (zero && firstZeroBeforePoint < 0) firstZeroBeforePoint = s.integerPlaceholders;
+        s.items.push_back({PictureItem::Kind::kIntegerDigit, zero, {}});
+        ++s.integerPlaceholders;
+      }
+    } else if (c == '.') {
+      if (!s.hasPoint) {
+        s.hasPoint = true;
+        s.items.push_back({PictureItem::Kind::kDecimalPoint, false, {}});
+      }
+    } else if (c == ',') {
+      s.thousands = true;
+    } else {
+      s.items.push_back({PictureItem::Kind::kLiteral, false, section.substr(i, 1)});
+    }
+  }
+  if (firstZeroBeforePoint >= 0) s.minIntegerDigits = s.integerPlaceholders - firstZeroBeforePoint;
+  return s;
+}
+
+std::vector<std::string_view> SplitSections(std::string_view picture) {
+  std::vector<std::string_view> sections;
+  std::size_t start = 0;
+  char quote = 0;
+  for (std::size_t i = 0; i < picture.size(); ++i) {
+    const char c = picture[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == ';') {
+      sections.push_back(picture.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  sections.push_back(picture.substr(start));
+  return sections;
+}
+
+std::string RenderSection(const PictureSection& s, const Decimal& d, bool withSign) {
+  // Integer digits without leading zeros, then padded to the minimum.
+  std::string integerDigits;
+  for (int i = 0; i < d.exponent; ++i) integerDigits += d.digitAt(i);
+  int minInteger = s.minIntegerDigits;
+  std::string decimals;
+  for (int j = 0; j < s.decimalPlaceholders; ++j) decimals += d.digitAt(d.exponent + j);
+  int shownDecimals = static_cast<int>(decimals.size());
+  while (shownDecimals > s.minDecimals && decimals[shownDecimals - 1] == '0') --shownDecimals;
+  decimals.resize(shownDecimals);
+  if (integerDigits.empty() && decimals.empty() && !s.hasZero && minInteger == 0) minInteger = 1;
+  if (static_cast<int>(integerDigits.size()) < minInteger) {
+    integerDigits.insert(0, minInteger - integerDigits.size(), '0');
+  }
+
+  std::string out;
+  if (withSign) out += '-';
+  const int length = static_cast<int>(integerDigits.size());
+  const int first = length - s.integerPlaceholders;  // digit index of placeholder 0
+  auto appendIntegerDigit = [&](int i) {
+    out += integerDigits[i];
+    const int remaining = length - 1 - i;
+    if (s.thousands && remaining > 0 && remaining % 3 == 0) out += ',';
+  };
+  int placeholder = 0;
+  int decimalIndex = 0;
+  bool zeroWritten = false;
+  for (const PictureItem& item : s.items) {
+    switch (item.kind) {
+      case PictureItem::Kind::kIntegerDigit: {
+        if (placeholder == 0) {
+          for (int i = 0; i < first; ++i) appendIntegerDigit(i);
+        }
+        const int index = first + placeholder;
+        if (index >= 0) appendIntegerDigit(index);
+        ++placeholder;
+        break;
+      }
+      case PictureItem::Kind::kDecimalPoint:
+        if (s.integerPlaceholders == 0 && length > 0 && !zeroWritten) {
+          for (int i = 0; i < length; ++i) appendIntegerDigit(i);
+          zeroWritten = true;
+        }
+        if (!decimals.empty()) out += '.';
+        break;
+      case PictureItem::Kind::kDecimalDigit:
+        if (decimalIndex < static_cast<int>(decimals.size())) out += decimals[decimalIndex];
+        ++decimalIndex;
+        break;
+      case PictureItem::Kind::kLiteral:
+        out += item.text;
+        break;
+    }
+  }
+  if (s.integerPlaceholders == 0 && !s.hasPoint && length > 0) {
+    // A picture without any placeholder still shows the number in front.
+    std::string digits;
+    for (int i = 0; i < length; ++i) digits += integerDigits[i];
+    out.insert(withSign ? 1 : 0, digits);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string FormatFixed(long double value, int decimals) {
+  std::string out;
+  AppendFixed(out, value, decimals, false);
+  return out;
+}
+
+std::string FormatFixedWidth(long double value, int width, int decimals) {
+  return Aligned(FormatFixed(value, decimals), width, false);
+}
+
+std::string FormatGeneral(long double value, int significantDigits) {
+  std::string out;
+  AppendGeneral(out, value, significantDigits);
+  return out;
+}
+
+std::string FormatInteger(long long value, int width, int minDigits) {
+  std::string out;
+  AppendInteger(out, value, minDigits);
+  return Aligned(std::move(out), width, false);
+}
+
+std::string FormatText(std::string_view format, std::initializer_list<FormatArg> args) {
+  ArgumentCursor cursor(args);
+  std::string out;
+  std::size_t pos = 0;
+  while (pos < format.size()) {
+    const std::size_t percent = format.find('%', pos);
+    if (percent == std::string_view::npos) {
+      out.append(format.substr(pos));
+      break;
+    }
+    out.append(format.substr(pos, percent - pos));
+    pos = percent + 1;
+    if (pos < format.size() && format[pos] == '%') {
+      out += '%';
+      ++pos;
+      continue;
+    }
+    // [index ":"] ["-"] [width] ["." precision] type
+    std::optional<long long> first = ReadNumberOrStar(format, pos, cursor);
+    if (first && pos < format.size() && format[pos] == ':') {
+      cursor.jumpTo(*first);
+      ++pos;
+      first.reset();
+    }
+    bool leftAlign = false;
+    if (!first && pos < format.size() && format[pos] == '-') {
+      leftAlign = true;
+      ++pos;
+    }
+    std::optional<long long> width = first ? first : ReadNumberOrStar(format, pos, cursor);
+    std::optional<long long> precision;
+    if (pos < format.size() && format[pos] == '.') {
+      ++pos;
+      precision = ReadNumberOrStar(format, pos, cursor);
+      if (!precision) precision = 0;
+    }
+    if (pos >= format.size()) throw FormatError("format specifier without type");
+    const char type = static_cast<char>(format[pos] | 0x20);  // lower case
+    ++pos;
+    const FormatArg& arg = cursor.take();
+    std::string body;
+    switch (type) {
+      case 'd':
+      case 'u':
+        if (arg.kind() != FormatArg::Kind::kInteger) throw FormatError("format argument is not an integer");
+        if (type == 'u' && arg.integer() < 0) {
+          body = std::to_string(static_cast<unsigned long long>(arg.integer()));
+        } else {
+          AppendInteger(body, arg.integer(), static_cast<int>(precision.value_or(0)));
+        }
+        break;
+      case 'x':
+        if (arg.kind() != FormatArg::Kind::kInteger) throw FormatError("format argument is not an integer");
+        AppendHex(body, static_cast<unsigned long long>(arg.integer()),
+                  static_cast<int>(precision.value_or(0)));
+        break;
+      case 'f':
+      case 'n':
+        AppendFixed(body, FloatingOf(arg), static_cast<int>(precision.value_or(2)), type == 'n');
+        break;
+      case 'e':
+        AppendScientific(body, FloatingOf(arg), static_cast<int>(precision.value_or(15)));
+        break;
+      case 'g':
+        AppendGeneral(body, FloatingOf(arg), static_cast<int>(precision.value_or(15)));
+        break;
+      case 's': {
+        if (arg.kind() != FormatArg::Kind::kText) throw FormatError("format argument is not a text");
+        std::string_view text = arg.text();
+        if (precision && static_cast<std::size_t>(*precision) < text.size())
+          text = text.substr(0, *precision);
+        body.assign(text);
+        break;
+      }
+      default:
+        throw FormatError("unknown format type");
+    }
+    out += Aligned(std::move(body), static_cast<int>(width.value_or(0)), leftAlign);
+  }
+  return out;
+}
+
+std::string FormatPicture(long double value, std::string_view picture) {
+  const std::vector<std::string_view> sectionTexts = SplitSections(picture);
+  const PictureSection positive = ParseSection(sectionTexts[0]);
+
+  Decimal d = ToDecimal(value, kFullPrecision);
+  if (d.kind != Decimal::Kind::kFinite) {
+    std::string out;
+    AppendSpecial(out, d);
+    return out;
+  }
+  Decimal rounded = d;
+  RoundToDecimals(rounded, positive.decimalPlaceholders);
+  if (rounded.isZero() && sectionTexts.size() >= 3 && !sectionTexts[2].empty()) {
+    const PictureSection zero = ParseSection(sectionTexts[2]);
+    Decimal z;
+    return RenderSection(zero, z, false);
+  }
+  if (d.negative && !rounded.isZero() && sectionTexts.size() >= 2 && !sectionTexts[1].empty()) {
+    const PictureSection negative = ParseSection(sectionTexts[1]);
+    Decimal n = d;
+    RoundToDecimals(n, negative.decimalPlaceholders);
+    return RenderSection(negative, n, false);
+  }
+  return RenderSection(positive, rounded, d.negative && !rounded.isZero());
+}
+
+std::optional<long double> ParseDecimal(std::string_view text) {
+  std::size_t pos = 0;
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+    negative = text[pos] == '-';
+    ++pos;
+  }
+  const std::size_t numberStart = pos;
+  std::uint64_t mantissa = 0;
+  int significant = 0;  // digits gathered into the mantissa
+  int exponentShift = 0;
+  bool exact = true;
+  int digits = 0;
+  auto gather = [&](char c, bool fraction) {
+    ++digits;
+    if (significant == 0 && c == '0') {
+      if (fraction) --exponentShift;
+      return;
+    }
+    if (significant < 19) {
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+      ++significant;
+      if (fraction) --exponentShift;
+    } else {
+      exact = false;
+      if (!fraction) ++exponentShift;
+    }
+  };
+  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') gather(text[pos++], false);
+  if (pos < text.size() && text[pos] == '.') {
+    ++pos;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') gather(text[pos++], true);
+  }
+  if (digits == 0) return std::nullopt;
+  const std::size_t mantissaEnd = pos;
+  long long exponent = 0;
+  if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
+    ++pos;
+    bool exponentNegative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+      exponentNegative = text[pos] == '-';
+      ++pos;
+    }
+    const std::size_t exponentStart = pos;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+      if (exponent < 100000) exponent = exponent * 10 + (text[pos] - '0');
+      ++pos;
+    }
+    if (pos == exponentStart) return std::nullopt;
+    if (exponentNegative) exponent = -exponent;
+  }
+  if (pos != text.size()) return std::nullopt;
+
+  long double value = 0;
+  const long long totalExponent = exponent + exponentShift;
+  if (mantissa == 0) {
+    value = 0;
+  } else if (exact && totalExponent >= -27 && totalExponent <= 27) {
+    const long double m = static_cast<long double>(mantissa);
+    value = totalExponent >= 0 ? m * kExactPowersOfTen[totalExponent] : m / kExactPowersOfTen[-totalExponent];
+  } else {
+    // Long or extreme numbers: the library's correctly rounded reader.
+    std::string plain = text[numberStart] == '.' ? "0" : "";
+    plain.append(text.substr(numberStart, mantissaEnd - numberStart));
+    plain += 'e';
+    plain += std::to_string(exponent);
+    long double parsed = 0;
+    const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), parsed);
+    if (ec != std::errc() || end != plain.data() + plain.size()) return std::nullopt;
+    value = parsed;
+  }
+  if (std::isinf(value)) return std::nullopt;
+  return negative ? -value : value;
+}
+
+std::optional<long long> ParseInteger(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::size_t start = text[0] == '+' ? 1 : 0;
+  if (start == text.size()) return std::nullopt;
+  long long value = 0;
+  const auto [end, ec] = std::from_chars(text.data() + start, text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (start == 1 && text.size() > 1 && text[1] == '-') return std::nullopt;
+  return value;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  auto isBlankAt = [&](std::size_t pos, bool fromEnd) -> std::size_t {
+    // Returns the byte length of a blank starting (or ending) at pos, else 0.
+    if (!fromEnd) {
+      const char c = text[pos];
+      if (c == ' ' || c == '\t' || c == '\r' || c == '\n') return 1;
+      if (text.substr(pos, 3) == "\xE3\x80\x80") return 3;
+      return 0;
+    }
+    const char c = text[pos - 1];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') return 1;
+    if (pos >= 3 && text.substr(pos - 3, 3) == "\xE3\x80\x80") return 3;
+    return 0;
+  };
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const std::size_t n = isBlankAt(begin, false);
+    if (n == 0) break;
+    begin += n;
+  }
+  std::size_t end = text.size();
+  while (end > begin) {
+    const std::size_t n = isBlankAt(end, true);
+    if (n == 0) break;
+    end -= n;
+  }
+  return text.substr(begin, end - begin);
+}
+
+}  // namespace velmora
