@@ -24,19 +24,27 @@ class CommandContext {
   virtual MessageAnswer message(MessageKind kind, std::string_view text, MessageButtons buttons) = 0;
 
   /// Progress over `maximum` steps; `step` advances by one. `finish` hides it.
-  virtual void startProgress(int maximum) {}
+  virtual void startProgress(int /*maximum*/) {}
   virtual void stepProgress() {}
   virtual void finishProgress() {}
 
   /// Lets pending user input run (the Stop command); true when the user asked
-  /// to stop and confirmed.
+  /// to stop and confirmed, or when the program is closing and the running
+  /// command has to end first.
   virtual bool stopRequested() { return false; }
+
+  /// Shows or hides the Stop command "中断" while a stoppable command runs.
+  virtual void showStopCommand(bool /*visible*/) {}
+  /// Lets pending user input run; true when the user chose "中断" since the
+  /// last call. The command frame then asks for confirmation through
+  /// message() and stops only on Yes.
+  virtual bool stopPressed() { return false; }
 
   /// Width in pixels of a text in the grid font, for column width fitting.
   virtual int textWidth(std::string_view text) { return static_cast<int>(text.size()) * 8; }
 
   /// A trace line for the diagnostics panel.
-  virtual void trace(std::string_view line) {}
+  virtual void trace(std::string_view /*line*/) {}
 };
 
 }  // namespace velmora::grid

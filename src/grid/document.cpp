@@ -47,9 +47,32 @@ void TableDocument::setEncodingName(std::string name) {
 
 void TableDocument::writeColumnLetters() {
   Grid::Batch batch(grid_);
-  Column& row0 = grid_.mutableColumn(0);
-  row0.set(0, "");
-  for (int c = 1; c < grid_.colCount(); ++c) grid_.mutableColumn(c).set(0, ColumnName(c));
+  // Only cells whose letter changes are written: a column shared with an undo
+  // picture stays shared.
+  if (!grid_.cell(0, 0).empty()) grid_.mutableColumn(0).set(0, "");
+  for (int c = 1; c < grid_.colCount(); ++c) {
+    const std::string name = ColumnName(c);
+    if (grid_.cell(c, 0) != name) grid_.mutableColumn(c).set(0, name);
+  }
+}
+
+int TableDocument::columnWidth(int col) const {
+  if (col < 0 || col >= static_cast<int>(column_widths_.size()) || column_widths_[col] <= 0)
+    return kDefaultColumnWidth;
+  return column_widths_[col];
+}
+
+void TableDocument::setColumnWidths(int first, const std::vector<int>& widths) {
+  if (first < 0 || widths.empty()) return;
+  const std::size_t end = static_cast<std::size_t>(first) + widths.size();
+  if (column_widths_.size() < end) column_widths_.resize(end, 0);
+  std::copy(widths.begin(), widths.end(), column_widths_.begin() + first);
+  tell(&DocumentListener::columnWidthsChanged);
+}
+
+void TableDocument::clearColumnWidths() {
+  column_widths_.clear();
+  tell(&DocumentListener::columnWidthsChanged);
 }
 
 void TableDocument::removeListener(DocumentListener* listener) {

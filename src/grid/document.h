@@ -26,6 +26,8 @@ class DocumentListener {
   virtual void titleRowChanged() {}
   virtual void designationsChanged() {}
   virtual void sourceChanged() {}
+  /// Column widths were fitted.
+  virtual void columnWidthsChanged() {}
 };
 
 class TableDocument {
@@ -64,6 +66,16 @@ class TableDocument {
   /// there).
   void writeColumnLetters();
 
+  /// Column widths in pixels as fitted by the commands (the view applies
+  /// them); a column never fitted has kDefaultColumnWidth.
+  static constexpr int kDefaultColumnWidth = 64;
+  int columnWidth(int col) const;
+  /// Sets the widths of columns first, first + 1, … and tells the listeners
+  /// once.
+  void setColumnWidths(int first, const std::vector<int>& widths);
+  /// Forgets every fitted width (a new table starts with default widths).
+  void clearColumnWidths();
+
   void addListener(DocumentListener* listener) { listeners_.push_back(listener); }
   void removeListener(DocumentListener* listener);
 
@@ -80,6 +92,7 @@ class TableDocument {
   bool source_label_visible_ = true;
   std::string encoding_name_;
   bool loaded_ = false;
+  std::vector<int> column_widths_;
   std::vector<DocumentListener*> listeners_;
 };
 

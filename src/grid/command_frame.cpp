@@ -1,0 +1,111 @@
+#include "grid/command_frame.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace velmora::grid {
+
+int FittedColumnWidth(const Grid& grid, int col, CommandContext& context) {
+  int widest = 0;
+  for (int r = 0; r < grid.rowCount(); ++r) {
+    widest = std::max(widest, context.textWidth(grid.cell(col, r)));
+    if (widest > kFitWidthCap) {
+      widest = kFitWidthCap;
+      break;
+    }
+  }
+  return widest + kFitWidthMargin;
+}
+
+void FitColumnWidths(TableDocument& document, CommandContext& context, int first, int last) {
+  const Grid& grid = document.grid();
+  first = std::max(first, 0);
+  last = std::min(last, grid.colCount() - 1);
+  if (first <= last) {
+    std::vector<int> widths;
+    widths.reserve(static_cast<std::size_t>(last - first + 1));
+    for (int c = first; c <= last; ++c) widths.push_back(FittedColumnWidth(grid, c, context));
+    document.setColumnWidths(first, widths);
+  }
+  document.writeColumnLetters();
+}
+
+void FitAllColumnWidths(TableDocument& document, CommandContext& context) {
+  FitColumnWidths(document, context, 0, document.grid().colCount() - 1);
+}
+
+namespace {
+
+// Asks the confirmation of "中断"; true when the user answered Yes.
+bool ConfirmStop(CommandContext& context) {
+  return context.message(MessageKind::Confirmation, kStopConfirmation, MessageButtons::YesCancel) ==
+         MessageAnswer::Yes;
+}
+
+}  // namespace
+
+ColumnCommandResult RunColumnCommand(CommandEnvironment& env, const ColumnCommand& command) {
+  ColumnCommandResult result;
+  CommandGate::Hold hold(env.gate);
+  if (!hold.acquired() || command.titles.empty()) return result;
+  result.ran = true;
+
+  TableDocument& doc = env.document;
+  Grid& grid = doc.grid();
+  CommandContext& ctx = env.context;
+  const int n = static_cast<int>(command.titles.size());
+
+  // The picture is taken before the columns are appended, so the record
+  // shares every existing column with the live grid.
+  env.history.appendGridRecord();
+
+  const int k = grid.colCount();
+  result.firstResultCol = k;
+  result.resultColCount = n;
+  {
+    Grid::Batch batch(grid);
+    grid.setColCount(k + n);
+    if (doc.titleRow() && grid.rowCount() > 1)
+      for (int i = 0; i < n; ++i) grid.setCell(k + i, 1, command.titles[static_cast<std::size_t>(i)]);
+
+    ctx.startProgress(grid.rowCount());
+    if (command.stoppable) ctx.showStopCommand(true);
+
+    RowCells out(n);
+    for (int r = doc.firstDataRow(); r < grid.rowCount(); ++r) {
+      out.clear();
+      bool passed = false;
+      try {
+        passed = command.computeRow && command.computeRow(grid, r, out);
+        if (!passed) ++result.rowsFailed;
+      } catch (const std::exception& e) {
+        if (result.rowsWithError++ == 0) result.firstError = "row " + std::to_string(r) + ": " + e.what();
+      } catch (...) {
+        if (result.rowsWithError++ == 0) result.firstError = "row " + std::to_string(r) + ": unknown error";
+      }
+      if (passed) {
+        ++result.rowsPassed;
+        for (int i = 0; i < n; ++i)
+          if (!out.get(i).empty()) grid.setCell(k + i, r, out.get(i));
+      }
+      if (passed || !command.stepOnlyPassedRows) ctx.stepProgress();
+
+      if (command.stoppable && ctx.stopPressed() && ConfirmStop(ctx)) result.discontinued = true;
+      if (ctx.stopRequested()) result.discontinued = true;
+      if (result.discontinued) break;
+    }
+
+    if (command.stoppable) ctx.showStopCommand(false);
+    if (command.removeColumnsWhenNoDataRows && doc.dataRowCount() == 0) {
+      grid.setColCount(k);
+      result.resultColCount = 0;
+      result.columnsRemoved = true;
+    } else {
+      FitColumnWidths(doc, ctx, k, k + n - 1);
+    }
+    ctx.finishProgress();
+  }
+  return result;
+}
+
+}  // namespace velmora::grid

@@ -1,0 +1,142 @@
+#pragma once
+// The column command frame: the common run of every command that appends
+// result columns to the grid and fills them row by row.
+//
+// A command states its result column titles and a per-row function; the frame
+// then, in this order: records the grid in the edit history (one Undo removes
+// everything the command does), appends the columns at the right end, writes
+// the titles into row 1 when the title row is on, starts the progress, walks
+// the data rows (first data row to the last row) calling the row function,
+// lets the user stop (stoppable commands, after a confirmation), optionally
+// removes the appended columns again when there are no data rows, fits the
+// widths of the new columns and rewrites the column letters.
+//
+// Checking the command's inputs (designated columns, option dialogs) is left
+// to the caller and happens before the frame runs, so a failed check leaves
+// the grid and the history untouched.
+//
+// While a command runs, the CommandGate refuses every other command (and the
+// program refuses drops and pastes), so no second command can change the grid
+// under the first one's loop.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "grid/command_context.h"
+#include "grid/document.h"
+#include "grid/edit_history.h"
+
+namespace velmora::grid {
+
+/// The question asked when the user chooses "中断" (buttons Yes and Cancel).
+inline constexpr std::string_view kStopConfirmation = "処理を中断してよろしいですか？";
+
+/// Column widths in pixels: the cap of the measured text width and the margin
+/// added to it.
+inline constexpr int kFitWidthCap = 300;
+inline constexpr int kFitWidthMargin = 8;
+
+/// Busy flag of the program: at most one column command runs at a time. The
+/// program asks busy() before starting any command, drop or paste, and keeps
+/// only "中断" live while it is set.
+class CommandGate {
+ public:
+  bool busy() const { return busy_; }
+
+  /// Holds the gate while alive; acquired() is false when it was busy.
+  class Hold {
+   public:
+    explicit Hold(CommandGate& gate) : gate_(gate), acquired_(!gate.busy_) {
+      if (acquired_) gate_.busy_ = true;
+    }
+    ~Hold() {
+      if (acquired_) gate_.busy_ = false;
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    bool acquired() const { return acquired_; }
+
+   private:
+    CommandGate& gate_;
+    bool acquired_;
+  };
+
+ private:
+  bool busy_ = false;
+};
+
+/// Everything a column command works on.
+struct CommandEnvironment {
+  TableDocument& document;
+  EditHistory& history;
+  CommandGate& gate;
+  CommandContext& context;
+};
+
+/// The result cells of one row, filled by the row function. Cells left unset
+/// stay empty.
+class RowCells {
+ public:
+  explicit RowCells(int count) : cells_(static_cast<std::size_t>(count)) {}
+  int count() const { return static_cast<int>(cells_.size()); }
+  /// Sets result cell `index` (0 … count()-1) of this row.
+  void set(int index, std::string_view text) { cells_.at(static_cast<std::size_t>(index)).assign(text); }
+  const std::string& get(int index) const { return cells_.at(static_cast<std::size_t>(index)); }
+  void clear() {
+    for (auto& c : cells_) c.clear();
+  }
+
+ private:
+  std::vector<std::string> cells_;
+};
+
+/// A command as the frame runs it.
+struct ColumnCommand {
+  /// Titles of the result columns, one per column; their number is the number
+  /// of columns appended (N >= 1).
+  std::vector<std::string> titles;
+  /// Computes row `row`: reads the input cells from the grid, fills `out`, and
+  /// returns true when the row passed. A row that returns false or throws
+  /// keeps empty result cells; the loop goes on. The grid must not be resized
+  /// by the row function.
+  std::function<bool(const Grid& grid, int row, RowCells& out)> computeRow;
+  /// The user can stop the command ("中断" shown while it runs).
+  bool stoppable = false;
+  /// Remove the appended columns again when the grid has no data rows.
+  bool removeColumnsWhenNoDataRows = false;
+  /// Step the progress only for rows that passed (some commands do).
+  bool stepOnlyPassedRows = false;
+};
+
+/// What a run did.
+struct ColumnCommandResult {
+  bool ran = false;           ///< false when another command was running
+  int firstResultCol = 0;     ///< K: the first appended column
+  int resultColCount = 0;     ///< N, or 0 when the columns were removed again
+  int rowsPassed = 0;         ///< rows whose result cells were written
+  int rowsFailed = 0;         ///< rows the row function rejected (returned false)
+  int rowsWithError = 0;      ///< rows whose row function threw
+  std::string firstError;     ///< the message of the first error, with its row
+  bool discontinued = false;  ///< the user stopped the command
+  bool columnsRemoved = false;
+};
+
+/// Runs `command` in the frame. Refused (ran == false, nothing changed) while
+/// another command holds the gate.
+ColumnCommandResult RunColumnCommand(CommandEnvironment& env, const ColumnCommand& command);
+
+/// Fits the widths of columns first … last (clamped to the grid): the widest
+/// text of the column's cells from row 0 to the last row, measured through
+/// `context`, the scan of a column ending as soon as it exceeds 300 pixels
+/// (the width then 300), plus 8 pixels. The widths go to the document; then
+/// the column letters are rewritten.
+void FitColumnWidths(TableDocument& document, CommandContext& context, int first, int last);
+/// The same for every column ("セル幅調整").
+void FitAllColumnWidths(TableDocument& document, CommandContext& context);
+
+/// The width one column gets (the measuring part of FitColumnWidths).
+int FittedColumnWidth(const Grid& grid, int col, CommandContext& context);
+
+}  // namespace velmora::grid
