@@ -24,15 +24,20 @@ void VelmoraDb::requestHistoryInsert(std::string_view service, std::string_view 
                                      std::string_view reqPosAdd, std::string_view resPosAdd,
                                      std::string_view elevation) {
   if (!memory_) return;
-  HistoryRow row{std::string(service),   std::string(lat),       std::string(lon),
-                 std::string(reqPosAdd), std::string(resPosAdd), std::string(elevation),
-                 FormatLocalDateTime(clock_()), userName_};
+  HistoryRow row{std::string(service),
+                 std::string(lat),
+                 std::string(lon),
+                 std::string(reqPosAdd),
+                 std::string(resPosAdd),
+                 std::string(elevation),
+                 FormatLocalDateTime(clock_()),
+                 userName_};
   try {
     SqliteTransaction transaction(*memory_);
-    StatementUse insert(cached(
-        "Insert into RevGeoMetriHistory(\n"
-        "Service, Lat, Lon, PlaceName, CandidatePlaceName, Elevation, InqTime, UserName)\n"
-        "Values (\n?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8\n)"));
+    StatementUse insert(
+        cached("Insert into RevGeoMetriHistory(\n"
+               "Service, Lat, Lon, PlaceName, CandidatePlaceName, Elevation, InqTime, UserName)\n"
+               "Values (\n?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8\n)"));
     insert->bind(1, row.service).bind(2, row.lat).bind(3, row.lon).bind(4, row.placeName);
     insert->bind(5, row.candidatePlaceName).bind(6, row.elevation).bind(7, row.inqTime).bind(8, row.userName);
     insert->run();
@@ -46,8 +51,9 @@ void VelmoraDb::requestHistoryInsert(std::string_view service, std::string_view 
 std::int64_t VelmoraDb::numOfTodayUsage(std::string_view serviceName) {
   try {
     const std::string today = FormatLocalDateTime(clock_()).substr(0, 10);
-    StatementUse count(cached(
-        "SELECT Count(*) AS NTU\nFROM RevGeoMetriHistory\nWHERE (date(InqTime) = ?1)\nand (Service like ?2 || '%')"));
+    StatementUse count(
+        cached("SELECT Count(*) AS NTU\nFROM RevGeoMetriHistory\nWHERE (date(InqTime) = ?1)\nand (Service "
+               "like ?2 || '%')"));
     count->bind(1, today).bind(2, serviceName);
     return count->step() ? count->integer(0) : 0;
   } catch (const SqliteError&) {
@@ -81,11 +87,13 @@ std::optional<std::string> VelmoraDb::findElevationByLatLon(std::string_view ser
   return std::nullopt;
 }
 
-std::optional<LatLonFromHistory> VelmoraDb::findLatLonByPlaceName(std::string_view service, std::string_view key) {
+std::optional<LatLonFromHistory> VelmoraDb::findLatLonByPlaceName(std::string_view service,
+                                                                  std::string_view key) {
   try {
-    StatementUse find(cached(
-        "Select Lat, Lon, CandidatePlaceName From RevGeoMetriHistory\nWhere (Service = ?1) and\n(PlaceName = ?2)\n"
-        "Order By ID\nLimit 1"));
+    StatementUse find(
+        cached("Select Lat, Lon, CandidatePlaceName From RevGeoMetriHistory\nWhere (Service = ?1) "
+               "and\n(PlaceName = ?2)\n"
+               "Order By ID\nLimit 1"));
     find->bind(1, service).bind(2, key);
     if (find->step()) return LatLonFromHistory{find->text(0), find->text(1), find->text(2)};
   } catch (const SqliteError&) {
@@ -96,7 +104,8 @@ std::optional<LatLonFromHistory> VelmoraDb::findLatLonByPlaceName(std::string_vi
 std::int64_t VelmoraDb::countHistory(std::string_view pattern) {
   try {
     if (pattern.empty()) return connection().scalar("Select Count(ID) From RevGeoMetriHistory");
-    return connection().scalar("Select Count(*) From RevGeoMetriHistory where Service like ?1", {std::string(pattern)});
+    return connection().scalar("Select Count(*) From RevGeoMetriHistory where Service like ?1",
+                               {std::string(pattern)});
   } catch (const SqliteError&) {
     return 0;
   }

@@ -61,7 +61,8 @@ ParImportResult ImportTky2JgdPar(SqliteConnection& database, const std::filesyst
   try {
     SqliteTransaction transaction(database);
     database.execute("DELETE FROM TKY2JGDPara");
-    SqliteStatement insert = database.prepare("INSERT INTO TKY2JGDPara (MeshCode, db, dl) VALUES (?1, ?2, ?3)");
+    SqliteStatement insert =
+        database.prepare("INSERT INTO TKY2JGDPara (MeshCode, db, dl) VALUES (?1, ?2, ?3)");
     std::string line;
     std::int64_t lineNumber = 0;
     while (std::getline(in, line)) {

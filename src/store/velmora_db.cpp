@@ -32,8 +32,10 @@ void DetachDiskFile(SqliteConnection& connection) {
 }  // namespace
 
 std::string MasterResetQuestion(std::int64_t count) {
-  return "マスタデータベースの履歴を削除すると、すべてのユーザーのインターネットサービス照会履歴のキャッシュが削除さ"
-         "れ\r\n以後は改めてインターネットサービスにアクセスをします\r\nサーバーへの負荷を避けるため、やむを得ない場合を"
+  return "マスタデータベースの履歴を削除すると、すべてのユーザーのインターネットサービス照会履歴のキャッシュ"
+         "が削除さ"
+         "れ\r\n以後は改めてインターネットサービスにアクセスをします\r\nサーバーへの負荷を避けるため、やむを"
+         "得ない場合を"
          "除き、削除しないでください\r\nこのことを理解したうえで" +
          std::to_string(count) + "件の履歴を削除してよろしいですか？";
 }
@@ -58,7 +60,8 @@ SqliteConnection& VelmoraDb::connection() {
 SqliteStatement& VelmoraDb::cached(std::string_view sql) {
   auto it = statements_.find(std::string(sql));
   if (it == statements_.end()) {
-    it = statements_.emplace(std::string(sql), std::make_unique<SqliteStatement>(connection().prepare(sql))).first;
+    it = statements_.emplace(std::string(sql), std::make_unique<SqliteStatement>(connection().prepare(sql)))
+             .first;
   } else {
     it->second->reset();
   }
@@ -72,15 +75,18 @@ StartupResult VelmoraDb::start() {
   try {
     auto memory = std::make_unique<SqliteConnection>(":memory:", OpenMode::ReadWriteCreate);
     const std::filesystem::path file = folders_.databasePath();
-    if (!std::filesystem::is_regular_file(file)) throw SqliteError(SQLITE_CANTOPEN, "no database file: " + file.string());
+    if (!std::filesystem::is_regular_file(file))
+      throw SqliteError(SQLITE_CANTOPEN, "no database file: " + file.string());
     {
       SqliteConnection disk(file.string(), OpenMode::ReadOnly);
       disk.setBusyTimeout(busyTimeoutMs_);
       sqlite3_backup* backup = sqlite3_backup_init(memory->handle(), "main", disk.handle(), "main");
-      if (backup == nullptr) throw SqliteError(sqlite3_errcode(memory->handle()), sqlite3_errmsg(memory->handle()));
+      if (backup == nullptr)
+        throw SqliteError(sqlite3_errcode(memory->handle()), sqlite3_errmsg(memory->handle()));
       const int rc = sqlite3_backup_step(backup, -1);
       sqlite3_backup_finish(backup);
-      if (rc != SQLITE_DONE) throw SqliteError(rc, std::string("online backup failed: ") + sqlite3_errstr(rc));
+      if (rc != SQLITE_DONE)
+        throw SqliteError(rc, std::string("online backup failed: ") + sqlite3_errstr(rc));
     }
     // A file that is not a database, or one without the history table, is no
     // working database either.
@@ -101,17 +107,21 @@ void VelmoraDb::createTemporaryTables() {
   const std::string last = std::to_string(lastIdAtStart_);
   const std::vector<std::string> statements = {
       "Create temp Table temp_LatLonDuplicateCheck1\n"
-      "(ID Integer, RowNo Integer, PosAdd nvarChar(100), Lat nvarChar(100), Lon nvarChar(100), RCol nvarChar(5), "
+      "(ID Integer, RowNo Integer, PosAdd nvarChar(100), Lat nvarChar(100), Lon nvarChar(100), RCol "
+      "nvarChar(5), "
       "PRIMARY KEY(ID AUTOINCREMENT))",
       "Create temp Table temp_LatLonDuplicateCheck2\n"
-      "(ID Integer, RowNo Integer, PosAdd nvarChar(100), Lat nvarChar(100), Lon nvarChar(100), RCol nvarChar(5), "
+      "(ID Integer, RowNo Integer, PosAdd nvarChar(100), Lat nvarChar(100), Lon nvarChar(100), RCol "
+      "nvarChar(5), "
       "PRIMARY KEY(ID AUTOINCREMENT))",
       // Older database files may lack the lookup indexes.
-      "CREATE INDEX IF NOT EXISTS main.RevGeoMetriHistory_ServiceLatLon ON RevGeoMetriHistory (Service, Lat, Lon)",
-      "CREATE INDEX IF NOT EXISTS main.RevGeoMetriHistory_ServicePlaceName ON RevGeoMetriHistory (Service, PlaceName)",
+      "CREATE INDEX IF NOT EXISTS main.RevGeoMetriHistory_ServiceLatLon ON RevGeoMetriHistory (Service, Lat, "
+      "Lon)",
+      "CREATE INDEX IF NOT EXISTS main.RevGeoMetriHistory_ServicePlaceName ON RevGeoMetriHistory (Service, "
+      "PlaceName)",
       "CREATE TEMP TABLE temp_DeletedHistoryIds (ID INTEGER PRIMARY KEY)",
-      "CREATE TEMP TRIGGER temp_HistoryDeleted AFTER DELETE ON main.RevGeoMetriHistory WHEN old.ID <= " + last +
-          " BEGIN INSERT OR IGNORE INTO temp_DeletedHistoryIds (ID) VALUES (old.ID); END",
+      "CREATE TEMP TRIGGER temp_HistoryDeleted AFTER DELETE ON main.RevGeoMetriHistory WHEN old.ID <= " +
+          last + " BEGIN INSERT OR IGNORE INTO temp_DeletedHistoryIds (ID) VALUES (old.ID); END",
       "CREATE TEMP TABLE temp_AddReplacementRemoved (PopularName TEXT, ReplacementName TEXT)",
       "CREATE TEMP TABLE temp_AddReplacementAdded (PopularName TEXT, ReplacementName TEXT)",
       "CREATE TEMP TRIGGER temp_ReplacementInserted AFTER INSERT ON main.AddReplacement BEGIN "
@@ -144,14 +154,17 @@ int VelmoraDb::restoreJournal() {
   try {
     SqliteTransaction transaction(*memory_);
     SqliteStatement exists = memory_->prepare(
-        "SELECT 1 FROM RevGeoMetriHistory WHERE Service IS ?1 AND Lat IS ?2 AND Lon IS ?3 AND PlaceName IS ?4 "
+        "SELECT 1 FROM RevGeoMetriHistory WHERE Service IS ?1 AND Lat IS ?2 AND Lon IS ?3 AND PlaceName IS "
+        "?4 "
         "AND CandidatePlaceName IS ?5 AND Elevation IS ?6 AND InqTime IS ?7 AND UserName IS ?8 LIMIT 1");
     SqliteStatement insert = memory_->prepare(
-        "INSERT INTO RevGeoMetriHistory (Service, Lat, Lon, PlaceName, CandidatePlaceName, Elevation, InqTime, "
+        "INSERT INTO RevGeoMetriHistory (Service, Lat, Lon, PlaceName, CandidatePlaceName, Elevation, "
+        "InqTime, "
         "UserName) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
     for (const HistoryRow& row : rows) {
-      const std::string* values[] = {&row.service,   &row.lat,     &row.lon,     &row.placeName,
-                                     &row.candidatePlaceName, &row.elevation, &row.inqTime, &row.userName};
+      const std::string* values[] = {
+          &row.service,   &row.lat,     &row.lon,     &row.placeName, &row.candidatePlaceName,
+          &row.elevation, &row.inqTime, &row.userName};
       exists.reset();
       for (int i = 0; i < 8; ++i) exists.bind(i + 1, *values[i]);
       if (exists.step()) continue;  // already in the file: that run's write-back got through
@@ -167,7 +180,8 @@ int VelmoraDb::restoreJournal() {
   return restored;
 }
 
-void VelmoraDb::runScript(const char* savepoint, std::string_view fileName, bool& ran, WriteBackResult& result) {
+void VelmoraDb::runScript(const char* savepoint, std::string_view fileName, bool& ran,
+                          WriteBackResult& result) {
   const std::filesystem::path path = folders_.sqlScriptPath(fileName);
   const std::optional<std::string> script = ReadTextFile(path);
   if (!script) {
@@ -214,7 +228,9 @@ WriteBackResult VelmoraDb::writeBack() {
     memory_->execute("DROP TABLE IF EXISTS temp.temp_RevGeoMetriHistory");
     memory_->execute(
         "CREATE TEMP TABLE temp_RevGeoMetriHistory AS SELECT * FROM main.RevGeoMetriHistory WHERE 0");
-    memory_->prepare("INSERT INTO temp.temp_RevGeoMetriHistory SELECT * FROM main.RevGeoMetriHistory WHERE ID > ?1")
+    memory_
+        ->prepare(
+            "INSERT INTO temp.temp_RevGeoMetriHistory SELECT * FROM main.RevGeoMetriHistory WHERE ID > ?1")
         .bind(1, lastIdAtStart_)
         .run();
     transaction.commit();

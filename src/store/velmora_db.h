@@ -93,7 +93,8 @@ class VelmoraDb {
   /// `userName` goes into every stored history row. `busyTimeoutMs`: how long
   /// write-back and master reset wait for a database file another program
   /// (another user's run) holds locked.
-  VelmoraDb(const Folders& folders, std::string userName, Clock clock = SystemClock(), int busyTimeoutMs = 10000);
+  VelmoraDb(const Folders& folders, std::string userName, Clock clock = SystemClock(),
+            int busyTimeoutMs = 10000);
   ~VelmoraDb();
   VelmoraDb(const VelmoraDb&) = delete;
   VelmoraDb& operator=(const VelmoraDb&) = delete;
@@ -123,7 +124,8 @@ class VelmoraDb {
   /// `RequestHistryInsert`: appends one row (InqTime now, this user) to the
   /// working copy and to the journal. Failures are silent (nothing stored).
   void requestHistoryInsert(std::string_view service, std::string_view lat, std::string_view lon,
-                            std::string_view reqPosAdd, std::string_view resPosAdd, std::string_view elevation);
+                            std::string_view reqPosAdd, std::string_view resPosAdd,
+                            std::string_view elevation);
 
   /// `NumOfTodayUseg`: rows stored today (local date) whose service name
   /// starts with `serviceName`.

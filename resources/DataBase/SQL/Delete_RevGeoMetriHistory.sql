@@ -6,12 +6,12 @@
 --    asked the same question and exited first); it is removed here and the
 --    run's row is inserted by Insert_RevGeoMetriHistory.sql, so the history
 --    never holds the same answer twice.
-DELETE FROM DisckDB.RevGeoMetriHistory
+DELETE FROM DisckDB.RevGeoMetriHistory AS d
  WHERE EXISTS (SELECT 1 FROM temp.temp_RevGeoMetriHistory AS t
-                WHERE t.Service IS DisckDB.RevGeoMetriHistory.Service
-                  AND t.Lat IS DisckDB.RevGeoMetriHistory.Lat
-                  AND t.Lon IS DisckDB.RevGeoMetriHistory.Lon
-                  AND t.PlaceName IS DisckDB.RevGeoMetriHistory.PlaceName);
+                WHERE t.Service IS d.Service
+                  AND t.Lat IS d.Lat
+                  AND t.Lon IS d.Lon
+                  AND t.PlaceName IS d.PlaceName);
 
 -- 2. History rows that the user deleted during this run (rows that came from
 --    the disk file at start) are deleted from the file too.
@@ -19,7 +19,7 @@ DELETE FROM DisckDB.RevGeoMetriHistory
  WHERE ID IN (SELECT ID FROM temp.temp_DeletedHistoryIds);
 
 -- 3. Replacement-list rows deleted or changed during this run.
-DELETE FROM DisckDB.AddReplacement
+DELETE FROM DisckDB.AddReplacement AS d
  WHERE EXISTS (SELECT 1 FROM temp.temp_AddReplacementRemoved AS r
-                WHERE r.PopularName IS DisckDB.AddReplacement.PopularName
-                  AND r.ReplacementName IS DisckDB.AddReplacement.ReplacementName);
+                WHERE r.PopularName IS d.PopularName
+                  AND r.ReplacementName IS d.ReplacementName);
