@@ -26,6 +26,8 @@ class DocumentListener {
   virtual void titleRowChanged() {}
   virtual void designationsChanged() {}
   virtual void sourceChanged() {}
+  /// A new table replaced the grid (a load): edit history and widths start over.
+  virtual void tableLoaded() {}
   /// Column widths were fitted.
   virtual void columnWidthsChanged() {}
 };
@@ -65,6 +67,9 @@ class TableDocument {
   /// the original did, one beyond is not stored since the grid has no cell
   /// there).
   void writeColumnLetters();
+
+  /// Tells the listeners that a load replaced the whole table.
+  void notifyTableLoaded() { tell(&DocumentListener::tableLoaded); }
 
   /// Column widths in pixels as fitted by the commands (the view applies
   /// them); a column never fitted has kDefaultColumnWidth.

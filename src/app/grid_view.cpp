@@ -1,0 +1,179 @@
+#include "app/grid_view.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include "app/grid_model.h"
+#include "grid/cell_style.h"
+
+namespace velmora::app {
+
+GridHeader::GridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+  setSectionsClickable(true);
+  setHighlightSections(false);
+}
+
+void GridHeader::setTitleRowShown(bool shown) {
+  title_row_ = shown;
+  updateGeometries();
+  viewport()->update();
+}
+
+QSize GridHeader::sizeHint() const {
+  QSize size = QHeaderView::sizeHint();
+  const int line = fontMetrics().height() + 6;
+  size.setHeight(title_row_ ? 2 * line : line);
+  return size;
+}
+
+QSize GridHeader::sectionSizeFromContents(int logicalIndex) const {
+  QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+  const int line = fontMetrics().height() + 6;
+  size.setHeight(title_row_ ? 2 * line : line);
+  return size;
+}
+
+void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+  if (!rect.isValid()) return;
+  const QPalette& pal = palette();
+  painter->save();
+  painter->fillRect(rect, pal.button());
+  painter->setPen(pal.mid().color());
+  painter->drawLine(rect.topRight(), rect.bottomRight());
+  painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+  painter->setPen(pal.windowText().color());
+  const QString letter = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
+  if (!title_row_) {
+    painter->drawText(rect, Qt::AlignCenter, letter);
+  } else {
+    const QRect top(rect.left(), rect.top(), rect.width(), rect.height() / 2);
+    const QRect bottom(rect.left(), top.bottom() + 1, rect.width(), rect.height() - top.height());
+    painter->setPen(pal.mid().color());
+    painter->drawLine(bottom.topLeft(), bottom.topRight());
+    painter->setPen(pal.windowText().color());
+    painter->drawText(top, Qt::AlignCenter, letter);
+    const QString title = model()->headerData(logicalIndex, Qt::Horizontal, GridModel::TitleRole).toString();
+    const bool numeric = grid::IsNumericForAlignment(title.toStdString());
+    painter->setClipRect(bottom.adjusted(0, 0, -1, -1));
+    painter->drawText(bottom.adjusted(2, 2, -2, 0), (numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop,
+                      title);
+  }
+  painter->restore();
+}
+
+CellDelegate::CellDelegate(const grid::TableDocument& doc, QObject* parent)
+    : QStyledItemDelegate(parent), doc_(doc) {}
+
+void CellDelegate::setColours(QColor latLon, QColor placeName) {
+  lat_lon_ = latLon;
+  place_name_ = placeName;
+}
+
+void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const {
+  const QString text = index.data(Qt::DisplayRole).toString();
+  const bool selected = option.state & QStyle::State_Selected;
+  painter->save();
+  if (selected) painter->fillRect(option.rect, option.palette.highlight());
+  QColor colour = option.palette.text().color();
+  if (selected) {
+    colour = Qt::white;
+  } else {
+    switch (grid::DataCellColour(doc_, index.column() + 1)) {
+      case grid::CellColour::LatLon:
+        colour = lat_lon_;
+        break;
+      case grid::CellColour::PlaceName:
+        colour = place_name_;
+        break;
+      case grid::CellColour::Default:
+        break;
+    }
+  }
+  painter->setPen(colour);
+  painter->setFont(option.font);
+  painter->setClipRect(option.rect);
+  const bool numeric = grid::IsNumericForAlignment(text.toStdString());
+  const QRect area = option.rect.adjusted(2, 2, -2, 0);
+  painter->drawText(area, (numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::TextSingleLine,
+                    text);
+  painter->restore();
+}
+
+GridView::GridView(QWidget* parent) : QTableView(parent) {
+  header_ = new GridHeader(this);
+  setHorizontalHeader(header_);
+  horizontalHeader()->setSectionsMovable(true);
+  verticalHeader()->setSectionsMovable(true);
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  setEditTriggers(QAbstractItemView::EditKeyPressed);
+  setWordWrap(false);
+  setCornerButtonEnabled(false);
+  connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &GridView::onColumnSectionMoved);
+  connect(verticalHeader(), &QHeaderView::sectionMoved, this, &GridView::onRowSectionMoved);
+  connect(horizontalHeader(), &QHeaderView::sectionPressed, this, [this] { emit headerPressed(); });
+  connect(verticalHeader(), &QHeaderView::sectionPressed, this, [this] { emit headerPressed(); });
+}
+
+void GridView::setGridModel(GridModel* model) {
+  model_ = model;
+  setModel(model);
+  delegate_ = new CellDelegate(model->document(), this);
+  setItemDelegate(delegate_);
+}
+
+void GridView::applyTitleRow() { header_->setTitleRowShown(model_ && model_->document().titleRow()); }
+
+void GridView::fitColumnWidths(int first, int last) {
+  if (!model_) return;
+  const grid::Grid& g = model_->document().grid();
+  const QFontMetrics metrics(font());
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  for (int mc = std::max(0, first); mc <= last && mc < model_->columnCount(); ++mc) {
+    const int col = mc + 1;
+    int widest = 0;
+    for (int row = 0; row < g.rowCount() && widest <= 300; ++row) {
+      const std::string_view text = g.cell(col, row);
+      widest = std::max(widest, metrics.horizontalAdvance(
+                                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))));
+    }
+    setColumnWidth(mc, std::min(widest, 300) + 8);
+  }
+  QApplication::restoreOverrideCursor();
+}
+
+void GridView::fitAllColumnWidths() {
+  if (model_) fitColumnWidths(0, model_->columnCount() - 1);
+}
+
+void GridView::wheelEvent(QWheelEvent* event) {
+  if (event->modifiers() & Qt::ControlModifier) {
+    emit fontStepRequested(event->angleDelta().y() > 0 ? 1 : -1);
+    event->accept();
+    return;
+  }
+  QTableView::wheelEvent(event);
+}
+
+void GridView::onColumnSectionMoved(int logical, int oldVisual, int newVisual) {
+  if (undoing_move_) return;
+  // The header only asks for the move: the data moves in the document and the
+  // header returns to its natural order.
+  undoing_move_ = true;
+  horizontalHeader()->moveSection(newVisual, oldVisual);
+  undoing_move_ = false;
+  emit columnMoveRequested(oldVisual + 1, newVisual + 1);
+}
+
+void GridView::onRowSectionMoved(int logical, int oldVisual, int newVisual) {
+  if (undoing_move_ || !model_) return;
+  undoing_move_ = true;
+  verticalHeader()->moveSection(newVisual, oldVisual);
+  undoing_move_ = false;
+  emit rowMoveRequested(model_->gridRow(oldVisual), model_->gridRow(newVisual));
+}
+
+}  // namespace velmora::app

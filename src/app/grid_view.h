@@ -1,0 +1,91 @@
+#pragma once
+// The table view of the main window: letters and, with the title row on, the
+// titles in a fixed two-line header; record numbers at the left; cell colours
+// and alignment from the designations; Ctrl+wheel changes the font; dragging
+// a header moves the data in the document.
+
+#include <QColor>
+#include <QHeaderView>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include "grid/document.h"
+
+namespace velmora::app {
+
+class GridModel;
+
+/// Horizontal header: the column letter centred; below it, when the title row
+/// is on, the column's title, both on the button face.
+class GridHeader : public QHeaderView {
+  Q_OBJECT
+
+ public:
+  explicit GridHeader(QWidget* parent = nullptr);
+  void setTitleRowShown(bool shown);
+  QSize sizeHint() const override;
+
+ protected:
+  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+  QSize sectionSizeFromContents(int logicalIndex) const override;
+
+ private:
+  bool title_row_ = false;
+};
+
+/// Paints data cells: designated columns in their colours, numbers
+/// right-aligned 2 pixels from the right edge, other texts left-aligned 2
+/// pixels from the left, 2 pixels below the top; selected cells white on the
+/// highlight colour.
+class CellDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+
+ public:
+  CellDelegate(const grid::TableDocument& doc, QObject* parent = nullptr);
+  void setColours(QColor latLon, QColor placeName);
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  const grid::TableDocument& doc_;
+  QColor lat_lon_{Qt::blue};
+  QColor place_name_{Qt::darkGreen};
+};
+
+class GridView : public QTableView {
+  Q_OBJECT
+
+ public:
+  explicit GridView(QWidget* parent = nullptr);
+  void setGridModel(GridModel* model);
+  GridHeader* gridHeader() const { return header_; }
+  CellDelegate* cellDelegate() const { return delegate_; }
+
+  /// Sets every column width to its widest text (row 0 to the last row, a
+  /// column's scan ending beyond 300 pixels) plus 8.
+  void fitColumnWidths(int firstModelColumn, int lastModelColumn);
+  void fitAllColumnWidths();
+  void applyTitleRow();
+
+ signals:
+  /// Ctrl+wheel: +1 or -1 point.
+  void fontStepRequested(int step);
+  /// A header drag asks to move grid column `from` to `to` (grid numbering).
+  void columnMoveRequested(int from, int to);
+  void rowMoveRequested(int from, int to);
+  /// The mouse was pressed on a header cell (a possible drag).
+  void headerPressed();
+
+ protected:
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  void onColumnSectionMoved(int logical, int oldVisual, int newVisual);
+  void onRowSectionMoved(int logical, int oldVisual, int newVisual);
+
+  GridModel* model_ = nullptr;
+  GridHeader* header_ = nullptr;
+  CellDelegate* delegate_ = nullptr;
+  bool undoing_move_ = false;
+};
+
+}  // namespace velmora::app

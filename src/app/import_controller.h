@@ -1,0 +1,44 @@
+#pragma once
+// Wires the import commands of the main window to the core importer: the
+// file-open dialog, the demo entries, the clipboard paste and dropped files.
+
+#include <QObject>
+#include <QStringList>
+
+#include "grid/import.h"
+
+class QWidget;
+
+namespace velmora::app {
+
+class ImportController : public QObject {
+  Q_OBJECT
+
+ public:
+  ImportController(grid::TableImporter& importer, const Folders& folders, QWidget* window);
+
+  /// "ファイルを開く": a file dialog without a type filter, then the front door.
+  void openWithDialog();
+  void openPath(const QString& path);
+  /// A demo entry: a ".csv" opens through the front door (never recorded as
+  /// recent), anything else goes to the desktop.
+  void openDemo(const QString& fileName);
+  /// The files of the program folder's "DemoData", in the order the folder
+  /// lists them.
+  QStringList demoFiles() const;
+  void pasteClipboard();
+  /// Dropped paths: exactly one is parsed as a table file.
+  void dropPaths(const QStringList& paths);
+
+ signals:
+  /// After any import attempt, so that the window can refresh what depends
+  /// on the row limit and the recent files.
+  void importFinished(const grid::ImportOutcome& outcome);
+
+ private:
+  grid::TableImporter& importer_;
+  const Folders& folders_;
+  QWidget* window_;
+};
+
+}  // namespace velmora::app

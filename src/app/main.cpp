@@ -1,0 +1,20 @@
+// velmora: the desktop program.
+
+#include <QApplication>
+
+#include "app/enter_focus_filter.h"
+#include "app/main_window.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("velmora");
+  QApplication::setApplicationVersion(VELMORA_VERSION_TEXT);
+  velmora::app::EnterFocusFilter enterFilter;
+  app.installEventFilter(&enterFilter);
+
+  velmora::app::AppSession session{
+      velmora::Folders(velmora::Folders::ExecutableFolder(), velmora::MachineIdentity::Current()), {}};
+  velmora::app::MainWindow window(session);
+  window.show();
+  return QApplication::exec();
+}

@@ -1,0 +1,323 @@
+#include "app/main_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "app/diagnostics_panel.h"
+#include "app/grid_model.h"
+#include "app/grid_view.h"
+#include "app/import_controller.h"
+#include "app/qt_command_context.h"
+#include "app/sample_check.h"
+#include "app/upper_panel.h"
+#include "grid/column_letters.h"
+#include "grid/designations.h"
+
+namespace velmora::app {
+
+namespace {
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Captions of menu entries that show a file name: "&" stands for itself.
+QString EscapeMenuText(QString text) { return text.replace('&', "&&"); }
+
+}  // namespace
+
+const QStringList& MainWindow::WebServiceCommandNames() {
+  static const QStringList names = {
+      "ActionAddToPlaceName",    "ActionAddPlaceNameGsiGo", "ActionAddPlaceNameNaro",
+      "ActionAddPlaceNameYahoo", "ActionAddToLatLon",       "ActionAddressU_Tokyo2",
+      "ActionAddressYahoo",      "ActionElevationGsiGo",    "ActionElevationYahoo",
+      "ActionWtoJGsiGoTKY2JGD",  "ActionJtoWGsiGoTKY2JGD",  "ActionWtoJYahoo",
+      "ActionJtoWYahoo",         "ActionDistanceYahoo",     "ActionMovingDistanceYahoo"};
+  return names;
+}
+
+MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(parent), session_(session) {
+  setObjectName("TMainForm");
+  buildUi();
+  context_ = std::make_unique<QtCommandContext>(this, progress_);
+  context_->setGridFont(view_->font());
+  context_->setTraceSink([this](const QString& line) { diagnostics_->appendTrace(line); });
+  grid::ImportHooks hooks;
+  importer_ = std::make_unique<grid::TableImporter>(session_.document, session_.folders, *context_, hooks);
+  import_ = new ImportController(*importer_, session_.folders, this);
+  connect(import_, &ImportController::importFinished, this, &MainWindow::afterImport);
+  session_.document.addListener(this);
+  wireActions();
+  wireDesignations();
+  rebuildDemoMenu();
+  setAcceptDrops(true);
+  setWindowTitle(QApplication::applicationName() + " ver. " + QApplication::applicationVersion());
+  resize(1100, 720);
+}
+
+MainWindow::~MainWindow() { session_.document.removeListener(this); }
+
+void MainWindow::buildUi() {
+  actions_ = BuildMainMenu(menuBar(), this);
+
+  auto* central = new QWidget;
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(2);
+
+  upper_ = new UpperPanel;
+  layout->addWidget(upper_);
+
+  auto* strip = new QHBoxLayout;
+  strip->setContentsMargins(6, 0, 6, 0);
+  title_check_ = new QCheckBox("先頭行はタイトル");
+  title_check_->setObjectName("CheckBoxTitle");
+  file_label_ = new QLabel;
+  file_label_->setObjectName("LabelFileName");
+  strip->addWidget(title_check_);
+  strip->addSpacing(16);
+  strip->addWidget(file_label_, 1);
+  layout->addLayout(strip);
+
+  splitter_ = new QSplitter(Qt::Horizontal);
+  view_ = new GridView;
+  view_->setObjectName("StringGrid1");
+  QFont gridFont = view_->font();
+  gridFont.setFamilies({"MS PGothic", "Noto Sans CJK JP", "Noto Sans JP", gridFont.family()});
+  gridFont.setPixelSize(15);
+  view_->setFont(gridFont);
+  view_->verticalHeader()->setDefaultSectionSize(QFontMetrics(gridFont).height() + 5);
+  model_ = new GridModel(session_.document, this);
+  view_->setGridModel(model_);
+  view_->hide();
+  diagnostics_ = new DiagnosticsPanel;
+  diagnostics_->hide();
+  splitter_->addWidget(view_);
+  splitter_->addWidget(diagnostics_);
+  splitter_->setStretchFactor(0, 1);
+  layout->addWidget(splitter_, 1);
+
+  progress_ = new QProgressBar;
+  progress_->setObjectName("ProgressBar1");
+  progress_->setTextVisible(false);
+  progress_->setFixedHeight(3);
+  progress_->hide();
+  layout->addWidget(progress_);
+  setCentralWidget(central);
+
+  const int widths[3] = {600, 100, 50};
+  for (int i = 0; i < 3; ++i) {
+    status_[i] = new QLabel;
+    status_[i]->setObjectName(QString("StatusPanel%1").arg(i));
+    status_[i]->setMinimumWidth(widths[i]);
+    statusBar()->addWidget(status_[i], i == 2 ? 1 : 0);
+  }
+}
+
+void MainWindow::wireActions() {
+  auto on = [this](const char* name, auto slot) {
+    QAction* action = actions_.action(name);
+    action->setEnabled(true);
+    connect(action, &QAction::triggered, this, slot);
+  };
+  on("ActionCSVToStringGrid", [this] { import_->openWithDialog(); });
+  on("ActionCopyFromClipboard", [this] { import_->pasteClipboard(); });
+  on("ActionClose", [this] { close(); });
+  on("ActionInitializeAll", [this] { initializeAndExit(); });
+  on("ActionSetOpenCSVGridCellWithSet", [this] { view_->fitAllColumnWidths(); });
+  for (int i = 0; i < 3; ++i) {
+    QAction* demo = actions_.action(QString("ActionTestData%1").arg(i));
+    demo->setEnabled(true);
+    connect(demo, &QAction::triggered, this, [this, demo] { import_->openDemo(demo->data().toString()); });
+  }
+  actions_.action("ActionUpgrade")->setVisible(false);
+  actions_.action("ActionStop")->setVisible(false);
+  for (int i = 0; i < 10; ++i) actions_.action(QString("FileList%1").arg(i))->setVisible(false);
+
+  auto* diagnostics = new QShortcut(QKeySequence("Ctrl+Shift+Alt+F11"), this);
+  connect(diagnostics, &QShortcut::activated, this, &MainWindow::toggleDiagnostics);
+  // The hidden chord that raises the row limit: Shift+Ctrl+Alt with L, I, M.
+  auto* chord = new QShortcut(QKeySequence("Ctrl+Shift+Alt+L, Ctrl+Shift+Alt+I, Ctrl+Shift+Alt+M"), this);
+  connect(chord, &QShortcut::activated, this, [this] { importer_->raiseRowLimit(); });
+
+  connect(title_check_, &QCheckBox::clicked, this,
+          [this](bool checked) { session_.document.setTitleRow(checked); });
+  connect(view_, &GridView::fontStepRequested, this, &MainWindow::changeFontSize);
+  connect(view_, &GridView::columnMoveRequested, this, [this](int from, int to) {
+    grid::MoveColumnWithDesignations(session_.document, from, to, *context_);
+  });
+  connect(view_, &GridView::rowMoveRequested, this, [this](int from, int to) {
+    session_.document.grid().moveRow(from, to);
+    session_.document.grid().writeRecordNumbers();
+  });
+}
+
+void MainWindow::wireDesignations() {
+  grid::TableDocument& doc = session_.document;
+  connect(upper_->latCombo(), &QComboBox::activated, this,
+          [this, &doc](int index) { grid::ChooseLatitudeColumn(doc, index + 1); });
+  connect(upper_->lonCombo(), &QComboBox::activated, this,
+          [this, &doc](int index) { grid::ChooseLongitudeColumn(doc, index + 1); });
+  connect(upper_, &UpperPanel::designationsCleared, this, [&doc] { doc.setLatLon(-1, -1); });
+  connect(upper_, &UpperPanel::latLonGuessRequested, this, [&doc] {
+    doc.setLatLon(-1, -1);
+    grid::GuessDesignations(doc);
+  });
+  connect(upper_, &UpperPanel::placeNameGuessRequested, this, [&doc] {
+    doc.setPosAddCols({});
+    grid::GuessDesignations(doc);
+  });
+  connect(upper_->posAddEdit(), &QLineEdit::textEdited, this,
+          [&doc](const QString& text) { doc.setPosAddCols(text.toStdString()); });
+  connect(upper_->posAddEdit(), &QLineEdit::editingFinished, this,
+          [this, &doc] { doc.setPosAddCols(upper_->posAddEdit()->text().toUpper().toStdString()); });
+  connect(upper_->chimeiHokanEdit(), &QLineEdit::textEdited, this,
+          [&doc](const QString& text) { doc.setChimeiHokan(text.toStdString()); });
+}
+
+void MainWindow::rebuildDemoMenu() {
+  const QStringList files = import_->demoFiles();
+  for (int i = 0; i < 3; ++i) {
+    QAction* demo = actions_.action(QString("ActionTestData%1").arg(i));
+    const bool present = i < files.size();
+    demo->setVisible(present);
+    if (present) {
+      demo->setText(EscapeMenuText(QString("%1 %2").arg(i).arg(files[i])));
+      demo->setData(files[i]);
+    }
+  }
+}
+
+void MainWindow::afterImport(const grid::ImportOutcome& outcome) {
+  applyWebServiceLimit();
+  rebuildDemoMenu();
+}
+
+void MainWindow::applyWebServiceLimit() {
+  // Web-service commands are enabled as the limit allows once they exist;
+  // until then they stay disabled.
+  const bool allowed = importer_->webServicesEnabled();
+  for (const QString& name : WebServiceCommandNames())
+    if (QAction* action = actions_.action(name); action && action->property("implemented").toBool())
+      action->setEnabled(allowed);
+  upper_->toPlaceNameButton()->setEnabled(allowed &&
+                                          upper_->toPlaceNameButton()->property("implemented").toBool());
+  upper_->toLatLonButton()->setEnabled(allowed && upper_->toLatLonButton()->property("implemented").toBool());
+}
+
+void MainWindow::titleRowChanged() {
+  const grid::TableDocument& doc = session_.document;
+  {
+    const QSignalBlocker block(title_check_);
+    title_check_->setChecked(doc.titleRow());
+  }
+  view_->applyTitleRow();
+  status_[1]->setText(QString("%1件").arg(doc.dataRowCount()));
+  refreshSamples();
+}
+
+void MainWindow::designationsChanged() {
+  const grid::Designations& d = session_.document.designations();
+  {
+    const QSignalBlocker a(upper_->latCombo());
+    const QSignalBlocker b(upper_->lonCombo());
+    upper_->latCombo()->setCurrentIndex(d.latCol > 0 ? d.latCol - 1 : -1);
+    upper_->lonCombo()->setCurrentIndex(d.lonCol > 0 ? d.lonCol - 1 : -1);
+  }
+  if (upper_->posAddEdit()->text().toStdString() != d.posAddCols)
+    upper_->posAddEdit()->setText(FromUtf8(d.posAddCols));
+  if (upper_->chimeiHokanEdit()->text().toStdString() != d.chimeiHokan)
+    upper_->chimeiHokanEdit()->setText(FromUtf8(d.chimeiHokan));
+  refreshSamples();
+  view_->viewport()->update();
+}
+
+void MainWindow::sourceChanged() {
+  const grid::TableDocument& doc = session_.document;
+  file_label_->setText(FromUtf8(doc.sourceLabel()));
+  file_label_->setVisible(doc.sourceLabelVisible());
+  status_[2]->setText(doc.encodingName().empty() ? QString() : "Encoding: " + FromUtf8(doc.encodingName()));
+}
+
+void MainWindow::tableLoaded() {
+  refreshColumnLists();
+  designationsChanged();
+  sourceChanged();
+  titleRowChanged();
+  view_->show();
+  view_->fitAllColumnWidths();
+}
+
+void MainWindow::refreshColumnLists() {
+  const grid::Grid& g = session_.document.grid();
+  QStringList letters;
+  for (int c = 1; c < g.colCount(); ++c) letters << FromUtf8(g.cell(c, 0));
+  upper_->setColumnLetters(letters);
+}
+
+void MainWindow::refreshSamples() {
+  const grid::TableDocument& doc = session_.document;
+  const grid::Designations& d = doc.designations();
+  const int row = doc.firstDataRow();
+  const QString lat = d.latCol > 0 ? FromUtf8(doc.grid().cell(d.latCol, row)) : QString();
+  const QString lon = d.lonCol > 0 ? FromUtf8(doc.grid().cell(d.lonCol, row)) : QString();
+  const bool valid = d.hasLatLon() && SampleIsValidLatLon(lat.toStdString(), lon.toStdString());
+  UpperPanel::showSample(upper_->latSample(), lat, valid);
+  UpperPanel::showSample(upper_->lonSample(), lon, valid);
+  QString address = FromUtf8(d.chimeiHokan);
+  for (int col : grid::ColumnsOfList(d.posAddCols)) address += FromUtf8(doc.grid().cell(col, row));
+  upper_->addressSample()->setText(d.posAddCols.empty() ? QString() : address);
+}
+
+void MainWindow::changeFontSize(int step) {
+  QFont font = view_->font();
+  const qreal points = font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF();
+  font.setPointSizeF(std::max<qreal>(4, points + step));
+  view_->setFont(font);
+  context_->setGridFont(font);
+  view_->fitAllColumnWidths();
+  view_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 2);
+}
+
+void MainWindow::toggleDiagnostics() { diagnostics_->setVisible(!diagnostics_->isVisible()); }
+
+void MainWindow::initializeAndExit() {
+  std::error_code ec;
+  std::filesystem::remove_all(session_.folders.userFolder(), ec);
+  view_->hide();
+  initialising_ = true;
+  close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) { event->accept(); }
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  QStringList paths;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) paths << url.toLocalFile();
+  event->acceptProposedAction();
+  import_->dropPaths(paths);
+}
+
+}  // namespace velmora::app

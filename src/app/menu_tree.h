@@ -1,0 +1,27 @@
+#pragma once
+// The main window's menu tree: captions and command names, in menu order.
+
+#include <QHash>
+#include <QString>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QObject;
+
+namespace velmora::app {
+
+/// The actions of the main menu, by command name ("ActionCSVToStringGrid",
+/// "FileList0", "ActionTestData2" …), and the submenus by caption key.
+struct MenuActions {
+  QHash<QString, QAction*> byName;
+  QHash<QString, QMenu*> menus;  ///< "FileList", "TestData", "Internet" …
+  QAction* action(const QString& name) const { return byName.value(name); }
+};
+
+/// Builds the whole tree into `bar`; every action starts disabled unless the
+/// caller enables it. Actions that appear twice in the tree (the colour
+/// commands) are one action shown in both places.
+MenuActions BuildMainMenu(QMenuBar* bar, QObject* owner);
+
+}  // namespace velmora::app

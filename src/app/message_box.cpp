@@ -1,0 +1,68 @@
+#include "app/message_box.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace velmora::app {
+
+grid::MessageAnswer ShowMessage(QWidget* parent, grid::MessageKind kind, const QString& text,
+                                grid::MessageButtons buttons) {
+  using grid::MessageAnswer;
+  using grid::MessageButtons;
+  QMessageBox box(parent);
+  box.setWindowTitle(QApplication::applicationDisplayName());
+  box.setText(text);
+  switch (kind) {
+    case grid::MessageKind::Information:
+      box.setIcon(QMessageBox::Information);
+      break;
+    case grid::MessageKind::Warning:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case grid::MessageKind::Error:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case grid::MessageKind::Confirmation:
+      box.setIcon(QMessageBox::Question);
+      break;
+  }
+  struct Choice {
+    QMessageBox::ButtonRole role;
+    const char* caption;
+    MessageAnswer answer;
+  };
+  std::vector<Choice> choices;
+  switch (buttons) {
+    case MessageButtons::Ok:
+      choices = {{QMessageBox::AcceptRole, "OK", MessageAnswer::Ok}};
+      break;
+    case MessageButtons::Cancel:
+      choices = {{QMessageBox::RejectRole, "キャンセル", MessageAnswer::Cancel}};
+      break;
+    case MessageButtons::Abort:
+      choices = {{QMessageBox::RejectRole, "中止", MessageAnswer::Abort}};
+      break;
+    case MessageButtons::YesCancel:
+      choices = {{QMessageBox::YesRole, "はい", MessageAnswer::Yes},
+                 {QMessageBox::RejectRole, "キャンセル", MessageAnswer::Cancel}};
+      break;
+    case MessageButtons::YesNo:
+      choices = {{QMessageBox::YesRole, "はい", MessageAnswer::Yes},
+                 {QMessageBox::NoRole, "いいえ", MessageAnswer::No}};
+      break;
+    case MessageButtons::OkCancel:
+      choices = {{QMessageBox::AcceptRole, "OK", MessageAnswer::Ok},
+                 {QMessageBox::RejectRole, "キャンセル", MessageAnswer::Cancel}};
+      break;
+  }
+  std::vector<QPushButton*> pushed;
+  for (const auto& c : choices) pushed.push_back(box.addButton(QString::fromUtf8(c.caption), c.role));
+  box.setDefaultButton(pushed.front());
+  box.exec();
+  for (std::size_t i = 0; i < pushed.size(); ++i)
+    if (box.clickedButton() == pushed[i]) return choices[i].answer;
+  return choices.back().answer;  // closed with Escape: the last (cancelling) button
+}
+
+}  // namespace velmora::app

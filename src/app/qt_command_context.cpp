@@ -1,0 +1,47 @@
+#include "app/qt_command_context.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QProgressBar>
+
+#include "app/message_box.h"
+
+namespace velmora::app {
+
+QtCommandContext::QtCommandContext(QWidget* window, QProgressBar* bar) : window_(window), bar_(bar) {}
+
+grid::MessageAnswer QtCommandContext::message(grid::MessageKind kind, std::string_view text,
+                                              grid::MessageButtons buttons) {
+  return ShowMessage(window_, kind, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                     buttons);
+}
+
+void QtCommandContext::startProgress(int maximum) {
+  bar_->setRange(0, std::max(1, maximum));
+  bar_->setValue(0);
+  bar_->show();
+  QApplication::processEvents();
+}
+
+void QtCommandContext::stepProgress() {
+  bar_->setValue(std::min(bar_->maximum(), bar_->value() + 1));
+  QApplication::processEvents();
+}
+
+void QtCommandContext::finishProgress() { bar_->hide(); }
+
+bool QtCommandContext::stopRequested() {
+  QApplication::processEvents();
+  return stop_;
+}
+
+int QtCommandContext::textWidth(std::string_view text) {
+  return QFontMetrics(font_).horizontalAdvance(
+      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void QtCommandContext::trace(std::string_view line) {
+  if (trace_sink_) trace_sink_(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+}
+
+}  // namespace velmora::app

@@ -1,0 +1,44 @@
+#pragma once
+// The desktop program's side of a command: message boxes, the progress bar,
+// the Stop command (pending events run after each step), text widths in the
+// grid font and the diagnostics trace.
+
+#include <QFont>
+#include <QPointer>
+#include <functional>
+
+#include "grid/command_context.h"
+
+class QProgressBar;
+class QWidget;
+
+namespace velmora::app {
+
+class QtCommandContext : public grid::CommandContext {
+ public:
+  QtCommandContext(QWidget* window, QProgressBar* bar);
+
+  grid::MessageAnswer message(grid::MessageKind kind, std::string_view text,
+                              grid::MessageButtons buttons) override;
+  void startProgress(int maximum) override;
+  void stepProgress() override;
+  void finishProgress() override;
+  bool stopRequested() override;
+  int textWidth(std::string_view text) override;
+  void trace(std::string_view line) override;
+
+  void setGridFont(const QFont& font) { font_ = font; }
+  void setTraceSink(std::function<void(const QString&)> sink) { trace_sink_ = std::move(sink); }
+  /// Set by the Stop command once the user confirmed.
+  void requestStop() { stop_ = true; }
+  void clearStop() { stop_ = false; }
+
+ private:
+  QPointer<QWidget> window_;
+  QProgressBar* bar_;
+  QFont font_;
+  bool stop_ = false;
+  std::function<void(const QString&)> trace_sink_;
+};
+
+}  // namespace velmora::app
