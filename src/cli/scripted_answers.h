@@ -1,0 +1,31 @@
+#pragma once
+// The command-line front end's command context: messages go to standard
+// error and every question takes its first answer.
+
+#include <ostream>
+
+#include "grid/command_context.h"
+
+namespace velmora::cli {
+
+class StreamContext : public grid::CommandContext {
+ public:
+  explicit StreamContext(std::ostream& err) : err_(err) {}
+  grid::MessageAnswer message(grid::MessageKind kind, std::string_view text, grid::MessageButtons buttons) override {
+    err_ << text << "\n";
+    switch (buttons) {
+      case grid::MessageButtons::Ok:
+      case grid::MessageButtons::OkCancel: return grid::MessageAnswer::Ok;
+      case grid::MessageButtons::Cancel: return grid::MessageAnswer::Cancel;
+      case grid::MessageButtons::Abort: return grid::MessageAnswer::Abort;
+      case grid::MessageButtons::YesCancel:
+      case grid::MessageButtons::YesNo: return grid::MessageAnswer::Yes;
+    }
+    return grid::MessageAnswer::Ok;
+  }
+
+ private:
+  std::ostream& err_;
+};
+
+}  // namespace velmora::cli
