@@ -1,12 +1,9 @@
 #include "common/ini_file.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <sstream>
-#include <system_error>
 
 namespace velmora {
 namespace {
