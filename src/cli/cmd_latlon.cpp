@@ -1,0 +1,134 @@
+// velmora-cli latlon: converts one coordinate pair (or a batch of pairs from
+// standard input) into the fourteen texts of the program's coordinate
+// notations, under display-format settings given as options.
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "cli/cli_command.h"
+#include "common/display_format_settings.h"
+#include "common/number_format.h"
+#include "coords/latlon_text.h"
+
+namespace velmora::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: velmora-cli latlon [--digits N] [--zero-fill] [--sec-digits N] [--style 0|1] "
+    "[--sexa-style 0..4] (LAT LON | --batch)\n"
+    "  --digits N      decimals of decimal degrees, 0-18 (default 8)\n"
+    "  --zero-fill     decimal degrees with exactly N decimals in 20 characters\n"
+    "  --sec-digits N  decimals of the seconds, 0-18 (default 4)\n"
+    "  --style S       default style: 0 decimal, 1 sexagesimal (default 0)\n"
+    "  --sexa-style K  sexagesimal style 0-4 (default 0)\n"
+    "  --batch         read LAT<TAB>LON lines from standard input; print per line\n"
+    "                  ok (1/0) and the fourteen texts, separated by tabs\n"
+    "Prints \"ok: 1\" or \"ok: 0\", then \"slot N: text\" for N = 0..13.\n";
+
+struct LatLonOptions {
+  DisplayFormatSettings settings;
+  bool batch = false;
+  std::vector<std::string> positional;
+};
+
+std::optional<int> IntegerInRange(const std::string& text, int low, int high) {
+  const auto value = ParseInteger(text);
+  if (!value || *value < low || *value > high) return std::nullopt;
+  return static_cast<int>(*value);
+}
+
+// nullopt after writing the reason to err.
+std::optional<LatLonOptions> ParseOptions(const std::vector<std::string>& args, std::ostream& err) {
+  LatLonOptions options;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded) {
+      options.positional.push_back(arg);
+      continue;
+    }
+    struct NumericOption {
+      const char* name;
+      int low, high;
+      int* target;
+    };
+    const NumericOption numeric[] = {
+        {"--digits", 0, DisplayFormatRanges::kDecimalDigitsMax, &options.settings.decimalDigits},
+        {"--sec-digits", 0, DisplayFormatRanges::kSecondDigitsMax, &options.settings.secondDigits},
+        {"--style", 0, DisplayFormatRanges::kLatLonStyleMax, &options.settings.latLonStyle},
+        {"--sexa-style", 0, DisplayFormatRanges::kSexagesimalStyleMax, &options.settings.sexagesimalStyle},
+    };
+    bool matched = false;
+    for (const NumericOption& option : numeric) {
+      if (arg != option.name) continue;
+      matched = true;
+      const std::optional<int> value =
+          i + 1 < args.size() ? IntegerInRange(args[i + 1], option.low, option.high) : std::nullopt;
+      if (!value) {
+        err << "latlon: " << option.name << " needs an integer from " << option.low << " to " << option.high
+            << "\n";
+        return std::nullopt;
+      }
+      *option.target = *value;
+      ++i;
+    }
+    if (matched) continue;
+    if (arg == "--zero-fill") {
+      options.settings.zeroFill = true;
+    } else if (arg == "--batch") {
+      options.batch = true;
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+      err << "latlon: unknown option " << arg << "\n";
+      return std::nullopt;
+    } else {
+      options.positional.push_back(arg);  // coordinates, also "-35.5"
+    }
+  }
+  const std::size_t wanted = options.batch ? 0 : 2;
+  if (options.positional.size() != wanted) {
+    err << (options.batch ? "latlon: --batch takes no coordinates\n" : "latlon: give LAT and LON\n");
+    return std::nullopt;
+  }
+  return options;
+}
+
+void PrintBatch(std::istream& in, std::ostream& out, const DisplayFormatSettings& settings) {
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t tab = line.find('\t');
+    const std::string_view text(line);
+    const std::string_view lat = text.substr(0, tab);
+    const std::string_view lon = tab == std::string::npos ? std::string_view() : text.substr(tab + 1);
+    const LatLonConversion conversion = ConvertLatLonText(lat, lon, settings);
+    out << (conversion.ok ? '1' : '0');
+    for (const std::string& slot : conversion.texts.slots) out << '\t' << slot;
+    out << '\n';
+  }
+}
+
+}  // namespace
+
+int RunLatLon(const std::vector<std::string>& args, CliIo& io) {
+  const std::optional<LatLonOptions> options = ParseOptions(args, io.err);
+  if (!options) {
+    io.err << kUsage;
+    return kExitUsage;
+  }
+  if (options->batch) {
+    PrintBatch(io.in, io.out, options->settings);
+    return kExitOk;
+  }
+  const LatLonConversion conversion =
+      ConvertLatLonText(options->positional[0], options->positional[1], options->settings);
+  io.out << "ok: " << (conversion.ok ? 1 : 0) << "\n";
+  for (int slot = 0; slot < LatLonTextSet::kSlotCount; ++slot) {
+    io.out << "slot " << slot << ": " << conversion.texts[slot] << "\n";
+  }
+  return kExitOk;
+}
+
+}  // namespace velmora::cli

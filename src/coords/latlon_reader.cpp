@@ -1,0 +1,225 @@
+#include "coords/latlon_reader.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "common/number_format.h"
+#include "coords/half_width.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::string_view kDegreeMarkThenPoint = "\xC2\xB0.";  // "°."
+constexpr std::string_view kDegreeMark = "\xC2\xB0";            // "°"
+constexpr std::string_view kSecondMark = "\xE2\x80\xB3";        // "″"
+constexpr std::string_view kSouthKanji = "\xE5\x8D\x97";        // "南"
+constexpr std::string_view kWestKanji = "\xE8\xA5\xBF";         // "西"
+
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// Number of characters (UTF-8 lead bytes; a stray byte counts as one).
+std::size_t CharacterCount(std::string_view text) {
+  std::size_t count = 0;
+  for (char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  }
+  return count;
+}
+
+// A run of ASCII digits as a non-negative integer; runs too long for any valid
+// angle come out as a value that every range test rejects.
+int DigitRunValue(std::string_view run) {
+  constexpr int kTooLarge = 1'000'000;
+  int value = 0;
+  for (char c : run) {
+    value = value * 10 + (c - '0');
+    if (value >= kTooLarge) return kTooLarge;
+  }
+  return value;
+}
+
+bool IsSecondsCharacter(char c) { return IsAsciiDigit(c) || c == '+' || c == '-' || c == '.'; }
+
+bool ContainsLetterIgnoringCase(std::string_view text, char lower) {
+  const char upper = static_cast<char>(lower - 'a' + 'A');
+  return text.find(lower) != std::string_view::npos || text.find(upper) != std::string_view::npos;
+}
+
+struct AxisRules {
+  long double limit;          // usable magnitude
+  std::size_t decimalBefore;  // decimal when the point stands before this character
+  std::size_t packedPoint;    // packed when the point is this character
+  std::size_t packedDegreeDigits;
+  char hemisphereLetter;  // lower case
+  std::string_view hemisphereKanji;
+};
+
+constexpr AxisRules kLatitudeRules{90, 5, 7, 2, 's', kSouthKanji};
+constexpr AxisRules kLongitudeRules{180, 6, 8, 3, 'w', kWestKanji};
+
+AxisReading ReadAxis(std::string_view original, const AxisRules& rules) {
+  AxisReading result;
+  const std::string_view text = TrimBlanks(original);
+  if (text.empty() || !ProbeHasDigit(text)) return result;
+
+  const std::size_t dot = text.find('.');
+  const std::size_t pointPosition =
+      dot == std::string_view::npos ? 0 : CharacterCount(text.substr(0, dot)) + 1;
+
+  if (pointPosition < rules.decimalBefore) {
+    if (const auto value = ParseDecimal(text)) {
+      result.notation = CoordinateNotation::kDecimal;
+      result.value = *value;
+      if (std::fabs(*value) <= rules.limit) {
+        result.dms = SplitDegrees(*value);
+        result.dms.degrees = std::abs(result.dms.degrees);
+        result.usable = true;
+      }
+      return result;
+    }
+  }
+
+  const std::size_t signLength = (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  if (pointPosition == rules.packedPoint + signLength) {
+    if (ParseDecimal(text)) {
+      const std::string_view digits = text.substr(signLength);  // ASCII: checked by ParseDecimal
+      const std::size_t d = rules.packedDegreeDigits;
+      std::string spaced;
+      spaced.reserve(digits.size() + 2);
+      spaced.append(digits.substr(0, d)).append(" ").append(digits.substr(d, 2)).append(" ");
+      spaced.append(digits.substr(d + 2));
+      const SexagesimalReading read = ReadSexagesimal(spaced);
+      result.notation = CoordinateNotation::kPacked;
+      if (read.status != SexagesimalReading::Status::kOk) return result;
+      result.dms = read.dms;
+      result.value = JoinDegrees(read.dms);
+      if (text[0] == '-') result.value = -result.value;
+      result.usable = std::fabs(result.value) <= rules.limit;
+      return result;
+    }
+  }
+
+  const SexagesimalReading read = ReadSexagesimal(text);
+  result.notation = CoordinateNotation::kSexagesimal;
+  if (read.status != SexagesimalReading::Status::kOk) return result;
+  result.dms = read.dms;
+  result.dms.degrees = std::abs(read.dms.degrees);
+  result.value = JoinDegrees(result.dms);
+  const bool marked = ContainsLetterIgnoringCase(original, rules.hemisphereLetter) ||
+                      original.find(rules.hemisphereKanji) != std::string_view::npos;
+  if (marked || read.leadingMinus) result.value = -result.value;
+  result.usable = std::fabs(result.value) <= rules.limit;
+  return result;
+}
+
+}  // namespace
+
+DegreesMinutesSeconds SplitDegrees(long double value) {
+  DegreesMinutesSeconds dms;
+  if (!std::isfinite(value) || std::fabs(value) >= 2e9L) return dms;
+  dms.degrees = static_cast<int>(std::trunc(value));
+  const long double fraction = std::fabs(value) - std::abs(dms.degrees);
+  dms.minutes = static_cast<int>(std::trunc(fraction * 60));
+  dms.seconds = (fraction - dms.minutes / 60.0L) * 3600;
+  if (dms.seconds < 0) dms.seconds = 0;
+  return dms;
+}
+
+long double JoinDegrees(const DegreesMinutesSeconds& dms) {
+  return dms.degrees + dms.minutes / 60.0L + dms.seconds / 3600.0L;
+}
+
+bool ProbeHasDigit(std::string_view text) {
+  const std::size_t length = CharacterCount(text);
+  const std::size_t probed = length > 5 ? 4 : length;
+  std::size_t pos = 0;
+  for (std::size_t i = 0; i < probed && pos < text.size(); ++i) {
+    const Utf8Char c = DecodeUtf8At(text, pos);
+    if (IsDigitOrFullWidthDigit(c.codePoint)) return true;
+    pos += c.length;
+  }
+  return false;
+}
+
+SexagesimalReading ReadSexagesimal(std::string_view text) {
+  SexagesimalReading result;
+  if (text.empty()) return result;
+
+  std::string folded;
+  const std::size_t degreePoint = text.find(kDegreeMarkThenPoint);
+  if (degreePoint != std::string_view::npos) {
+    // "°." reads as "°", and then the first "″" as the decimal point.
+    std::string surveying;
+    surveying.reserve(text.size());
+    surveying.append(text.substr(0, degreePoint)).append(kDegreeMark);
+    surveying.append(text.substr(degreePoint + kDegreeMarkThenPoint.size()));
+    const std::size_t secondMark = surveying.find(kSecondMark);
+    if (secondMark != std::string::npos) {
+      std::string withPoint = surveying.substr(0, secondMark);
+      withPoint += '.';
+      withPoint.append(surveying, secondMark + kSecondMark.size());
+      surveying = std::move(withPoint);
+    }
+    folded = ToHalfWidth(surveying);
+  } else if (IsAscii(text)) {
+    folded.assign(text);
+  } else {
+    folded = ToHalfWidth(text);
+  }
+  result.leadingMinus = !folded.empty() && folded[0] == '-';
+
+  std::size_t i = 0;
+  const std::size_t n = folded.size();
+  const auto skipNonDigits = [&] {
+    while (i < n && !IsAsciiDigit(folded[i])) ++i;
+  };
+  const auto takeRun = [&](auto belongs) {
+    const std::size_t start = i;
+    while (i < n && belongs(folded[i])) ++i;
+    return std::string_view(folded).substr(start, i - start);
+  };
+  skipNonDigits();
+  const std::string_view degreesRun = takeRun(IsAsciiDigit);
+  skipNonDigits();
+  const std::string_view minutesRun = takeRun(IsAsciiDigit);
+  skipNonDigits();
+  const std::string_view secondsRun = takeRun(IsSecondsCharacter);
+  skipNonDigits();
+  if (i < n) {
+    result.status = SexagesimalReading::Status::kRejected;
+    return result;
+  }
+
+  long double seconds = 0;
+  if (!secondsRun.empty()) {
+    const auto parsed = ParseDecimal(secondsRun);
+    if (!parsed) {
+      result.status = SexagesimalReading::Status::kMalformed;
+      return result;
+    }
+    seconds = *parsed;
+  }
+  const int degrees = DigitRunValue(degreesRun);
+  const int minutes = DigitRunValue(minutesRun);
+  if (degrees >= 180 || minutes >= 60 || seconds >= 60 || seconds < 0) {
+    result.status = SexagesimalReading::Status::kRejected;
+    return result;
+  }
+  result.dms.degrees = result.leadingMinus ? -degrees : degrees;
+  result.dms.minutes = minutes;
+  result.dms.seconds = seconds;
+  return result;
+}
+
+AxisReading ReadLatitude(std::string_view text) { return ReadAxis(text, kLatitudeRules); }
+AxisReading ReadLongitude(std::string_view text) { return ReadAxis(text, kLongitudeRules); }
+
+}  // namespace velmora

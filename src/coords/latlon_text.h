@@ -1,0 +1,102 @@
+#pragma once
+// Latitude/longitude text in every notation the program writes, and the
+// validity test every coordinate command runs per row.
+//
+// Input texts are UTF-8 cell texts read by coords/latlon_reader.h. Output
+// texts use "." as decimal point, whatever the user's locale. Every function
+// here takes the user's display-format settings by reference and reads them
+// at the moment of the call.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "common/display_format_settings.h"
+
+namespace velmora {
+
+/// The fourteen texts of one converted coordinate pair. Even slots are the
+/// latitude, odd slots the longitude. Example for 35.7100183 / 139.8107335
+/// with 4 second decimals:
+///   0/1   decimal degrees, general form, up to 15 significant digits
+///         "35.7100183" / "139.8107335"
+///   2/3   style 0  "N 35ﾟ42'36.0659\""  / "E 139ﾟ48'38.6406\""
+///   4/5   style 1  "35ﾟ42'36.0659\" N"  / "139ﾟ48'38.6406\"E"
+///   6/7   style 2  "北緯35度42分36.0659秒" / "東経139度48分38.6406秒"
+///   8/9   style 3  "354236.0659" / "1394838.6406" (signed: "-354236.0659")
+///   10/11 style 4  "35°.42′36″0659" / "139°.48′38″6406" (signed likewise)
+///   12/13 the default style of the settings
+/// Seconds are rounded to the settings' decimals before the split, so a text
+/// never shows 60 seconds: 59.99996″ at 4 decimals carries into the minutes.
+struct LatLonTextSet {
+  static constexpr int kSlotCount = 14;
+  std::array<std::string, kSlotCount> slots;
+
+  const std::string& operator[](int slot) const { return slots[slot]; }
+  std::string& operator[](int slot) { return slots[slot]; }
+};
+
+/// Result of `ConvertLatLonText`.
+struct LatLonConversion {
+  /// false when either text is empty or unusable: no digit near its start, a
+  /// value beyond ±90 (±180), a sexagesimal text the reader rejects (a fourth
+  /// number, degrees >= 180, minutes or seconds >= 60) or seconds that are no
+  /// number. Then every slot is empty.
+  bool ok = false;
+  LatLonTextSet texts;
+};
+
+/// `ConvertLatLonText`: reads both texts and writes all fourteen slots.
+/// Never throws.
+LatLonConversion ConvertLatLonText(std::string_view latitudeText, std::string_view longitudeText,
+                                   const DisplayFormatSettings& settings);
+
+/// Two texts that belong together, and whether they could be produced.
+/// When ok is false both texts are empty.
+struct LatLonTextPair {
+  bool ok = false;
+  std::string latitude;
+  std::string longitude;
+};
+
+/// `CheckLatLon`: the validity test of a row; on success slots 0 and 1
+/// (decimal degrees, general form).
+LatLonTextPair CheckLatLon(std::string_view latitudeText, std::string_view longitudeText,
+                           const DisplayFormatSettings& settings);
+
+/// `LatLonTo60Text`: on success the sexagesimal texts of the settings' style
+/// (slots 2k+2 and 2k+3, k = `sexagesimalStyle`).
+LatLonTextPair LatLonTo60Text(std::string_view latitudeText, std::string_view longitudeText,
+                              const DisplayFormatSettings& settings);
+
+/// `PairToDecimalText`: decimal degrees formatted with `DecimalLatLonFormat`
+/// ("%20.8f" for 8 decimals: right-aligned in 20 characters). Every pair passes
+/// the validity test, so packed numbers are converted and values beyond ±90
+/// (±180) give ok = false. A text that is already a decimal number keeps its
+/// full value; other notations are formatted from their decimal-degree text.
+LatLonTextPair PairToDecimalText(std::string_view latitudeText, std::string_view longitudeText,
+                                 const DisplayFormatSettings& settings);
+
+/// `FormatLatLonDefault`: the default-style samples the settings preview
+/// shows for the pair (see `BuildFormatPreview`); ok when both are non-empty.
+/// Decimal samples are right-aligned in a field of decimals + 4 characters,
+/// so they may start with blanks.
+LatLonTextPair FormatLatLonDefault(std::string_view latitudeText, std::string_view longitudeText,
+                                   const DisplayFormatSettings& settings);
+
+/// `DecimalLatLonFormat`: "%20." + decimalDigits + "f" (for 8: "%20.8f").
+std::string DecimalLatLonFormat(const DisplayFormatSettings& settings);
+
+/// `XyzFormat`: "%." + xyzDigits + "f" (for 4: "%.4f").
+std::string XyzFormat(const DisplayFormatSettings& settings);
+
+/// `MetresPerArcSecondNS`: metres per second of arc along the meridian on
+/// GRS80 at `latitudeDegrees` (computed with the squared eccentricity rounded
+/// to 0.0066944).
+long double MetresPerArcSecondNS(long double latitudeDegrees);
+
+/// `MetresPerArcSecondEW`: metres per second of arc along the parallel on
+/// GRS80 at `latitudeDegrees`.
+long double MetresPerArcSecondEW(long double latitudeDegrees);
+
+}  // namespace velmora
