@@ -1,0 +1,99 @@
+#include "services/service_config.h"
+
+#include <fstream>
+#include <map>
+
+namespace velmora::services {
+
+namespace {
+
+std::string Trim(std::string_view text) {
+  const auto begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string_view::npos) return {};
+  const auto end = text.find_last_not_of(" \t\r\n");
+  return std::string(text.substr(begin, end - begin + 1));
+}
+
+bool IsHostUrl(const std::string& value) {
+  const bool scheme = value.rfind("http://", 0) == 0 || value.rfind("https://", 0) == 0;
+  return scheme && value.back() != '/' && value.find_first_of(" ?#") == std::string::npos;
+}
+
+}  // namespace
+
+ServiceConfigLoad LoadServiceConfig(const std::filesystem::path& file) {
+  ServiceConfigLoad load;
+  ServiceConfig& c = load.config;
+  std::map<std::string, std::string*> hosts = {
+      {"YahooMapApi", &c.hosts.yahooMapApi},
+      {"GsiReverseGeocoder", &c.hosts.gsiReverseGeocoder},
+      {"GsiElevation", &c.hosts.gsiElevation},
+      {"GsiSurveyCalc", &c.hosts.gsiSurveyCalc},
+      {"GsiWebMap", &c.hosts.gsiWebMap},
+      {"CsisGeocoder", &c.hosts.csisGeocoder},
+      {"MapcodeRest", &c.hosts.mapcodeRest},
+      {"DistributionSite", &c.hosts.distributionSite},
+      {"DistributionFileServer", &c.hosts.distributionFileServer},
+  };
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return load;
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    const std::string text = Trim(line);
+    if (text.empty() || text[0] == '#' || text[0] == ';' || text[0] == '[') continue;
+    const auto eq = text.find('=');
+    if (eq == std::string::npos) {
+      load.problems.push_back("line " + std::to_string(number) + ": no '='");
+      continue;
+    }
+    const std::string key = Trim(std::string_view(text).substr(0, eq));
+    const std::string value = Trim(std::string_view(text).substr(eq + 1));
+    if (auto it = hosts.find(key); it != hosts.end()) {
+      if (IsHostUrl(value)) {
+        *it->second = value;
+      } else {
+        load.problems.push_back("line " + std::to_string(number) + ": " + key +
+                                " is not an http(s) host URL");
+      }
+    } else if (key == "ReachabilityProbe") {
+      if (value.rfind("http://", 0) == 0 || value.rfind("https://", 0) == 0) {
+        c.hosts.reachabilityProbe = value;
+      } else {
+        load.problems.push_back("line " + std::to_string(number) +
+                                ": ReachabilityProbe is not an http(s) URL");
+      }
+    } else if (key == "AppId") {
+      c.yahooAppId = value;
+    } else if (key == "AppIdVelmora2") {
+      c.yahooAppIdVelmora2 = value;
+    } else if (key == "ArchiveSha256") {
+      c.distributionArchiveSha256 = value;
+    } else {
+      load.problems.push_back("line " + std::to_string(number) + ": unknown key " + key);
+    }
+  }
+  return load;
+}
+
+const std::string& YahooAppId(const ServiceConfig& config, std::string_view executableFileName) {
+  return executableFileName == "Velmora2.Exe" ? config.yahooAppIdVelmora2 : config.yahooAppId;
+}
+
+std::string RedactAppId(std::string_view url) {
+  std::string out(url);
+  for (std::size_t at = 0; (at = out.find("appid=", at)) != std::string::npos;) {
+    if (at > 0 && out[at - 1] != '?' && out[at - 1] != '&') {
+      at += 6;
+      continue;
+    }
+    const std::size_t begin = at + 6;
+    const std::size_t end = out.find_first_of("&#", begin);
+    out.replace(begin, (end == std::string::npos ? out.size() : end) - begin, "***");
+    at = begin + 3;
+  }
+  return out;
+}
+
+}  // namespace velmora::services

@@ -1,0 +1,79 @@
+#pragma once
+// Where the outside services live and which Yahoo! JAPAN application ids are
+// sent. Defaults are the real public hosts; a deployment overrides them in the
+// file "Services.ini" of the program folder:
+//
+//   # comment lines start with '#' or ';'
+//   [Hosts]
+//   YahooMapApi=https://map.yahooapis.jp
+//   GsiReverseGeocoder=https://mreversegeocoder.gsi.go.jp
+//   GsiElevation=https://cyberjapandata2.gsi.go.jp
+//   GsiSurveyCalc=http://vldb.gsi.go.jp
+//   GsiWebMap=https://maps.gsi.go.jp
+//   CsisGeocoder=http://geocode.csis.u-tokyo.ac.jp
+//   MapcodeRest=https://api.mapcode.com
+//   DistributionSite=https://...
+//   DistributionFileServer=https://...
+//   ReachabilityProbe=http://www.google.com/
+//   [Yahoo]
+//   AppId=<56 characters>
+//   AppIdVelmora2=<56 characters>
+//   [FirstRunRepair]
+//   ArchiveSha256=<64 hex digits of the distribution archive>
+//
+// Section names only group the keys; each key is unique. A host must be an
+// http:// or https:// URL without a trailing "/"; other values are ignored
+// (the default stays) and reported.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora::services {
+
+struct ServiceHosts {
+  std::string yahooMapApi = "https://map.yahooapis.jp";
+  std::string gsiReverseGeocoder = "https://mreversegeocoder.gsi.go.jp";
+  std::string gsiElevation = "https://cyberjapandata2.gsi.go.jp";
+  std::string gsiSurveyCalc = "http://vldb.gsi.go.jp";
+  std::string gsiWebMap = "https://maps.gsi.go.jp";
+  std::string csisGeocoder = "http://geocode.csis.u-tokyo.ac.jp";
+  std::string mapcodeRest = "https://api.mapcode.com";
+  /// The program's distribution site (download page) and its file server.
+  std::string distributionSite = "https://velmora.jp";
+  std::string distributionFileServer = "https://files.velmora.jp";
+  /// Home page of a major public search site, asked with HEAD over plain HTTP.
+  std::string reachabilityProbe = "http://www.google.com/";
+};
+
+struct ServiceConfig {
+  ServiceHosts hosts;
+  /// Yahoo! JAPAN application ids (56 characters). Deployment values: the
+  /// defaults are placeholders that the service will refuse.
+  std::string yahooAppId = "velmora-yahoo-application-id-placeholder-000000000000001";
+  std::string yahooAppIdVelmora2 = "velmora-yahoo-application-id-placeholder-000000000000002";
+  /// SHA-256 (hex) the first-run repair requires of the distribution archive;
+  /// empty means the repair never opens a downloaded archive.
+  std::string distributionArchiveSha256;
+};
+
+struct ServiceConfigLoad {
+  ServiceConfig config;
+  std::vector<std::string> problems;  ///< "line N: ..." for ignored lines
+};
+
+/// The configuration file name in the program folder.
+inline constexpr std::string_view kServiceConfigFileName = "Services.ini";
+
+/// Defaults overridden by the file's keys; a missing file gives the defaults.
+ServiceConfigLoad LoadServiceConfig(const std::filesystem::path& file);
+
+/// `YahooAppId`: the id for the running executable's file name ("Velmora2.Exe"
+/// compared exactly) — never write it to a log (see RedactAppId).
+const std::string& YahooAppId(const ServiceConfig& config, std::string_view executableFileName);
+
+/// The URL with the value of its "appid" query key replaced by "***".
+std::string RedactAppId(std::string_view url);
+
+}  // namespace velmora::services
