@@ -217,6 +217,20 @@ TEST(EditHistory, RememberedCellIsForgottenAfterWholeGridChanges) {
   EXPECT_EQ(f.history.undoRecords()[2].kind, EditRecord::Kind::WholeGrid);
 }
 
+TEST(EditHistory, CellRecordOutsideTheGridIsDroppedNotFatal) {
+  // Rows deleted without a whole-grid record (the numbering insert takes
+  // none either): the old cell no longer exists.
+  Fixture f;
+  f.history.cellSelected(3, 3);
+  f.doc.grid().setCell(3, 3, "z");
+  f.history.cellSelected(1, 1);
+  f.doc.grid().setRowCount(2);
+  EXPECT_TRUE(f.history.undo(f.ctx));
+  EXPECT_FALSE(f.history.canUndo());
+  EXPECT_FALSE(f.history.canRedo());
+  EXPECT_EQ(f.doc.grid().rowCount(), 2);
+}
+
 TEST(EditHistory, RecordsAreStampedByTheClock) {
   TableDocument doc;
   const auto t = std::chrono::system_clock::time_point(std::chrono::seconds(1'700'000'000));
