@@ -1,0 +1,157 @@
+// The main window under QtTest: menu tree, loads through the real importer,
+// what the window shows afterwards, drops and the message boxes.
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "app/grid_model.h"
+#include "app/grid_view.h"
+#include "app/import_controller.h"
+#include "app/main_window.h"
+#include "app/upper_panel.h"
+
+using velmora::app::AppSession;
+using velmora::app::MainWindow;
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir program_;
+  std::unique_ptr<AppSession> session_;
+  std::unique_ptr<MainWindow> window_;
+
+  // A program folder with the demo tables.
+  void layProgramFolder() {
+    QDir(program_.path()).mkpath("DemoData");
+    const QDir demo(VELMORA_DEMO_DIR);
+    for (const QString& f : demo.entryList(QDir::Files))
+      QFile::copy(demo.filePath(f), program_.path() + "/DemoData/" + f);
+  }
+
+  // Closes every message box that appears, remembering its text.
+  QStringList messages_;
+  QTimer closer_;
+
+ private slots:
+  void init() {
+    layProgramFolder();
+    session_ = std::make_unique<AppSession>(
+        AppSession{velmora::Folders(program_.path().toStdString(), {"pc", "tester"}), {}});
+    window_ = std::make_unique<MainWindow>(*session_);
+    messages_.clear();
+    connect(&closer_, &QTimer::timeout, this, [this] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+          messages_ << box->text();
+          box->defaultButton()->click();
+        }
+    });
+    closer_.start(20);
+  }
+
+  void cleanup() {
+    closer_.stop();
+    window_.reset();
+    session_.reset();
+  }
+
+  void menuBarHasTheTopLevelCaptionsInOrder() {
+    QStringList captions;
+    for (QAction* a : window_->menuBar()->actions()) captions << a->text();
+    const QStringList expected = {"ファイル(&Z)",
+                                  "変換、情報追加(&V)",
+                                  "検索(&W)",
+                                  "地図(&Y)",
+                                  "緯度・経度重複リスト(&T)",
+                                  "表示(&R)",
+                                  "ツール(&U)",
+                                  "A元に戻す(&A)",
+                                  "Aやり直し(&Q)",
+                                  "設定(&S)",
+                                  "ヘルプ(&X)",
+                                  "(新しいバージョンが利用できます)(&N)",
+                                  "中断(&Q)"};
+    QCOMPARE(captions, expected);
+    QVERIFY(!window_->actions().action("ActionUpgrade")->isVisible());
+    QVERIFY(!window_->actions().action("ActionStop")->isVisible());
+    QVERIFY(window_->actions().action("ActionCSVToStringGrid")->isEnabled());
+    QVERIFY(!window_->actions().action("ActionUndo")->isEnabled());
+    QVERIFY(!window_->actions().action("ActionAddXY")->isEnabled());
+    QCOMPARE(window_->actions().action("ActionAddXY")->text(), QString("緯度経度→平面直角座標 XY(&N)"));
+  }
+
+  void demoMenuListsTheDemoTablesWithEscapedCaptions() {
+    int shown = 0;
+    for (int i = 0; i < 3; ++i) {
+      QAction* demo = window_->actions().action(QString("ActionTestData%1").arg(i));
+      if (!demo->isVisible()) continue;
+      ++shown;
+      QVERIFY(demo->text().startsWith(QString::number(i) + " "));
+      QVERIFY(!demo->data().toString().isEmpty());
+    }
+    QCOMPARE(shown, 3);
+  }
+
+  void openingADemoTableFillsTheWindow() {
+    window_->importController()->openDemo("名所一覧_ShiftJIS.csv");
+    auto* model = qobject_cast<velmora::app::GridModel*>(window_->gridView()->model());
+    QVERIFY(model);
+    QCOMPARE(model->rowCount(), 12);
+    QCOMPARE(model->columnCount(), 5);
+    QCOMPARE(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString("A"));
+    QCOMPARE(model->headerData(2, Qt::Horizontal, velmora::app::GridModel::TitleRole).toString(),
+             QString("緯度"));
+    QCOMPARE(model->data(model->index(0, 1), Qt::DisplayRole).toString(), QString("東京駅"));
+    QCOMPARE(model->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), QString("2"));
+    QVERIFY(window_->findChild<QCheckBox*>("CheckBoxTitle")->isChecked());
+    QCOMPARE(window_->upperPanel()->latCombo()->currentText(), QString("C"));
+    QCOMPARE(window_->upperPanel()->lonCombo()->currentText(), QString("D"));
+    QCOMPARE(window_->upperPanel()->latSample()->text(), QString("35.681236"));
+    QCOMPARE(window_->upperPanel()->posAddEdit()->text(), QString("E"));
+    QCOMPARE(window_->statusPanel(1)->text(), QString("12件"));
+    QCOMPARE(window_->statusPanel(2)->text(), QString("Encoding: 932 (Shift_JIS)"));
+    QVERIFY(window_->findChild<QLabel*>("LabelFileName")->text().endsWith("名所一覧_ShiftJIS.csv"));
+
+    // Turning the title row off shows row 1 as data.
+    window_->findChild<QCheckBox*>("CheckBoxTitle")->click();
+    QCOMPARE(model->rowCount(), 13);
+    QCOMPARE(window_->statusPanel(1)->text(), QString("13件"));
+  }
+
+  void droppingTwoFilesWarnsAndLoadsNothing() {
+    window_->importController()->openDemo("名所一覧_ShiftJIS.csv");
+    window_->importController()->dropPaths({"/tmp/a.csv", "/tmp/b.csv"});
+    QCOMPARE(messages_, QStringList{"ドロップするファイルは1つにしてください"});
+    QCOMPARE(window_->gridView()->model()->rowCount(), 12);
+  }
+
+  void aFailedLoadKeepsThePreviousTable() {
+    window_->importController()->openDemo("名所一覧_ShiftJIS.csv");
+    window_->importController()->openPath(program_.path() + "/no-such-file.csv");
+    QCOMPARE(messages_.size(), 1);
+    QCOMPARE(window_->gridView()->model()->rowCount(), 12);
+  }
+
+  void choosingALatitudeColumnDesignatesTheNextAsLongitude() {
+    window_->importController()->openDemo("名所一覧_ShiftJIS.csv");
+    QComboBox* lat = window_->upperPanel()->latCombo();
+    lat->setCurrentIndex(0);
+    emit lat->activated(0);
+    QCOMPARE(window_->upperPanel()->lonCombo()->currentText(), QString("B"));
+  }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "test_main_window.moc"
