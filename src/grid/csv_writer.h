@@ -1,0 +1,34 @@
+#pragma once
+// Writing the grid as comma- or tab-separated text.
+//
+// Rows 1 to the last (the title row included, the letter row left out),
+// columns 1 to the last (the record numbers left out). A cell is enclosed in
+// double quotes, with its own double quotes doubled, when it contains a
+// space, a control character, a double quote or the delimiter; a row that is
+// one empty cell is written as two double quotes. Every line ends with CR LF.
+
+#include <string>
+#include <string_view>
+
+#include "grid/grid.h"
+
+namespace velmora::grid {
+
+/// One cell as the save writes it (quoted when needed).
+std::string QuoteCsvCell(std::string_view cell, char delimiter);
+
+/// The appended form of a cell: `out` += the cell, quoted when needed.
+void AppendCsvCell(std::string& out, std::string_view cell, char delimiter);
+
+/// The whole grid as UTF-8 text.
+std::string CsvText(const Grid& grid, char delimiter);
+
+/// UTF-8 text as UTF-16 little-endian bytes with a byte-order mark. Invalid
+/// UTF-8 becomes U+FFFD.
+std::string Utf16LeWithBom(std::string_view utf8);
+
+/// Writes the grid to `path` as UTF-16LE with a byte-order mark. Throws
+/// TextFileError (see text_file.h) when the file cannot be written.
+void WriteCsvFileUtf16(const Grid& grid, const std::string& path, char delimiter);
+
+}  // namespace velmora::grid

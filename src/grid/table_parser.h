@@ -1,0 +1,82 @@
+#pragma once
+// Splitting table text into records and fields, the way every import ends.
+//
+// Lines end at CR LF, CR or LF (a line break at the very end of the text does
+// not start another line). A line with an odd number of double quotes is
+// joined with the next line by one space, again and again, until the count is
+// even; each such line or joined text is one record. At the end of the text
+// a record whose quotes never balance is taken as it is.
+//
+// Records split at commas, strictly: blanks belong to the fields; a field that
+// starts with a double quote runs to its closing quote (two quotes inside
+// stand for one, a missing closing quote runs to the end of the record), and
+// text after a closing quote up to the next comma is a field of its own; a
+// comma at the end gives a final empty field, an empty record no field at
+// all. A field that still begins and ends with a double quote and is longer
+// than one character is unquoted once more.
+//
+// The result has the grid's layout: column 0 holds the record numbers, row 0
+// is empty (the caller writes the letters), and every column is rowCount
+// cells long. Hand it to `Grid::adoptColumns`.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "grid/column.h"
+#include "grid/text_file.h"
+
+namespace velmora::grid {
+
+struct ParsedTable {
+  std::vector<Column> columns;  ///< colCount columns of rowCount cells
+  int rowCount = 1;             ///< records + 1 (row 0)
+  int colCount = 1;             ///< largest field count + 1, at least 1
+  int codePage = 0;             ///< code page the file was decoded with; 0 when it was not text
+  std::string encodingName;     ///< status-bar name of that code page, empty when none
+};
+
+/// Incremental parser: feed UTF-8 text in pieces of any size (a piece may
+/// end inside a line, but not inside a character), then take the table.
+class TableTextParser {
+ public:
+  /// `expectedRows` and `reserveBudgetCells` only size the columns up front
+  /// (no more than the budget of cells is reserved in total); any values work.
+  explicit TableTextParser(std::size_t expectedRows = 0, std::size_t reserveBudgetCells = 0);
+
+  void feed(std::string_view utf8);
+  /// Ends the text and returns the table (code page fields left at 0/empty).
+  ParsedTable finish();
+
+ private:
+  void lineEnd(std::string_view line, std::size_t quotes);
+  void emitRecord(std::string_view record);
+  Column& column(std::size_t index);
+
+  std::vector<Column> columns_;
+  std::size_t records_ = 0;
+  std::size_t expected_rows_;
+  std::size_t reserve_budget_;
+  std::string pending_;        // the record so far, when it spans pieces or lines
+  std::size_t quotes_ = 0;     // double quotes in pending_
+  bool line_open_ = false;     // pending_ ends inside a line
+  bool join_pending_ = false;  // pending_ ended with an odd count; the next line joins with a space
+  bool skip_lf_ = false;       // the last piece ended with CR
+  std::string field_scratch_;
+  std::string unquote_scratch_;
+};
+
+/// The fields of one record (for tests and for callers that split single records).
+std::vector<std::string> SplitRecordFields(std::string_view record);
+
+/// Parses UTF-8 text.
+ParsedTable ParseTableText(std::string_view utf8);
+
+/// Reads a file of any supported encoding, decodes and parses it. A file the
+/// detection calls not text (or an empty file) gives the empty table with
+/// code page 0. Throws TextFileError when the file cannot be read.
+ParsedTable ParseTableFile(const std::string& path, const ByteSourceOpener& open = OpenFileBytes);
+
+}  // namespace velmora::grid

@@ -1,0 +1,128 @@
+#include "grid/text_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "grid/encoding.h"
+#include "grid/text_decoder.h"
+
+namespace velmora::grid {
+namespace {
+
+class StdioByteSource final : public ByteSource {
+ public:
+  StdioByteSource(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
+  ~StdioByteSource() override { std::fclose(file_); }
+  StdioByteSource(const StdioByteSource&) = delete;
+  StdioByteSource& operator=(const StdioByteSource&) = delete;
+
+  std::size_t read(char* buffer, std::size_t capacity) override {
+    const std::size_t got = std::fread(buffer, 1, capacity, file_);
+    if (got == 0 && std::ferror(file_)) throw TextFileError("cannot read file: " + path_, path_);
+    return got;
+  }
+
+ private:
+  std::FILE* file_;
+  std::string path_;
+};
+
+// Calls `chunk` with every piece of the file, in order.
+void ForEachChunk(const std::string& path, const ByteSourceOpener& open,
+                  const std::function<void(std::string_view)>& chunk) {
+  auto source = open(path);
+  if (!source) throw TextFileError("cannot open file: " + path, path);
+  std::vector<char> buffer(kReadChunkBytes);
+  while (true) {
+    const std::size_t got = source->read(buffer.data(), buffer.size());
+    if (got == 0) break;
+    chunk(std::string_view(buffer.data(), got));
+  }
+}
+
+std::string LowerExtension(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  return ext;
+}
+
+}  // namespace
+
+std::unique_ptr<ByteSource> OpenFileBytes(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec))
+    throw TextFileError("cannot open file (a folder): " + path, path);
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr)
+    throw TextFileError("cannot open file: " + path + " (" + std::strerror(errno) + ")", path);
+  return std::make_unique<StdioByteSource>(file, path);
+}
+
+TextFileSurvey SurveyTextFile(const std::string& path, const ByteSourceOpener& open) {
+  TextFileSurvey survey;
+  CodePageDetector detector;
+  std::uint64_t lf = 0;
+  std::uint64_t cr = 0;
+  ForEachChunk(path, open, [&](std::string_view chunk) {
+    survey.bytes += chunk.size();
+    detector.feed(chunk);
+    lf += static_cast<std::uint64_t>(std::count(chunk.begin(), chunk.end(), '\n'));
+    cr += static_cast<std::uint64_t>(std::count(chunk.begin(), chunk.end(), '\r'));
+  });
+  survey.codePage = detector.finish();
+  survey.lineBreaks = std::max(lf, cr);
+  return survey;
+}
+
+void DecodeTextFile(const std::string& path, int codePage, const std::function<void(std::string_view)>& sink,
+                    const ByteSourceOpener& open) {
+  auto decoder = MakeTextDecoder(codePage);
+  std::string piece;
+  piece.reserve(3 * kReadChunkBytes + 16);
+  ForEachChunk(path, open, [&](std::string_view chunk) {
+    piece.clear();
+    decoder->decode(chunk, piece);
+    if (!piece.empty()) sink(piece);
+  });
+  piece.clear();
+  decoder->finish(piece);
+  if (!piece.empty()) sink(piece);
+}
+
+TextFileContent ReadTextFile(const std::string& path, const ByteSourceOpener& open) {
+  TextFileContent content;
+  const TextFileSurvey survey = SurveyTextFile(path, open);
+  if (survey.codePage <= 0) return content;
+  content.codePage = DecodingCodePage(survey.codePage);
+  content.encodingName = EncodingDisplayName(content.codePage);
+  DecodeTextFile(
+      path, content.codePage, [&](std::string_view piece) { content.text.append(piece); }, open);
+  return content;
+}
+
+bool LooksBinary(const std::string& path, const ByteSourceOpener& open) {
+  const std::string ext = LowerExtension(path);
+  if (ext == ".csv" || ext == ".gpx") return false;
+  auto source = open(path);
+  if (!source) throw TextFileError("cannot open file: " + path, path);
+  char buffer[255];
+  std::size_t have = 0;
+  while (have < sizeof buffer) {
+    const std::size_t got = source->read(buffer + have, sizeof buffer - have);
+    if (got == 0) break;
+    have += got;
+  }
+  int count = 0;
+  for (std::size_t i = 0; i < have; ++i) {
+    const auto b = static_cast<std::uint8_t>(buffer[i]);
+    if (b <= 0x08 || (b >= 0x0E && b <= 0x1F) || b == 0x7F || b >= 0xFD) ++count;
+  }
+  return count > 5;
+}
+
+}  // namespace velmora::grid

@@ -1,0 +1,79 @@
+#pragma once
+// Reading text files of unknown encoding.
+//
+// Files are read through `ByteSource`, the file-system seam: tests hand in a
+// source that fails or returns bytes in odd chunk sizes. Reading is streamed
+// in chunks of `kReadChunkBytes`, so a large file is never held whole: one
+// pass detects the encoding (and counts line breaks, for sizing), a second
+// decodes.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace velmora::grid {
+
+/// A file could not be opened or read. The message names the file.
+class TextFileError : public std::runtime_error {
+ public:
+  TextFileError(const std::string& what, std::string path)
+      : std::runtime_error(what), path_(std::move(path)) {}
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+/// Sequential bytes of one file.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  /// Reads up to `capacity` bytes into `buffer`; returns 0 at the end.
+  /// Throws TextFileError on a read error.
+  virtual std::size_t read(char* buffer, std::size_t capacity) = 0;
+};
+
+/// Opens a path for reading; throws TextFileError when it cannot.
+using ByteSourceOpener = std::function<std::unique_ptr<ByteSource>(const std::string& path)>;
+
+/// The real file system.
+std::unique_ptr<ByteSource> OpenFileBytes(const std::string& path);
+
+inline constexpr std::size_t kReadChunkBytes = std::size_t{1} << 20;
+
+/// What the first pass over a file finds.
+struct TextFileSurvey {
+  int codePage = 0;              ///< detected (65002 for UTF-8 without mark; 0: not text or empty)
+  std::uint64_t bytes = 0;       ///< file size
+  std::uint64_t lineBreaks = 0;  ///< estimate of the number of line breaks (for sizing only)
+};
+
+/// Detects the encoding of a whole file (see `CodePageDetector`).
+TextFileSurvey SurveyTextFile(const std::string& path, const ByteSourceOpener& open = OpenFileBytes);
+
+/// Decodes a file in `codePage` and hands the UTF-8 text to `sink` piece by
+/// piece (pieces end anywhere, but never inside a character). A byte-order
+/// mark matching the code page is left out.
+void DecodeTextFile(const std::string& path, int codePage, const std::function<void(std::string_view)>& sink,
+                    const ByteSourceOpener& open = OpenFileBytes);
+
+struct TextFileContent {
+  std::string text;          ///< UTF-8; empty when the file is not text
+  int codePage = 0;          ///< the code page decoded with (65001 for any UTF-8); 0 when not text
+  std::string encodingName;  ///< status-bar name, empty when not text
+};
+
+/// Reads and decodes a whole file. Throws TextFileError when it cannot be read.
+TextFileContent ReadTextFile(const std::string& path, const ByteSourceOpener& open = OpenFileBytes);
+
+/// Whether a file is better handed to another program than parsed: never for
+/// ".csv" and ".gpx" (letter case ignored); otherwise true when more than five
+/// of the first 255 bytes are 0x00-0x08, 0x0E-0x1F, 0x7F or 0xFD-0xFF.
+/// Throws TextFileError when the file cannot be read.
+bool LooksBinary(const std::string& path, const ByteSourceOpener& open = OpenFileBytes);
+
+}  // namespace velmora::grid
