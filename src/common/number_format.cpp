@@ -398,7 +398,8 @@ std::string RenderSection(const PictureSection& s, const Decimal& d, bool withSi
   int shownDecimals = static_cast<int>(decimals.size());
   while (shownDecimals > s.minDecimals && decimals[shownDecimals - 1] == '0') --shownDecimals;
   decimals.resize(shownDecimals);
-  if (integerDigits.empty() && decimals.empty() && !s.hasZero && minInteger == 0) minInteger = 1;
+  const bool hasPlaceholders = s.integerPlaceholders + s.decimalPlaceholders > 0;
+  if (integerDigits.empty() && decimals.empty() && hasPlaceholders && !s.hasZero) minInteger = 1;
   if (static_cast<int>(integerDigits.size()) < minInteger) {
     integerDigits.insert(0, minInteger - integerDigits.size(), '0');
   }

@@ -138,13 +138,23 @@ long double JoinDegrees(const DegreesMinutesSeconds& dms) {
 }
 
 bool ProbeHasDigit(std::string_view text) {
-  const std::size_t length = CharacterCount(text);
-  const std::size_t probed = length > 5 ? 4 : length;
-  std::size_t pos = 0;
-  for (std::size_t i = 0; i < probed && pos < text.size(); ++i) {
+  // Blanks are not counted, so that the program's own padded texts
+  // ("E   9ﾟ15'00.0000\"", "東経  9度15分…") pass the probe.
+  const auto isBlank = [](char32_t c) { return c == U' ' || c == U'\t' || c == U'\u3000'; };
+  std::size_t length = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
     const Utf8Char c = DecodeUtf8At(text, pos);
-    if (IsDigitOrFullWidthDigit(c.codePoint)) return true;
+    if (!isBlank(c.codePoint)) ++length;
     pos += c.length;
+  }
+  const std::size_t probed = length > 5 ? 4 : length;
+  std::size_t seen = 0;
+  for (std::size_t pos = 0; pos < text.size() && seen < probed;) {
+    const Utf8Char c = DecodeUtf8At(text, pos);
+    pos += c.length;
+    if (isBlank(c.codePoint)) continue;
+    if (IsDigitOrFullWidthDigit(c.codePoint)) return true;
+    ++seen;
   }
   return false;
 }

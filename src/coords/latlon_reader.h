@@ -72,7 +72,8 @@ AxisReading ReadLatitude(std::string_view text);
 AxisReading ReadLongitude(std::string_view text);
 
 /// The digit probe: true when one of the first 4 characters (all characters
-/// when the text has at most 5) is a digit or a full-width digit.
+/// when the text has at most 5) is a digit or a full-width digit. Blanks
+/// (space, tab, U+3000) are not counted as characters.
 bool ProbeHasDigit(std::string_view text);
 
 }  // namespace velmora

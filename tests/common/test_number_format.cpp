@@ -20,7 +20,8 @@ TEST(NumberFormat, PicturesRoundHalfAwayFromZeroOnTheDecimalValue) {
   };
   const Row rows[] = {
       {"binary below half still rounds up", 0.125L, "0.00", "0.13"},
-      {"double 2.675 is written 2.675", 2.675, "0.00", "2.68"},
+      {"2.675 is a tie in decimal", 2.675L, "0.00", "2.68"},
+      {"1.005 is a tie in decimal", 1.005L, "0.00", "1.01"},
       {"negative half away from zero", -0.125L, "0.00", "-0.13"},
       {"rounded zero loses its sign", -0.001L, "0.00", "0.00"},
       {"seconds picture", 5.25L, "00.0000", "05.2500"},
@@ -173,7 +174,9 @@ TEST(NumberFormat, ParseDecimalAcceptsPlainNumbersOnly) {
   for (const Row& row : rows) {
     const auto parsed = ParseDecimal(row.text);
     ASSERT_EQ(parsed.has_value(), row.ok) << row.text;
-    if (row.ok) EXPECT_EQ(*parsed, row.value) << row.text;
+    if (row.ok) {
+      EXPECT_EQ(*parsed, row.value) << row.text;
+    }
   }
 }
 
@@ -202,7 +205,8 @@ TEST(NumberFormat, FixedOutputReadsBackWithinHalfAUnitOfTheLastDecimal) {
     const int decimals = i % 16;
     const auto back = ParseDecimal(FormatFixed(value, decimals));
     ASSERT_TRUE(back.has_value());
-    ASSERT_LE(std::fabs(*back - value), 0.5000001L * std::pow(10.0L, -decimals))
+    // Half a unit of the last decimal, plus the 18-digit conversion before it.
+    ASSERT_LE(std::fabs(*back - value), 0.5L * std::pow(10.0L, -decimals) + 2e-15L)
         << static_cast<double>(value);
   }
 }
