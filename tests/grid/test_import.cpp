@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/folders.h"
+#include "grid/command_context.h"
+#include "grid/import.h"
+
+namespace fs = std::filesystem;
+using namespace velmora::grid;
+
+namespace {
+
+class RecordingContext : public CommandContext {
+ public:
+  MessageAnswer message(MessageKind, std::string_view text, MessageButtons) override {
+    messages.emplace_back(text);
+    return MessageAnswer::Ok;
+  }
+  std::vector<std::string> messages;
+};
+
+class ImportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("velmora_import_" + std::to_string(::getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    hooks_.openPhotoFolder = [this](const fs::path& p) { photo_folders_.push_back(p); };
+    hooks_.shellOpen = [this](const std::string& t) {
+      shell_opened_.push_back(t);
+      return velmora::ShellOpenResult{true, {}};
+    };
+    hooks_.recordRecentFile = [this](const fs::path& p) { recent_.push_back(p); };
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  fs::path write(const std::string& name, const std::string& bytes) {
+    const fs::path p = root_ / name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p;
+  }
+
+  fs::path root_;
+  velmora::Folders folders_{root_, {"pc", "user"}};
+  TableDocument doc_;
+  RecordingContext ctx_;
+  ImportHooks hooks_;
+  std::vector<fs::path> photo_folders_, recent_;
+  std::vector<std::string> shell_opened_;
+};
+
+TEST_F(ImportTest, RoutesEachKindOfPath) {
+  velmora::Folders folders(root_, {"pc", "user"});
+  TableImporter importer(doc_, folders, ctx_, hooks_);
+  const fs::path csv = write("points.csv", "名称,緯度,経度\r\n東京駅,35.681236,139.767125\r\n");
+  ImportOutcome out = importer.openTableFile(csv);
+  EXPECT_TRUE(out.loaded);
+  EXPECT_EQ(doc_.grid().cell(1, 2), "東京駅");
+  EXPECT_EQ(doc_.designations().latCol, 2);
+  EXPECT_EQ(recent_, std::vector<fs::path>{csv});
+
+  // A binary file goes to the desktop and the table stays.
+  const fs::path binary = write(
+      "photo.jpg", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 20));
+  out = importer.openTableFile(binary);
+  EXPECT_EQ(out.route, ImportRoute::Binary);
+  EXPECT_EQ(shell_opened_, std::vector<std::string>{binary.string()});
+  EXPECT_EQ(doc_.grid().cell(1, 2), "東京駅");
+
+  // A folder goes to the photo extraction.
+  fs::create_directories(root_ / "photos");
+  out = importer.openTableFile(root_ / "photos");
+  EXPECT_EQ(out.route, ImportRoute::PhotoFolder);
+  EXPECT_EQ(photo_folders_.size(), 1u);
+
+  // Any other text file is read as a table; tabs separate when there are no commas.
+  const fs::path txt = write("list.txt", "a\tb c\n1\t2\n");
+  out = importer.openTableFile(txt);
+  EXPECT_TRUE(out.loaded);
+  EXPECT_EQ(doc_.grid().cell(2, 1), "b c");
+  EXPECT_EQ(doc_.grid().cell(2, 2), "2");
+  EXPECT_TRUE(ctx_.messages.empty());
+}
+
+TEST_F(ImportTest, AFailedLoadLeavesThePreviousTableAndSaysWhy) {
+  TableImporter importer(doc_, folders_, ctx_, hooks_);
+  importer.openTableFile(write("ok.csv", "a,b\n1,2\n"));
+  const auto before = doc_.grid().snapshot();
+  ImportOutcome out = importer.openTableFile(root_ / "missing.csv");
+  EXPECT_FALSE(out.loaded);
+  out = importer.openTableFile(write("control.csv", std::string("\x01\x02\x03 not text", 12)));
+  EXPECT_FALSE(out.loaded);
+  EXPECT_EQ(ctx_.messages.size(), 2u);
+  EXPECT_TRUE(doc_.grid().snapshot().sameCells(before));
+}
+
+TEST_F(ImportTest, RowLimitSwitchesTheWebServices) {
+  TableImporter importer(doc_, folders_, ctx_, hooks_);
+  std::string big = "n\n";
+  for (int i = 0; i < 20000; ++i) big += std::to_string(i) + "\n";
+  ImportOutcome out = importer.openTableFile(write("big.csv", big));  // 20001 records + row 0
+  EXPECT_TRUE(out.rowLimitExceeded);
+  EXPECT_FALSE(importer.webServicesEnabled());
+  ASSERT_EQ(ctx_.messages.size(), 1u);
+  EXPECT_EQ(ctx_.messages[0].rfind("読み込んだ行数が20000件を超えています！！\r\n", 0), 0u);
+
+  out = importer.openTableFile(write("small.csv", "a\n1\n"));
+  EXPECT_FALSE(out.rowLimitExceeded);
+  EXPECT_TRUE(importer.webServicesEnabled());
+
+  importer.raiseRowLimit();
+  out = importer.openTableFile(write("big2.csv", big));
+  EXPECT_FALSE(out.rowLimitExceeded);
+  EXPECT_TRUE(importer.webServicesEnabled());
+}
+
+TEST_F(ImportTest, GpxTracksBecomeTablesLabelledWithTheTrack) {
+  TableImporter importer(doc_, folders_, ctx_, hooks_);
+  const fs::path gpx =
+      write("walk.gpx",
+            "<gpx><trk><trkseg>\n<trkpt lat=\"35.1\" lon=\"139.2\"><ele>12.5</ele>"
+            "<time>2026-04-05T00:30:00Z</time></trkpt>\n"
+            "<trkpt lat=\"35.2\" lon=\"139.3\"><ele>13.0</ele><time>2026-04-05T00:31:00Z</time></trkpt>\n"
+            "</trkseg></trk></gpx>");
+  ImportOutcome out = importer.openTableFile(gpx);
+  ASSERT_TRUE(out.loaded);
+  EXPECT_EQ(doc_.sourceLabel(), gpx.string());
+  EXPECT_EQ(doc_.grid().cell(1, 1), "lat");
+  EXPECT_EQ(doc_.grid().cell(4, 1), "time(UTC)");
+  EXPECT_EQ(doc_.grid().cell(3, 3), "13.0");
+  EXPECT_TRUE(fs::exists(folders_.userFilePath("TempGpx.csv")));
+}
+
+TEST_F(ImportTest, ClipboardTabsBecomeCellsAndCommasStayInside) {
+  TableImporter importer(doc_, folders_, ctx_, hooks_);
+  ImportOutcome out = importer.pasteText("住所\t緯度\r\n東京都千代田区, 丸の内\t35.68\r\n");
+  ASSERT_TRUE(out.loaded);
+  EXPECT_EQ(doc_.sourceLabel(), "クリップボードから");
+  EXPECT_EQ(doc_.grid().cell(1, 2), "東京都千代田区, 丸の内");
+  EXPECT_EQ(doc_.grid().cell(2, 2), "35.68");
+  EXPECT_TRUE(recent_.empty());
+}
+
+TEST_F(ImportTest, RealFilesImportWithTheirEncoding) {
+  const fs::path data = fs::path(VELMORA_SHARED_DIR) / "data";
+  if (!fs::exists(data)) GTEST_SKIP() << "shared reference data not found at " << data;
+  struct Row {
+    const char* file;
+    const char* encoding;
+    int lat, lon;
+  } rows[] = {
+      {"csv/shirasagi_geo_sjis.csv", "932 (Shift_JIS)", 2, 3},
+      {"csv/shirasagi_shelter_dms_utf8bom.csv", "65001 (UTF-8)", 5, 6},
+      {"csv/yaizu_yohairyosya_sjis.csv", "932 (Shift_JIS)", 13, 14},
+      {"csv/shirasagi_eucjp.csv", "20932 (EUC-JP)", -1, -1},
+      {"csv/utf16le_bom_comma.csv", "1200 (UTF-16LE)", -1, -1},
+  };
+  TableImporter importer(doc_, folders_, ctx_, hooks_);
+  for (const auto& r : rows) {
+    ImportOutcome out = importer.openTableFile(data / r.file);
+    ASSERT_TRUE(out.loaded) << r.file;
+    EXPECT_EQ(doc_.encodingName(), r.encoding) << r.file;
+    EXPECT_EQ(doc_.designations().latCol, r.lat) << r.file;
+    EXPECT_EQ(doc_.designations().lonCol, r.lon) << r.file;
+  }
+  EXPECT_EQ(doc_.grid().cell(1, 1), "キャラ") << "UTF-16 file: first cell";
+  EXPECT_EQ(doc_.grid().cell(2, 3), "水瀬いのり");
+}
+
+}  // namespace
