@@ -1,12 +1,11 @@
 // velmora: the desktop program.
 
-#include <QApplication>
-
 #include "app/enter_focus_filter.h"
 #include "app/main_window.h"
+#include "app/velmora_application.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  velmora::app::VelmoraApplication app(argc, argv);
   QApplication::setApplicationName("velmora");
   QApplication::setApplicationVersion(VELMORA_VERSION_TEXT);
   velmora::app::EnterFocusFilter enterFilter;

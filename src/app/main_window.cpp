@@ -38,6 +38,15 @@ QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+template <typename F>
+void RunGuarded(F&& command) {
+  try {
+    command();
+  } catch (const std::exception&) {
+    // Discarded: the command stops here and its partial result stays.
+  }
+}
+
 // Captions of menu entries that show a file name: "&" stands for itself.
 QString EscapeMenuText(QString text) { return text.replace('&', "&&"); }
 
@@ -132,10 +141,12 @@ void MainWindow::buildUi() {
 }
 
 void MainWindow::wireActions() {
+  // Every command runs guarded: an exception ends the command where it was
+  // and the program goes on with whatever state it reached.
   auto on = [this](const char* name, auto slot) {
     QAction* action = actions_.action(name);
     action->setEnabled(true);
-    connect(action, &QAction::triggered, this, slot);
+    connect(action, &QAction::triggered, this, [slot] { RunGuarded(slot); });
   };
   on("ActionCSVToStringGrid", [this] { import_->openWithDialog(); });
   on("ActionCopyFromClipboard", [this] { import_->pasteClipboard(); });
