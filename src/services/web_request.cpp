@@ -98,7 +98,8 @@ std::string ReadAnswerText(std::string_view bytes) {
   return text;
 }
 
-AnswerText FetchAnswerText(HttpClient& http, const Folders& folders, const std::string& url) {
+AnswerText FetchAnswerText(HttpClient& http, const Folders& folders, const std::string& url,
+                           const TempFileNamer& tempFileName) {
   AnswerText answer;
   HttpResponse response = http.get(url);
   if (!response.answered) {
@@ -113,17 +114,21 @@ AnswerText FetchAnswerText(HttpClient& http, const Folders& folders, const std::
     return answer;
   }
   std::filesystem::path file;
+  bool written = false;
   try {
-    file = folders.tempResponseFile();
-    for (int attempt = 1; attempt < 100 && std::filesystem::exists(std::filesystem::symlink_status(file));
-         ++attempt)
-      file = folders.tempResponseFile(MillisecondsSinceMidnight() + static_cast<std::uint32_t>(attempt));
+    for (int attempt = 0; attempt < 100 && !written; ++attempt) {
+      file =
+          tempFileName
+              ? tempFileName()
+              : folders.tempResponseFile(MillisecondsSinceMidnight() + static_cast<std::uint32_t>(attempt));
+      written = WriteNewFile(file, response.body);
+    }
   } catch (const std::exception& e) {
     answer.outcome = FetchOutcome::LocalFailure;
     answer.error = e.what();
     return answer;
   }
-  if (!WriteNewFile(file, response.body)) {
+  if (!written) {
     answer.outcome = FetchOutcome::LocalFailure;
     answer.error = "cannot create " + file.string();
     return answer;

@@ -6,6 +6,7 @@
 // the reachability test.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -37,9 +38,15 @@ struct AnswerText {
 /// joined with CR LF and a CR LF after the last one; "" stays "".
 std::string ReadAnswerText(std::string_view bytes);
 
+/// Names the temporary answer file; by default folders.tempResponseFile().
+using TempFileNamer = std::function<std::filesystem::path()>;
+
 /// Steps 3 to 6 of the request flow: GET `url` into an exclusively created
-/// temporary file (folders.tempResponseFile()), read it back, delete it.
-AnswerText FetchAnswerText(HttpClient& http, const Folders& folders, const std::string& url);
+/// temporary file, read it back, delete it. A name that is taken (a leftover
+/// file, a planted link) is never written through: another name is tried, and
+/// after 100 taken names the result is LocalFailure.
+AnswerText FetchAnswerText(HttpClient& http, const Folders& folders, const std::string& url,
+                           const TempFileNamer& tempFileName = {});
 
 /// `DownloadToFile`: creates the file's folder when missing and stores the
 /// body of a 2xx answer into `file` (replacing it). False on any failure; no

@@ -2,14 +2,14 @@
 
 #include <fstream>
 
-#include "program_folder_fixture.h"
 #include "store/sqlite_connection.h"
 #include "store/tky2jgd_par_import.h"
+#include "support/program_folder_fixture.h"
 
 namespace velmora::store {
 namespace {
 
-class ParImportTest : public testing::ProgramFolderTest {};
+class ParImportTest : public testsupport::ProgramFolderTest {};
 
 TEST_F(ParImportTest, ImportsTheGsiSubsetFile) {
   const std::filesystem::path par =

@@ -2,16 +2,16 @@
 
 #include <fstream>
 
-#include "program_folder_fixture.h"
 #include "store/sqlite_connection.h"
 #include "store/velmora_db.h"
+#include "support/program_folder_fixture.h"
 
 namespace velmora::store {
 namespace {
 
-using testing::ManualClock;
+using testsupport::ManualClock;
 
-class VelmoraDbTest : public testing::ProgramFolderTest {
+class VelmoraDbTest : public testsupport::ProgramFolderTest {
  protected:
   // Rows of the database file itself (not of a working copy).
   std::vector<std::string> fileRows(const std::string& column =

@@ -11,7 +11,7 @@
 
 #include "common/folders.h"
 
-namespace velmora::store::testing {
+namespace velmora::testsupport {
 
 inline std::filesystem::path MakeProgramFolder(const std::string& tag) {
   namespace fs = std::filesystem;
@@ -48,4 +48,4 @@ class ProgramFolderTest : public ::testing::Test {
   std::filesystem::path folder_;
 };
 
-}  // namespace velmora::store::testing
+}  // namespace velmora::testsupport

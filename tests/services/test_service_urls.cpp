@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "services/service_config.h"
+#include "services/service_urls.h"
+#include "services/url_encoding.h"
+
+namespace velmora::services {
+namespace {
+
+ServiceHosts Hosts() {
+  ServiceHosts h;
+  h.yahooMapApi = "https://y";
+  h.gsiReverseGeocoder = "https://r";
+  h.gsiElevation = "https://e";
+  h.gsiSurveyCalc = "http://s";
+  h.gsiWebMap = "https://m";
+  h.csisGeocoder = "http://c";
+  h.mapcodeRest = "https://mc";
+  return h;
+}
+
+TEST(ServiceUrls, PathsKeysAndValueOrder) {
+  const ServiceHosts h = Hosts();
+  struct Case {
+    const char* name;
+    std::string url, expected;
+  };
+  const Case cases[] = {
+      {"gsi reverse", GsiReverseGeocodeUrl(h, "35.681382", "139.766084"),
+       "https://r/reverse-geocoder/LonLatToAddress?lat=35.681382&lon=139.766084"},
+      {"gsi elevation", GsiElevationUrl(h, "35.1", "139.2"),
+       "https://e/general/dem/scripts/getelevation.php?lat=35.1&lon=139.2&outtype=JSON"},
+      {"gsi tky2jgd W to J", GsiTky2JgdUrl(h, Tky2JgdDirection::WtoJ, "35.670392", "139.775846"),
+       "http://s/sokuchi/surveycalc/tky2jgd/"
+       "tky2jgd.pl?outputType=xml&sokuti=2&Place=1&latitude=35.670392&longitude="
+       "139.775846"},
+      {"gsi tky2jgd J to W", GsiTky2JgdUrl(h, Tky2JgdDirection::JtoW, "1", "2"),
+       "http://s/sokuchi/surveycalc/tky2jgd/"
+       "tky2jgd.pl?outputType=xml&sokuti=1&Place=1&latitude=1&longitude=2"},
+      {"muni list", GsiMuniListUrl(h), "https://m/js/muni.js"},
+      {"yahoo reverse", YahooReverseGeocodeUrl(h, "ID", "35.6", "139.7"),
+       "https://y/geoapi/V1/reverseGeoCoder?lat=35.6&lon=139.7&appid=ID"},
+      {"yahoo geocoder", YahooGeocodeUrl(h, "ID", "東京都"),
+       "https://y/geocode/V1/geoCoder?appid=ID&query=%E6%9D%B1%E4%BA%AC%E9%83%BD"},
+      {"yahoo altitude: longitude first", YahooAltitudeUrl(h, "ID", "35.66288632", "139.73359259"),
+       "https://y/alt/V1/getAltitude?appid=ID&coordinates=139.73359259,35.66288632&output=xml"},
+      {"yahoo datum", YahooDatumConvertUrl(h, "ID", SourceDatum::Tky, "35.6", "139.7"),
+       "https://y/datum/V1/datumConvert?appid=ID&coordinates=139.7,35.6&datum=tky"},
+      {"yahoo distance: blank between points", YahooDistanceUrl(h, "ID", "35.1", "139.1", "34.7", "135.4"),
+       "https://y/dist/V1/distance?appid=ID&coordinates=139.1,35.1%20135.4,34.7"},
+      {"csis", CsisGeocodeUrl(h, "大手町"),
+       "http://c/cgi-bin/simple_geocode.cgi?charset=UTF8&addr=%E5%A4%A7%E6%89%8B%E7%94%BA"},
+      {"mapcode codes", MapcodeCodesUrl(h, "50.141706", "6.135864"),
+       "https://mc/mapcode/codes/50.141706,%206.135864"},
+      {"mapcode coords", MapcodeCoordsUrl(h, "NLD 49.4V"), "https://mc/mapcode/coords/NLD%2049.4V"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.url, c.expected) << c.name;
+  EXPECT_EQ(BracketPair("35.1", "139.2"), "[35.1,139.2]");
+  EXPECT_EQ(YahooDatumServiceName(SourceDatum::Wgs), "Yahoo_DatumConvert(wgs)");
+  EXPECT_EQ(GsiTky2JgdServiceName(Tky2JgdDirection::JtoW), "GsiGo_TKY2JGD_API(JtoW)");
+}
+
+TEST(ServiceUrls, ValuesCannotAddOrChangeQueryKeys) {
+  const ServiceHosts h = Hosts();
+  struct Case {
+    const char* name;
+    std::string address, encoded;
+  };
+  const Case cases[] = {
+      {"ampersand and equals", "a&appid=evil", "a%26appid%3Devil"},
+      {"hash", "1#2", "1%232"},
+      {"plus", "1+2", "1%2B2"},
+      {"percent", "100%", "100%25"},
+      {"question mark", "x?y", "x%3Fy"},
+      {"blank", "a b", "a%20b"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(YahooGeocodeUrl(h, "ID", c.address),
+              "https://y/geocode/V1/geoCoder?appid=ID&query=" + c.encoded)
+        << c.name;
+  }
+  // A plain address puts the same bytes on the wire as encoding the whole URL.
+  const std::string plain = "東京都千代田区丸の内１－１ (本館)";
+  EXPECT_EQ(CsisGeocodeUrl(h, plain),
+            EncodeWholeUrl("http://c/cgi-bin/simple_geocode.cgi?charset=UTF8&addr=" + plain));
+  EXPECT_EQ(EncodeWholeUrl("http://h/p?a=1&b=2#x"), "http://h/p?a=1&b=2#x");
+}
+
+TEST(ServiceConfig, DefaultsOverridesAndIds) {
+  const ServiceConfig defaults;
+  EXPECT_EQ(defaults.hosts.yahooMapApi, "https://map.yahooapis.jp");
+  EXPECT_EQ(defaults.yahooAppId.size(), 56u);
+  EXPECT_EQ(defaults.yahooAppIdVelmora2.size(), 56u);
+  EXPECT_NE(defaults.yahooAppId, defaults.yahooAppIdVelmora2);
+  EXPECT_EQ(&YahooAppId(defaults, "Velmora2.Exe"), &defaults.yahooAppIdVelmora2);
+  EXPECT_EQ(&YahooAppId(defaults, "velmora2.exe"), &defaults.yahooAppId);
+  EXPECT_EQ(&YahooAppId(defaults, "velmora"), &defaults.yahooAppId);
+
+  const auto file = std::filesystem::temp_directory_path() / "velmora_services_config_test.ini";
+  std::ofstream(file) << "# test\n[Hosts]\nYahooMapApi = http://127.0.0.1:8080\nGsiWebMap=ftp://x\n"
+                         "Bogus=1\n[Yahoo]\nAppId=abc\n";
+  const ServiceConfigLoad load = LoadServiceConfig(file);
+  std::filesystem::remove(file);
+  EXPECT_EQ(load.config.hosts.yahooMapApi, "http://127.0.0.1:8080");
+  EXPECT_EQ(load.config.hosts.gsiWebMap, "https://maps.gsi.go.jp");  // refused: not http(s)
+  EXPECT_EQ(load.config.yahooAppId, "abc");
+  EXPECT_EQ(load.problems.size(), 2u);
+  EXPECT_TRUE(LoadServiceConfig("/nonexistent/Services.ini").problems.empty());
+}
+
+TEST(ServiceConfig, RedactsTheApplicationId) {
+  EXPECT_EQ(RedactAppId("https://y/a?lat=1&appid=SECRET&lon=2"), "https://y/a?lat=1&appid=***&lon=2");
+  EXPECT_EQ(RedactAppId("https://y/a?appid=SECRET"), "https://y/a?appid=***");
+  EXPECT_EQ(RedactAppId("https://y/a?xappid=1"), "https://y/a?xappid=1");
+}
+
+}  // namespace
+}  // namespace velmora::services

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "fixtures.h"
+#include "services/service_urls.h"
+#include "services/web_request.h"
+#include "support/program_folder_fixture.h"
+#include "support/service_double.h"
+
+namespace velmora::services {
+namespace {
+
+using testsupport::Failure;
+using testsupport::ServiceDouble;
+
+class WebRequestTest : public testsupport::ProgramFolderTest {
+ protected:
+  void SetUp() override {
+    ProgramFolderTest::SetUp();
+    if (!testing::HaveFixtures()) GTEST_SKIP() << "shared service fixtures not found";
+    double_ = std::make_unique<ServiceDouble>(testing::FixturesFolder());
+    HttpLimits limits;
+    limits.connectTimeoutMs = 2000;
+    limits.totalTimeoutMs = 500;
+    http_ = MakeCurlHttpClient(limits);
+  }
+  std::size_t tempFiles(const Folders& f) {
+    const auto temp = f.userFolder() / "Temp";
+    if (!std::filesystem::exists(temp)) return 0;
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(temp), {}));
+  }
+
+  std::unique_ptr<ServiceDouble> double_;
+  std::unique_ptr<HttpClient> http_;
+};
+
+TEST_F(WebRequestTest, AnswersAreReadAsCrLfTextAndTheTemporaryFileIsGone) {
+  const Folders f = folders();
+  const std::string url = GsiReverseGeocodeUrl(double_->hosts(), "35.681382", "139.766084");
+  const AnswerText answer = FetchAnswerText(*http_, f, url);
+  ASSERT_EQ(answer.outcome, FetchOutcome::Answered) << answer.error;
+  EXPECT_EQ(answer.text, testing::Fixture("gsi_revgeo_marunouchi.json") + "\r\n");
+  EXPECT_EQ(double_->requestCount("/reverse-geocoder/LonLatToAddress"), 1);
+  EXPECT_EQ(tempFiles(f), 0u);
+}
+
+TEST_F(WebRequestTest, FailuresAreToldApart) {
+  const Folders f = folders();
+  const std::string url = GsiElevationUrl(double_->hosts(), "35.1", "139.1");
+  struct Case {
+    const char* name;
+    Failure failure;
+    FetchOutcome outcome;
+  };
+  const Case cases[] = {
+      {"HTTP 500", Failure::Http500, FetchOutcome::HttpError},
+      {"timeout", Failure::Timeout, FetchOutcome::NoAnswer},
+      {"garbage body", Failure::Garbage, FetchOutcome::Answered},
+  };
+  for (const Case& c : cases) {
+    double_->failAll(c.failure);
+    const AnswerText answer = FetchAnswerText(*http_, f, url);
+    EXPECT_EQ(answer.outcome, c.outcome) << c.name;
+    EXPECT_EQ(tempFiles(f), 0u) << c.name;
+  }
+  double_->failAll(Failure::None);
+  const AnswerText refused =
+      FetchAnswerText(*http_, f, GsiElevationUrl(ServiceDouble::RefusingHosts(), "1", "2"));
+  EXPECT_EQ(refused.outcome, FetchOutcome::NoAnswer);
+  const AnswerText otherScheme = FetchAnswerText(*http_, f, "file:///etc/passwd");
+  EXPECT_EQ(otherScheme.outcome, FetchOutcome::NoAnswer);
+}
+
+TEST_F(WebRequestTest, OversizedAnswersAreRefused) {
+  HttpLimits tiny;
+  tiny.maxBodyBytes = 1000;  // the municipality list is about 110 kB
+  auto small = MakeCurlHttpClient(tiny);
+  const AnswerText answer = FetchAnswerText(*small, folders(), GsiMuniListUrl(double_->hosts()));
+  EXPECT_EQ(answer.outcome, FetchOutcome::NoAnswer);
+}
+
+TEST_F(WebRequestTest, APlantedLinkAtTheTemporaryNameIsNotFollowed) {
+  const Folders f = folders();
+  const auto victim = folder_ / "victim.txt";
+  std::ofstream(victim) << "keep me";
+  const auto planted = f.tempResponseFile(1234);
+  std::filesystem::create_symlink(victim, planted);
+  const AnswerText answer =
+      FetchAnswerText(*http_, f, GsiMuniListUrl(double_->hosts()), [&] { return planted; });
+  EXPECT_NE(answer.outcome, FetchOutcome::Answered);  // refused rather than writing through the link
+  std::ifstream in(victim);
+  std::string content;
+  std::getline(in, content);
+  EXPECT_EQ(content, "keep me");
+  // With a free name next to it, the answer is read as usual.
+  int calls = 0;
+  const AnswerText next = FetchAnswerText(*http_, f, GsiMuniListUrl(double_->hosts()),
+                                          [&] { return calls++ == 0 ? planted : f.tempResponseFile(4321); });
+  EXPECT_EQ(next.outcome, FetchOutcome::Answered);
+  EXPECT_FALSE(std::filesystem::exists(f.tempResponseFile(4321)));
+}
+
+TEST_F(WebRequestTest, DownloadToFileAndReachability) {
+  const ServiceHosts hosts = double_->hosts();
+  const auto target = folder_ / "deep" / "folder" / "muni.js";
+  EXPECT_TRUE(DownloadToFile(*http_, GsiMuniListUrl(hosts), target));
+  EXPECT_EQ(std::filesystem::file_size(target), testing::Fixture("gsi_muni.js").size());
+  double_->failPath("/js/muni.js", Failure::Http500);
+  EXPECT_FALSE(DownloadToFile(*http_, GsiMuniListUrl(hosts), folder_ / "x.js"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "x.js"));
+  EXPECT_FALSE(DownloadToFile(*http_, GsiMuniListUrl(ServiceDouble::RefusingHosts()), folder_ / "y.js"));
+
+  EXPECT_TRUE(IsInternetReachable(*http_, hosts.reachabilityProbe));
+  EXPECT_FALSE(IsInternetReachable(*http_, ServiceDouble::RefusingHosts().reachabilityProbe));
+  double_->failAll(Failure::Http500);
+  EXPECT_FALSE(IsInternetReachable(*http_, hosts.reachabilityProbe));
+}
+
+}  // namespace
+}  // namespace velmora::services
