@@ -7,12 +7,16 @@ namespace velmora::cli {
 // Each command's entry point, defined in its cmd_<name>.cpp.
 int RunImport(const std::vector<std::string>& args, CliIo& io);
 int RunColumnCommand(const std::vector<std::string>& args, CliIo& io);
+int RunHistory(const std::vector<std::string>& args, CliIo& io);
+int RunImportPar(const std::vector<std::string>& args, CliIo& io);
 int RunLatLon(const std::vector<std::string>& args, CliIo& io);
 
 std::span<const CliCommand> AllCliCommands() {
   static const std::array commands = {
       CliCommand{"import", "FILE [-o OUT]", &RunImport},
       CliCommand{"run", "COMMAND [OPTIONS] FILE [-o OUT]", &RunColumnCommand},
+      CliCommand{"history", "[--service NAME] [--program-folder DIR]", &RunHistory},
+      CliCommand{"import-par", "FILE [--program-folder DIR]", &RunImportPar},
       CliCommand{"latlon",
                  "[--digits N] [--zero-fill] [--sec-digits N] [--style 0|1] [--sexa-style 0..4] "
                  "(LAT LON | --batch)",
