@@ -112,6 +112,7 @@ std::optional<EditRecord> EditHistory::apply(const EditRecord& record, CommandCo
   {
     Grid::Batch batch(grid);
     grid.restore(record.grid);
+    doc_.writeColumnLetters();
     FitAllColumnWidths(doc_, context);
   }
   return current;
