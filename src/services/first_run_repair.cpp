@@ -1,0 +1,249 @@
+#include "services/first_run_repair.h"
+
+#include <openssl/evp.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "services/url_encoding.h"
+#include "services/web_request.h"
+#include "store/extract_between.h"
+
+namespace velmora::services {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kDownloadPagePath = "/download";
+constexpr std::size_t kMaxEntryBytes = 512u * 1024 * 1024;
+
+bool AllowedUrl(const std::string& url, const FirstRunRepairOptions& options) {
+  if (url.rfind("https://", 0) == 0) return true;
+  return !options.requireHttps && url.rfind("http://", 0) == 0;
+}
+
+/// A single file name: no separators, not "." or "..", printable ASCII.
+bool SafeFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == ".." || name.size() > 200) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return c > 0x20 && c < 0x7f && c != '/' && c != '\\' && c != ':' && c != '"' && c != '<' && c != '>';
+  });
+}
+
+/// A relative archive path that stays inside its folder.
+bool SafeEntryPath(std::string_view name) {
+  if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos ||
+      name.find(':') != std::string_view::npos)
+    return false;
+  for (const auto& part : fs::path(std::string(name)))
+    if (part == ".." || part == ".") return false;
+  return true;
+}
+
+std::string LowerHex(const unsigned char* data, unsigned int size) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned int i = 0; i < size; ++i) {
+    out += kHex[data[i] >> 4];
+    out += kHex[data[i] & 0xf];
+  }
+  return out;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+/// Extracts every regular file of the archive below `target`. False (and the
+/// reason) when the archive cannot be read or holds an entry that is not a
+/// plain file or folder inside `target`.
+bool ExtractArchive(const fs::path& archive, const fs::path& target, std::string& problem) {
+  int error = 0;
+  zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+  if (zip == nullptr) {
+    problem = "cannot open archive " + archive.string();
+    return false;
+  }
+  const zip_int64_t count = zip_get_num_entries(zip, 0);
+  // Check every entry before writing anything.
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t stat;
+    zip_uint8_t os = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !SafeEntryPath(stat.name) ||
+        stat.size > kMaxEntryBytes) {
+      problem = "refused archive entry " + std::string(stat.name != nullptr ? stat.name : "?");
+      zip_close(zip);
+      return false;
+    }
+    if (zip_file_get_external_attributes(zip, static_cast<zip_uint64_t>(i), 0, &os, &attributes) == 0 &&
+        os == ZIP_OPSYS_UNIX) {
+      const unsigned mode = (attributes >> 16) & 0170000;
+      if (mode != 0 && mode != 0100000 && mode != 0040000) {
+        problem = "refused special archive entry " + std::string(stat.name);
+        zip_close(zip);
+        return false;
+      }
+    }
+  }
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t stat;
+    zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &stat);
+    const std::string name = stat.name;
+    const fs::path out = target / name;
+    std::error_code ec;
+    if (name.back() == '/') {
+      fs::create_directories(out, ec);
+      continue;
+    }
+    fs::create_directories(out.parent_path(), ec);
+    zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
+    if (file == nullptr) {
+      problem = "cannot read archive entry " + name;
+      zip_close(zip);
+      return false;
+    }
+    fs::remove(out, ec);
+    std::ofstream sink(out, std::ios::binary);
+    char buffer[65536];
+    zip_int64_t n = 0;
+    while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) sink.write(buffer, n);
+    zip_fclose(file);
+    if (n < 0 || !sink) {
+      problem = "cannot extract " + name;
+      zip_close(zip);
+      return false;
+    }
+  }
+  zip_close(zip);
+  return true;
+}
+
+/// Copies `from` to `to` unless `to` exists; regular files only.
+bool CopyNew(const fs::path& from, const fs::path& to, FirstRunRepairResult& result) {
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(from, ec)) || fs::exists(fs::symlink_status(to, ec)))
+    return false;
+  fs::create_directories(to.parent_path(), ec);
+  if (!fs::copy_file(from, to, fs::copy_options::none, ec)) {
+    result.problems.push_back("cannot copy " + from.string() + ": " + ec.message());
+    return false;
+  }
+  result.restored.push_back(to.string());
+  return true;
+}
+
+/// The sub-folder of `folder` named `name` without regard to letter case.
+fs::path SubFolder(const fs::path& folder, std::string_view name) {
+  if (auto found = FindFileNoCase(folder, name)) return *found;
+  return folder / std::string(name);
+}
+
+}  // namespace
+
+bool NeedsFirstRunRepair(const Folders& folders) {
+  std::error_code ec;
+  return !fs::is_directory(folders.geographicLibFolder(), ec);
+}
+
+std::string Sha256OfFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return {};
+  EVP_MD_CTX* context = EVP_MD_CTX_new();
+  EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+    EVP_DigestUpdate(context, buffer, static_cast<std::size_t>(in.gcount()));
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_DigestFinal_ex(context, digest, &size);
+  EVP_MD_CTX_free(context);
+  return LowerHex(digest, size);
+}
+
+FirstRunRepairResult FirstRunRepair(HttpClient& http, const Folders& folders, const ServiceConfig& config,
+                                    FirstRunRepairOptions options) {
+  FirstRunRepairResult result;
+  const ServiceHosts& hosts = config.hosts;
+  if (!IsInternetReachable(http, hosts.reachabilityProbe)) {
+    result.message = std::string(kNoInternetMessage);
+    return result;
+  }
+  const auto stop = [&result](std::string why) {
+    result.problems.push_back(std::move(why));
+    return result;
+  };
+  if (config.distributionArchiveSha256.size() != 64) return stop("no published archive digest configured");
+
+  const std::string pageUrl = hosts.distributionSite + std::string(kDownloadPagePath);
+  if (!AllowedUrl(pageUrl, options)) return stop("distribution site is not HTTPS");
+  const HttpResponse page = http.get(pageUrl);
+  if (!page.ok()) return stop("download page: " + page.error);
+  const std::string pageName = store::ExtractBetween(page.body, "<a href=\"/download/file/", "\"");
+  if (pageName.empty()) return stop("download page names no file page");
+
+  const HttpResponse second =
+      http.get(hosts.distributionSite + "/download/file/" + EncodePathSegment(pageName));
+  if (!second.ok()) return stop("file page: " + second.error);
+  const std::string base = hosts.distributionFileServer + "/";
+  const std::string archivePath = store::ExtractBetween(second.body, base, "\"><");
+  if (archivePath.empty() || !SafeEntryPath(archivePath)) return stop("file page names no usable archive");
+  const std::string archiveUrl = EncodeWholeUrl(base + archivePath);
+  if (!AllowedUrl(archiveUrl, options)) return stop("archive is not served over HTTPS");
+
+  const std::string archiveName = archivePath.substr(archivePath.rfind('/') + 1);
+  if (!SafeFileName(archiveName)) return stop("unusable archive name " + archiveName);
+  fs::path archive;
+  try {
+    archive = folders.userFilePath("Temp/" + archiveName);
+  } catch (const std::exception& e) {
+    return stop(e.what());
+  }
+  if (!DownloadToFile(http, archiveUrl, archive)) return stop("archive download failed");
+  if (Sha256OfFile(archive) != Lower(config.distributionArchiveSha256)) {
+    std::error_code ec;
+    fs::remove(archive, ec);
+    return stop("archive does not match the published digest");
+  }
+  result.archiveVerified = true;
+
+  const fs::path extracted = archive.parent_path() / archive.stem();
+  std::error_code ec;
+  fs::remove_all(extracted, ec);
+  fs::create_directories(extracted, ec);
+  std::string problem;
+  if (!ExtractArchive(archive, extracted, problem)) {
+    fs::remove_all(extracted, ec);
+    return stop(problem);
+  }
+  const fs::path root = extracted / archive.stem();
+
+  const fs::path program = folders.programFolder();
+  if (!fs::is_directory(folders.geographicLibFolder(), ec)) {
+    fs::create_directories(folders.geographicLibFolder(), ec);
+    const fs::path source = SubFolder(SubFolder(root, "bin"), "GeographicLib");
+    for (const char* tool : {"GeodSolve", "Planimeter", "GeodSolve.exe", "Planimeter.exe"}) {
+      if (auto found = FindFileNoCase(source, tool)) {
+        if (CopyNew(*found, folders.geographicLibFolder() / found->filename(), result))
+          fs::permissions(folders.geographicLibFolder() / found->filename(),
+                          fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                          fs::perm_options::add, ec);
+      }
+    }
+  }
+  if (!fs::exists(folders.databasePath(), ec)) {
+    const fs::path database = SubFolder(root, "Database");
+    if (auto file = FindFileNoCase(database, "GeoCoder.Sqlite"))
+      CopyNew(*file, folders.databasePath(), result);
+    const fs::path scripts = SubFolder(database, "SQL");
+    for (const char* script : {"Delete_RevGeoMetriHistory.sql", "Insert_RevGeoMetriHistory.sql"}) {
+      if (auto file = FindFileNoCase(scripts, script)) CopyNew(*file, folders.sqlScriptPath(script), result);
+    }
+  }
+  return result;
+}
+
+}  // namespace velmora::services

@@ -1,0 +1,62 @@
+#pragma once
+// The first-run repair: when the program folder lacks "bin/GeographicLib/",
+// the distribution archive is fetched from the distribution site and the
+// missing program files are restored from it.
+//
+//   1. The reachability probe must answer, else kNoInternetMessage.
+//   2. GET <distributionSite>/download; its first link
+//      <a href="/download/file/NAME"> names the second page.
+//   3. GET <distributionSite>/download/file/NAME; the archive is the text
+//      between "<distributionFileServer>/" and "\"><".
+//   4. The archive is downloaded to "Temp/<archive name>" of the per-user
+//      folder and must match the published SHA-256 digest of the
+//      configuration before it is opened.
+//   5. It is extracted beside itself into a folder named like the archive
+//      without extension; entries that would land outside that folder, links
+//      and other special entries are refused. The distribution root is
+//      <that folder>/<the same name> (the archive holds one top folder).
+//   6. "bin/GeographicLib/" is created when missing and the GeographicLib
+//      programs of the root's "bin/GeographicLib" copied into it.
+//   7. When the database file "DataBase/GeoCoder.Sqlite" is missing (SQLite is
+//      part of the program here, so its absence stands for the missing
+//      engine library), the root's database file and its two write-back
+//      scripts are copied, never overwriting a file.
+//
+// Only the files named above are copied. Downloads go over HTTPS unless
+// `requireHttps` is off (tests against a local server).
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/folders.h"
+#include "services/http_client.h"
+#include "services/service_config.h"
+
+namespace velmora::services {
+
+inline constexpr std::string_view kNoInternetMessage = "インターネットに接続できません。";
+
+/// True when the program folder lacks "bin/GeographicLib/".
+bool NeedsFirstRunRepair(const Folders& folders);
+
+struct FirstRunRepairOptions {
+  bool requireHttps = true;
+};
+
+struct FirstRunRepairResult {
+  /// A message for the user (kNoInternetMessage) or empty.
+  std::string message;
+  bool archiveVerified = false;
+  std::vector<std::string> restored;  ///< program-folder paths written
+  std::vector<std::string> problems;  ///< why a step stopped (diagnostics)
+};
+
+/// Runs the steps above; start-up goes on whatever happened.
+FirstRunRepairResult FirstRunRepair(HttpClient& http, const Folders& folders, const ServiceConfig& config,
+                                    FirstRunRepairOptions options = {});
+
+/// SHA-256 of a file as 64 lower-case hex digits ("" when unreadable).
+std::string Sha256OfFile(const std::filesystem::path& file);
+
+}  // namespace velmora::services
