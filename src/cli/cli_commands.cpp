@@ -10,6 +10,8 @@ int RunColumnCommand(const std::vector<std::string>& args, CliIo& io);
 int RunHistory(const std::vector<std::string>& args, CliIo& io);
 int RunImportPar(const std::vector<std::string>& args, CliIo& io);
 int RunLatLon(const std::vector<std::string>& args, CliIo& io);
+int RunLatLonDecimal(const std::vector<std::string>& args, CliIo& io);
+int RunLatLonSexagesimal(const std::vector<std::string>& args, CliIo& io);
 
 std::span<const CliCommand> AllCliCommands() {
   static const std::array commands = {
@@ -26,7 +28,13 @@ std::span<const CliCommand> AllCliCommands() {
 }
 
 std::span<const CliCommand> AllColumnCommands() {
-  static const std::array<CliCommand, 0> commands = {};
+  static const std::array commands = {
+      CliCommand{"latlon-decimal", "[--lat C --lon D] [--title on|off] [--digits N] FILE [-o OUT]",
+                 &RunLatLonDecimal},
+      CliCommand{"latlon-sexagesimal",
+                 "[--lat C --lon D] [--title on|off] [--sec-digits N] [--sexa-style 0..4] FILE [-o OUT]",
+                 &RunLatLonSexagesimal},
+  };
   return commands;
 }
 
