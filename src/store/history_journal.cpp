@@ -50,28 +50,33 @@ std::vector<std::string> SplitFields(const std::string& line) {
 
 }  // namespace
 
-bool HistoryJournal::append(const HistoryRow& row) const {
+HistoryJournal::~HistoryJournal() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool HistoryJournal::append(const HistoryRow& row) {
   std::string line;
-  for (const std::string* value : {&row.service, &row.lat, &row.lon, &row.placeName, &row.candidatePlaceName,
-                                   &row.elevation, &row.inqTime, &row.userName}) {
-    if (!line.empty() || value != &row.service) line += '\t';
-    AppendEscaped(line, *value);
+  const std::string* values[] = {
+      &row.service,   &row.lat,     &row.lon,     &row.placeName, &row.candidatePlaceName,
+      &row.elevation, &row.inqTime, &row.userName};
+  for (int i = 0; i < 8; ++i) {
+    if (i > 0) line += '\t';
+    AppendEscaped(line, *values[i]);
   }
   line += '\n';
-  std::error_code ignored;
-  std::filesystem::create_directories(file_.parent_path(), ignored);
-  const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+  if (fd_ < 0) {
+    std::error_code ignored;
+    std::filesystem::create_directories(file_.parent_path(), ignored);
+    fd_ = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ < 0) return false;
+  }
   std::size_t written = 0;
   while (written < line.size()) {
-    const ssize_t n = ::write(fd, line.data() + written, line.size() - written);
-    if (n <= 0) {
-      ::close(fd);
-      return false;
-    }
+    const ssize_t n = ::write(fd_, line.data() + written, line.size() - written);
+    if (n <= 0) return false;
     written += static_cast<std::size_t>(n);
   }
-  return ::close(fd) == 0;
+  return true;
 }
 
 std::vector<HistoryRow> HistoryJournal::read() const {
@@ -93,7 +98,9 @@ std::vector<HistoryRow> HistoryJournal::read() const {
   return rows;
 }
 
-void HistoryJournal::clear() const {
+void HistoryJournal::clear() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
   std::error_code ignored;
   std::filesystem::remove(file_, ignored);
 }

@@ -19,21 +19,26 @@ namespace velmora::store {
 class HistoryJournal {
  public:
   explicit HistoryJournal(std::filesystem::path file) : file_(std::move(file)) {}
+  ~HistoryJournal();
+  HistoryJournal(const HistoryJournal&) = delete;
+  HistoryJournal& operator=(const HistoryJournal&) = delete;
 
   const std::filesystem::path& file() const { return file_; }
 
-  /// Appends one row and flushes it to the operating system. False when the
-  /// file cannot be written (the row is then only in memory).
-  bool append(const HistoryRow& row) const;
+  /// Appends one row, handed to the operating system at once (the file stays
+  /// open between rows). False when the file cannot be written (the row is
+  /// then only in memory).
+  bool append(const HistoryRow& row);
 
   /// Every complete row in the file; empty when there is no file.
   std::vector<HistoryRow> read() const;
 
   /// Removes the file (its rows are safe in the database file).
-  void clear() const;
+  void clear();
 
  private:
   std::filesystem::path file_;
+  int fd_ = -1;
 };
 
 }  // namespace velmora::store

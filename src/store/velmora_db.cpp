@@ -74,6 +74,7 @@ StartupResult VelmoraDb::start() {
   memory_.reset();
   try {
     auto memory = std::make_unique<SqliteConnection>(":memory:", OpenMode::ReadWriteCreate);
+    memory->execute("PRAGMA temp_store = MEMORY");
     const std::filesystem::path file = folders_.databasePath();
     if (!std::filesystem::is_regular_file(file))
       throw SqliteError(SQLITE_CANTOPEN, "no database file: " + file.string());

@@ -6,12 +6,12 @@
 --    asked the same question and exited first); it is removed here and the
 --    run's row is inserted by Insert_RevGeoMetriHistory.sql, so the history
 --    never holds the same answer twice.
-DELETE FROM DisckDB.RevGeoMetriHistory AS d
- WHERE EXISTS (SELECT 1 FROM temp.temp_RevGeoMetriHistory AS t
-                WHERE t.Service IS d.Service
-                  AND t.Lat IS d.Lat
-                  AND t.Lon IS d.Lon
-                  AND t.PlaceName IS d.PlaceName);
+DELETE FROM DisckDB.RevGeoMetriHistory
+ WHERE ID IN (SELECT d.ID
+                FROM temp.temp_RevGeoMetriHistory AS t
+                JOIN DisckDB.RevGeoMetriHistory AS d
+                  ON d.Service = t.Service AND d.Lat = t.Lat AND d.Lon = t.Lon
+                 AND d.PlaceName = t.PlaceName);
 
 -- 2. History rows that the user deleted during this run (rows that came from
 --    the disk file at start) are deleted from the file too.
