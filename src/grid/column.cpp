@@ -4,6 +4,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace velmora::grid {
 namespace {
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
@@ -72,6 +76,20 @@ void Column::set(std::size_t row, std::string_view text) { cells_[row] = makeCel
 void Column::push_back(std::string_view text) { cells_.push_back(makeCell(text)); }
 
 void Column::resize(std::size_t rows) { cells_.resize(rows); }
+
+void Column::reserveForBulkFill(std::size_t rows) {
+  cells_.reserve(rows);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  // Advise the whole 2 MiB pages inside the array (only worth it for big ones).
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{1} << 21;
+  const std::size_t bytes = cells_.capacity() * sizeof(Cell);
+  if (bytes < 2 * kHugePage) return;
+  const auto start = reinterpret_cast<std::uintptr_t>(cells_.data());
+  const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (start + bytes) & ~(kHugePage - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+}
 
 void Column::insert(std::size_t row, std::size_t count) {
   cells_.insert(cells_.begin() + static_cast<std::ptrdiff_t>(row), count, Cell{});

@@ -31,6 +31,10 @@ class Column {
 
   void resize(std::size_t rows);
   void reserve(std::size_t rows) { cells_.reserve(rows); }
+  /// Like reserve, for importers about to fill a large column: on Linux the
+  /// cell array is also offered huge pages, which saves most of the page
+  /// faults of filling it. A hint only; nothing changes when it is refused.
+  void reserveForBulkFill(std::size_t rows);
   void push_back(std::string_view text);
   void insert(std::size_t row, std::size_t count);
   void erase(std::size_t row, std::size_t count);

@@ -5,6 +5,10 @@
 #include <limits>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "grid/encoding.h"
 
 namespace velmora::grid {
@@ -74,6 +78,30 @@ void ForEachField(std::string_view record, std::string& scratch, std::string& un
   }
 }
 
+// Index of the next CR, LF, double quote or comma at or after `j`, or `n`.
+inline std::size_t NextSpecial(const char* p, std::size_t j, std::size_t n) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i comma = _mm_set1_epi8(',');
+  while (j + 16 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, comma)));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask != 0) return j + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    j += 16;
+  }
+#endif
+  while (j < n) {
+    const char c = p[j];
+    if (c == '\n' || c == '\r' || c == '"' || c == ',') return j;
+    ++j;
+  }
+  return n;
+}
+
 std::size_t EstimateLineBreaks(std::string_view text) {
   return static_cast<std::size_t>(
       std::max(std::count(text.begin(), text.end(), '\n'), std::count(text.begin(), text.end(), '\r')));
@@ -91,7 +119,7 @@ Column& TableTextParser::column(std::size_t index) {
     Column c;
     const std::size_t want = expected_rows_ + 1;
     if (want <= reserve_budget_) {
-      c.reserve(want);
+      c.reserveForBulkFill(want);
       reserve_budget_ -= want;
     }
     columns_.push_back(std::move(c));
@@ -99,13 +127,18 @@ Column& TableTextParser::column(std::size_t index) {
   return columns_[index];
 }
 
-void TableTextParser::emitRecord(std::string_view record) {
+std::size_t TableTextParser::startRecord() {
   if (records_ >= static_cast<std::size_t>(std::numeric_limits<int>::max() - 1))
     throw std::length_error("too many records for the grid");
   const std::size_t row = ++records_;
   char number[24];
   const auto written = std::to_chars(number, number + sizeof number, row);
   columns_[0].push_back(std::string_view(number, static_cast<std::size_t>(written.ptr - number)));
+  return row;
+}
+
+void TableTextParser::emitRecord(std::string_view record) {
+  const std::size_t row = startRecord();
   std::size_t k = 0;
   ForEachField(record, field_scratch_, unquote_scratch_, [&](std::string_view field) {
     ++k;
@@ -151,12 +184,21 @@ void TableTextParser::feed(std::string_view text) {
     skip_lf_ = false;
   }
   while (i < n) {
-    std::size_t j = i;
+    // One pass over the line: its end, its quotes and its commas.
+    commas_.clear();
     std::size_t quotes = 0;
-    while (j < n) {
+    std::size_t j = i;
+    while (true) {
+      j = NextSpecial(p, j, n);
+      if (j == n) break;
       const char c = p[j];
-      if (c == '\n' || c == '\r') break;
-      quotes += c == '"';
+      if (c == ',') {
+        commas_.push_back(j);
+      } else if (c == '"') {
+        ++quotes;
+      } else {
+        break;  // CR or LF
+      }
       ++j;
     }
     if (j == n) {  // the line goes on in the next piece
@@ -169,7 +211,10 @@ void TableTextParser::feed(std::string_view text) {
       line_open_ = true;
       return;
     }
-    lineEnd(std::string_view(p + i, j - i), quotes);
+    if (quotes == 0 && !line_open_ && !join_pending_)
+      emitPlainRecord(p + i, j - i, i);
+    else
+      lineEnd(std::string_view(p + i, j - i), quotes);
     if (p[j] == '\r') {
       if (j + 1 < n) {
         if (p[j + 1] == '\n') ++j;
@@ -179,6 +224,24 @@ void TableTextParser::feed(std::string_view text) {
     }
     i = j + 1;
   }
+}
+
+void TableTextParser::emitPlainRecord(const char* line, std::size_t size, std::size_t offset) {
+  const std::size_t row = startRecord();
+  if (size == 0) return;  // an empty record has no fields
+  std::size_t start = 0;
+  std::size_t k = 0;
+  auto put = [&](std::size_t end) {
+    ++k;
+    Column& c = k < columns_.size() ? columns_[k] : column(k);
+    if (c.size() < row) c.resize(row);
+    c.push_back(std::string_view(line + start, end - start));
+  };
+  for (const std::size_t comma : commas_) {
+    put(comma - offset);
+    start = comma - offset + 1;
+  }
+  put(size);
 }
 
 ParsedTable TableTextParser::finish() {

@@ -53,6 +53,11 @@ class TableTextParser {
  private:
   void lineEnd(std::string_view line, std::size_t quotes);
   void emitRecord(std::string_view record);
+  // A record without quotes, split at the commas found while scanning it
+  // (`commas_` holds their positions in the piece, `offset` the line's).
+  void emitPlainRecord(const char* line, std::size_t size, std::size_t offset);
+  // Counts a new record and writes its number; returns its row.
+  std::size_t startRecord();
   Column& column(std::size_t index);
 
   std::vector<Column> columns_;
@@ -64,6 +69,7 @@ class TableTextParser {
   bool line_open_ = false;     // pending_ ends inside a line
   bool join_pending_ = false;  // pending_ ended with an odd count; the next line joins with a space
   bool skip_lf_ = false;       // the last piece ended with CR
+  std::vector<std::size_t> commas_;
   std::string field_scratch_;
   std::string unquote_scratch_;
 };

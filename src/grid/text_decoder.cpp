@@ -516,12 +516,14 @@ class Utf8Decoder final : public TextDecoder {
 }  // namespace
 
 std::size_t TextDecoder::run(const std::uint8_t* in, std::size_t n, bool atEnd, std::string& out) {
-  const std::size_t old_size = out.size();
-  out.resize(old_size + 3 * n + 16);
-  char* const begin = out.data() + old_size;
-  char* w = begin;
+  const std::size_t room = 3 * n + 16;
+  if (room > buffer_size_) {
+    buffer_ = std::make_unique<char[]>(room);
+    buffer_size_ = room;
+  }
+  char* w = buffer_.get();
   const std::size_t used = decodeSome(in, n, atEnd, w);
-  out.resize(old_size + static_cast<std::size_t>(w - begin));
+  out.append(buffer_.get(), static_cast<std::size_t>(w - buffer_.get()));
   return used;
 }
 

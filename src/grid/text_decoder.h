@@ -38,7 +38,9 @@ class TextDecoder {
 
  private:
   std::size_t run(const std::uint8_t* in, std::size_t n, bool atEnd, std::string& out);
-  std::string carry_;  // the incomplete character at the end of the last chunk
+  std::string carry_;               // the incomplete character at the end of the last chunk
+  std::unique_ptr<char[]> buffer_;  // output room, reused from chunk to chunk
+  std::size_t buffer_size_ = 0;
 };
 
 /// A decoder for `codePage`; throws std::invalid_argument for a code page

@@ -44,6 +44,19 @@ void ForEachChunk(const std::string& path, const ByteSourceOpener& open,
   }
 }
 
+std::uint64_t CountByte(std::string_view text, char byte) {
+  std::uint64_t count = 0;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    const void* hit = std::memchr(p, byte, static_cast<std::size_t>(end - p));
+    if (hit == nullptr) break;
+    ++count;
+    p = static_cast<const char*>(hit) + 1;
+  }
+  return count;
+}
+
 std::string LowerExtension(const std::string& path) {
   std::string ext = std::filesystem::path(path).extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(),
@@ -71,8 +84,8 @@ TextFileSurvey SurveyTextFile(const std::string& path, const ByteSourceOpener& o
   ForEachChunk(path, open, [&](std::string_view chunk) {
     survey.bytes += chunk.size();
     detector.feed(chunk);
-    lf += static_cast<std::uint64_t>(std::count(chunk.begin(), chunk.end(), '\n'));
-    cr += static_cast<std::uint64_t>(std::count(chunk.begin(), chunk.end(), '\r'));
+    lf += CountByte(chunk, '\n');
+    cr += CountByte(chunk, '\r');
   });
   survey.codePage = detector.finish();
   survey.lineBreaks = std::max(lf, cr);

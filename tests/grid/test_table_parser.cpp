@@ -119,7 +119,10 @@ TEST(ParseTableText, HugeInputNeitherCrashesNorHangs) {
   EXPECT_EQ(joined.columns[1].get(1).substr(0, 14), "stray 1,2,3 1,");
 
   std::string wide;
-  for (int i = 0; i < 50000; ++i) wide += (i ? "," : "") + std::to_string(i);
+  for (int i = 0; i < 50000; ++i) {
+    if (i > 0) wide += ',';
+    wide += std::to_string(i);
+  }
   wide += "\r\nlast";
   const ParsedTable many = ParseTableText(wide);
   ASSERT_EQ(many.colCount, 50001);
@@ -206,10 +209,13 @@ TEST(ParseTableFile, RealFilesInEveryEncoding) {
     EXPECT_EQ(t.encodingName.rfind(std::to_string(c.codePage) + " (", 0), 0u) << t.encodingName;
     EXPECT_EQ(t.rowCount, c.rowCount);
     EXPECT_EQ(t.colCount, c.colCount);
-    for (const auto& [at, text] : c.cells)
-      if (at.first < t.colCount && at.second < t.rowCount)
-        EXPECT_EQ(t.columns[at.first].get(at.second), text)
-            << "cell (" << at.first << ", " << at.second << ")";
+    for (const auto& [at, text] : c.cells) {
+      if (at.first >= t.colCount || at.second >= t.rowCount) {
+        ADD_FAILURE() << "cell (" << at.first << ", " << at.second << ") outside the table";
+        continue;
+      }
+      EXPECT_EQ(t.columns[at.first].get(at.second), text) << "cell (" << at.first << ", " << at.second << ")";
+    }
   }
 }
 
