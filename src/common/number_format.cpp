@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -51,19 +53,56 @@ constexpr std::array<std::uint64_t, 20> MakeIntegerPowersOfTen() {
 }
 constexpr std::array<std::uint64_t, 20> kIntegerPowersOfTen = MakeIntegerPowersOfTen();
 
-// A finite value as decimal digits: value = 0.d1 d2 … dcount × 10^exponent.
-// count == 0 is zero. Trailing zeros are not kept.
-struct Decimal {
-  enum class Kind { kFinite, kNan, kInfinite };
-  Kind kind = Kind::kFinite;
-  bool negative = false;
-  int count = 0;
-  int exponent = 0;
-  std::array<char, 24> digits{};
+// "00" "01" … "99".
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
-  bool isZero() const { return kind == Kind::kFinite && count == 0; }
-  char digitAt(int i) const { return i >= 0 && i < count ? digits[i] : '0'; }
+#if LDBL_MANT_DIG == 64 && defined(__x86_64__)
+// The 80-bit format: 64-bit mantissa with explicit leading bit, then 15-bit
+// exponent and sign. Reading the fields avoids library calls and the slow
+// rounding-mode switches of the x87 unit.
+struct ExtendedBits {
+  std::uint64_t mantissa;
+  std::uint16_t signAndExponent;
 };
+
+ExtendedBits BitsOf(long double x) {
+  ExtendedBits bits{};
+  std::memcpy(&bits.mantissa, &x, sizeof bits.mantissa);
+  std::memcpy(&bits.signAndExponent, reinterpret_cast<const char*>(&x) + 8, sizeof bits.signAndExponent);
+  return bits;
+}
+
+// floor(log10(a)) or one less, for finite a > 0.
+int DecimalExponentGuess(long double a) {
+  const int biased = BitsOf(a).signAndExponent & 0x7FFF;
+  if (biased == 0) {  // subnormal
+    int e = 0;
+    std::frexp(a, &e);
+    return static_cast<int>((static_cast<long long>(e - 1) * 315653) >> 20);
+  }
+  // floor(e × log10 2) in integer arithmetic; the caller corrects by one.
+  return static_cast<int>((static_cast<long long>(biased - 16383) * 315653) >> 20);
+}
+
+// Nearest integer (ties to even) of 0 <= x < 2^63: adding 2^63 leaves exactly
+// the integer in the mantissa.
+std::uint64_t RoundToInteger(long double x) {
+  return BitsOf(x + 0x1p63L).mantissa - (std::uint64_t{1} << 63);
+}
+#else
+int DecimalExponentGuess(long double a) {
+  int e = 0;
+  std::frexp(a, &e);
+  return static_cast<int>((static_cast<long long>(e - 1) * 315653) >> 20);
+}
+
+std::uint64_t RoundToInteger(long double x) { return static_cast<std::uint64_t>(std::llrint(x)); }
+#endif
+
+using Decimal = DecimalDigits;
 
 void StripTrailingZeros(Decimal& d) {
   while (d.count > 0 && d.digits[d.count - 1] == '0') --d.count;
@@ -85,15 +124,17 @@ Decimal ToDecimal(long double value, int precision) {
   const long double a = std::fabs(value);
   if (a == 0) return d;
 
-  int binaryExponent = 0;
-  std::frexp(a, &binaryExponent);  // a = m × 2^e, m in [0.5, 1)
-  int e10 = static_cast<int>(std::floor((binaryExponent - 1) * 0.30102999566398119521L));
+  int e10 = DecimalExponentGuess(a);
   const std::uint64_t low = kIntegerPowersOfTen[precision - 1];
   const std::uint64_t high = kIntegerPowersOfTen[precision];
   std::uint64_t n = 0;
   for (int attempt = 0; attempt < 4; ++attempt) {
     const long double scaled = ScaleByPowerOfTen(a, precision - 1 - e10);
-    n = static_cast<std::uint64_t>(std::llrint(scaled));
+    if (scaled >= static_cast<long double>(high)) {
+      ++e10;
+      continue;
+    }
+    n = RoundToInteger(scaled);
     if (n >= high) {
       ++e10;
     } else if (n < low) {
@@ -106,10 +147,13 @@ Decimal ToDecimal(long double value, int precision) {
     n /= 10;
     ++e10;
   }
-  for (int i = precision - 1; i >= 0; --i) {
-    d.digits[i] = static_cast<char>('0' + n % 10);
-    n /= 10;
+  for (int i = precision - 1; i > 0; i -= 2) {
+    const std::size_t pair = static_cast<std::size_t>(n % 100) * 2;
+    d.digits[i - 1] = kDigitPairs[pair];
+    d.digits[i] = kDigitPairs[pair + 1];
+    n /= 100;
   }
+  if (precision % 2 == 1) d.digits[0] = static_cast<char>('0' + n);
   d.count = precision;
   d.exponent = e10 + 1;
   StripTrailingZeros(d);
@@ -167,11 +211,26 @@ void AppendIntegerDigits(std::string& out, const Decimal& d, bool thousands) {
   }
 }
 
-void AppendFixed(std::string& out, long double value, int decimals, bool thousands) {
+void AppendFixed(std::string& out, Decimal d, int decimals, bool thousands) {
   decimals = std::clamp(decimals, 0, kMaxDecimals);
-  Decimal d = ToDecimal(value, kFullPrecision);
   if (AppendSpecial(out, d)) return;
   RoundToDecimals(d, decimals);
+  if (!thousands && d.exponent <= 40) {  // the common case, in one append
+    char buffer[64];
+    char* p = buffer;
+    if (d.negative && !d.isZero()) *p++ = '-';
+    if (d.exponent <= 0) {
+      *p++ = '0';
+    } else {
+      for (int i = 0; i < d.exponent; ++i) *p++ = d.digitAt(i);
+    }
+    if (decimals > 0) {
+      *p++ = '.';
+      for (int j = 0; j < decimals; ++j) *p++ = d.digitAt(d.exponent + j);
+    }
+    out.append(buffer, p - buffer);
+    return;
+  }
   if (d.negative && !d.isZero()) out += '-';
   AppendIntegerDigits(out, d, thousands);
   if (decimals > 0) {
@@ -180,9 +239,13 @@ void AppendFixed(std::string& out, long double value, int decimals, bool thousan
   }
 }
 
-void AppendGeneral(std::string& out, long double value, int significantDigits) {
+void AppendFixed(std::string& out, long double value, int decimals, bool thousands) {
+  AppendFixed(out, ToDecimal(value, kFullPrecision), decimals, thousands);
+}
+
+void AppendGeneral(std::string& out, Decimal d, int significantDigits) {
   significantDigits = std::clamp(significantDigits, 1, kFullPrecision);
-  const Decimal d = ToDecimal(value, significantDigits);
+  RoundToDigits(d, significantDigits);
   if (AppendSpecial(out, d)) return;
   if (d.isZero()) {
     out += '0';
@@ -205,11 +268,17 @@ void AppendGeneral(std::string& out, long double value, int significantDigits) {
     out.append(d.digits.data(), d.count);
     return;
   }
-  for (int i = 0; i < d.exponent; ++i) out += d.digitAt(i);
+  out.append(d.digits.data(), std::min(d.count, d.exponent));
+  if (d.count < d.exponent) out.append(d.exponent - d.count, '0');
   if (d.count > d.exponent) {
     out += '.';
     out.append(d.digits.data() + d.exponent, d.count - d.exponent);
   }
+}
+
+void AppendGeneral(std::string& out, long double value, int significantDigits) {
+  significantDigits = std::clamp(significantDigits, 1, kFullPrecision);
+  AppendGeneral(out, ToDecimal(value, significantDigits), significantDigits);
 }
 
 void AppendScientific(std::string& out, long double value, int significantDigits) {
@@ -460,6 +529,76 @@ std::string FormatFixed(long double value, int decimals) {
   return out;
 }
 
+DecimalDigits ToDecimalDigits(long double value, int significantDigits) {
+  return ToDecimal(value, std::clamp(significantDigits, 1, kFullPrecision));
+}
+
+std::optional<DecimalDigits> ReadDecimalDigits(std::string_view text) {
+  DecimalDigits d;
+  std::size_t pos = 0;
+  const std::size_t size = text.size();
+  if (pos < size && (text[pos] == '+' || text[pos] == '-')) {
+    d.negative = text[pos] == '-';
+    ++pos;
+  }
+  int mantissaDigits = 0;
+  int pointShift = 0;  // integer digits after the leading zeros (negative: zeros after the point)
+  bool seenPoint = false;
+  for (; pos < size; ++pos) {
+    const char c = text[pos];
+    if (c == '.' && !seenPoint) {
+      seenPoint = true;
+      continue;
+    }
+    if (c < '0' || c > '9') break;
+    ++mantissaDigits;
+    if (d.count == 0 && c == '0') {
+      if (seenPoint) --pointShift;
+      continue;
+    }
+    if (d.count >= kFullPrecision) {
+      if (c != '0') return std::nullopt;  // more significant digits than kept
+      if (!seenPoint) ++pointShift;
+      continue;
+    }
+    d.digits[d.count++] = c;
+    if (!seenPoint) ++pointShift;
+  }
+  if (mantissaDigits == 0) return std::nullopt;
+  long long exponent = 0;
+  if (pos < size && (text[pos] == 'e' || text[pos] == 'E')) {
+    ++pos;
+    bool exponentNegative = false;
+    if (pos < size && (text[pos] == '+' || text[pos] == '-')) {
+      exponentNegative = text[pos] == '-';
+      ++pos;
+    }
+    const std::size_t exponentStart = pos;
+    for (; pos < size && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
+      exponent = exponent * 10 + (text[pos] - '0');
+      if (exponent > 4000) return std::nullopt;
+    }
+    if (pos == exponentStart) return std::nullopt;
+    if (exponentNegative) exponent = -exponent;
+  }
+  if (pos != size) return std::nullopt;
+  StripTrailingZeros(d);
+  d.exponent = d.count == 0 ? 0 : pointShift + static_cast<int>(exponent);
+  return d;
+}
+
+std::string FormatFixed(const DecimalDigits& digits, int decimals) {
+  std::string out;
+  AppendFixed(out, digits, decimals, false);
+  return out;
+}
+
+std::string FormatGeneral(const DecimalDigits& digits, int significantDigits) {
+  std::string out;
+  AppendGeneral(out, digits, significantDigits);
+  return out;
+}
+
 std::string FormatFixedWidth(long double value, int width, int decimals) {
   return Aligned(FormatFixed(value, decimals), width, false);
 }
@@ -586,36 +725,43 @@ std::string FormatPicture(long double value, std::string_view picture) {
 
 std::optional<long double> ParseDecimal(std::string_view text) {
   std::size_t pos = 0;
+  const std::size_t size = text.size();
   bool negative = false;
-  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+  if (pos < size && (text[pos] == '+' || text[pos] == '-')) {
     negative = text[pos] == '-';
     ++pos;
   }
   const std::size_t numberStart = pos;
   std::uint64_t mantissa = 0;
-  int significant = 0;  // digits gathered into the mantissa
-  int exponentShift = 0;
+  int significant = 0;    // digits gathered into the mantissa (at most 19)
+  int exponentShift = 0;  // power of ten the mantissa is to be scaled by
   bool exact = true;
   int digits = 0;
-  auto gather = [&](char c, bool fraction) {
+  for (; pos < size; ++pos) {
+    const unsigned digit = static_cast<unsigned char>(text[pos]) - '0';
+    if (digit > 9) break;
     ++digits;
-    if (significant == 0 && c == '0') {
-      if (fraction) --exponentShift;
-      return;
-    }
     if (significant < 19) {
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-      ++significant;
-      if (fraction) --exponentShift;
+      mantissa = mantissa * 10 + digit;
+      if (mantissa != 0) ++significant;
     } else {
-      exact = false;
-      if (!fraction) ++exponentShift;
+      exact = exact && digit == 0;
+      ++exponentShift;
     }
-  };
-  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') gather(text[pos++], false);
-  if (pos < text.size() && text[pos] == '.') {
-    ++pos;
-    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') gather(text[pos++], true);
+  }
+  if (pos < size && text[pos] == '.') {
+    for (++pos; pos < size; ++pos) {
+      const unsigned digit = static_cast<unsigned char>(text[pos]) - '0';
+      if (digit > 9) break;
+      ++digits;
+      if (significant < 19) {
+        mantissa = mantissa * 10 + digit;
+        if (mantissa != 0) ++significant;
+        --exponentShift;
+      } else {
+        exact = exact && digit == 0;
+      }
+    }
   }
   if (digits == 0) return std::nullopt;
   const std::size_t mantissaEnd = pos;

@@ -18,6 +18,7 @@
 //    "#,##0.000".
 // 3. The general form with up to 15 significant digits (`FormatGeneral`).
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -99,6 +100,34 @@ std::string FormatGeneral(long double value, int significantDigits = 15);
 /// Integer right-aligned with blanks in `width` and with at least
 /// `minDigits` digits, zero-padded after any "-" ("%W.Md").
 std::string FormatInteger(long long value, int width = 0, int minDigits = 0);
+
+/// A number as decimal digits: ±0.d1 d2 … d(count) × 10^exponent, at most 18
+/// significant digits, no trailing zeros; count 0 is zero. Lets a caller
+/// round and print one number several ways without converting it again.
+struct DecimalDigits {
+  enum class Kind { kFinite, kNan, kInfinite };
+  Kind kind = Kind::kFinite;
+  bool negative = false;
+  int count = 0;
+  int exponent = 0;
+  std::array<char, 24> digits{};  ///< '0'-'9'
+
+  bool isZero() const { return kind == Kind::kFinite && count == 0; }
+  char digitAt(int i) const { return i >= 0 && i < count ? digits[i] : '0'; }
+};
+
+/// The value with `significantDigits` (1-18) significant digits, rounded once
+/// from the binary value.
+DecimalDigits ToDecimalDigits(long double value, int significantDigits = 18);
+
+/// The exact digits of a text `ParseDecimal` accepts; nullopt when it is not
+/// one or has more than 18 significant digits.
+std::optional<DecimalDigits> ReadDecimalDigits(std::string_view text);
+
+/// `FormatFixed` and `FormatGeneral` of a number already in decimal digits
+/// (same results as for the long double the digits stand for).
+std::string FormatFixed(const DecimalDigits& digits, int decimals);
+std::string FormatGeneral(const DecimalDigits& digits, int significantDigits = 15);
 
 /// Numeric picture. Placeholders: "0" a digit always shown, "#" a digit shown
 /// only when significant, "." the decimal point (later ones are ignored), ","

@@ -122,12 +122,26 @@ AxisReading ReadAxis(std::string_view original, const AxisRules& rules) {
 
 }  // namespace
 
+namespace {
+
+// Truncation toward zero of |x| < 2^31. Converting through double avoids the
+// slow x87 rounding-mode switch; a double that rounded across an integer is
+// corrected by the exact comparison with the long double.
+int TruncateToInt(long double x) {
+  long long t = static_cast<long long>(static_cast<double>(x));
+  if (x >= 0 && t > x) --t;
+  if (x < 0 && t < x) ++t;
+  return static_cast<int>(t);
+}
+
+}  // namespace
+
 DegreesMinutesSeconds SplitDegrees(long double value) {
   DegreesMinutesSeconds dms;
   if (!std::isfinite(value) || std::fabs(value) >= 2e9L) return dms;
-  dms.degrees = static_cast<int>(std::trunc(value));
+  dms.degrees = TruncateToInt(value);
   const long double fraction = std::fabs(value) - std::abs(dms.degrees);
-  dms.minutes = static_cast<int>(std::trunc(fraction * 60));
+  dms.minutes = TruncateToInt(fraction * 60);
   dms.seconds = (fraction - dms.minutes / 60.0L) * 3600;
   if (dms.seconds < 0) dms.seconds = 0;
   return dms;
@@ -139,24 +153,27 @@ long double JoinDegrees(const DegreesMinutesSeconds& dms) {
 
 bool ProbeHasDigit(std::string_view text) {
   // Blanks are not counted, so that the program's own padded texts
-  // ("E   9ﾟ15'00.0000\"", "東経  9度15分…") pass the probe.
-  const auto isBlank = [](char32_t c) { return c == U' ' || c == U'\t' || c == U'\u3000'; };
-  std::size_t length = 0;
+  // ("E   9ﾟ15'00.0000\"", "東経  9度15分…") pass the probe. One pass that
+  // stops as soon as the answer is known.
+  bool fifthIsDigit = false;
+  int counted = 0;
   for (std::size_t pos = 0; pos < text.size();) {
-    const Utf8Char c = DecodeUtf8At(text, pos);
-    if (!isBlank(c.codePoint)) ++length;
-    pos += c.length;
+    char32_t c = static_cast<unsigned char>(text[pos]);
+    if (c < 0x80) {
+      ++pos;
+    } else {
+      const Utf8Char decoded = DecodeUtf8At(text, pos);
+      c = decoded.codePoint;
+      pos += decoded.length;
+    }
+    if (c == U' ' || c == U'\t' || c == U'\u3000') continue;
+    const bool digit = IsDigitOrFullWidthDigit(c);
+    if (counted < 4 && digit) return true;
+    if (counted == 4) fifthIsDigit = digit;
+    if (counted == 5) return false;  // more than 5 characters: only 4 probed
+    ++counted;
   }
-  const std::size_t probed = length > 5 ? 4 : length;
-  std::size_t seen = 0;
-  for (std::size_t pos = 0; pos < text.size() && seen < probed;) {
-    const Utf8Char c = DecodeUtf8At(text, pos);
-    pos += c.length;
-    if (isBlank(c.codePoint)) continue;
-    if (IsDigitOrFullWidthDigit(c.codePoint)) return true;
-    ++seen;
-  }
-  return false;
+  return fifthIsDigit;
 }
 
 SexagesimalReading ReadSexagesimal(std::string_view text) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 
 #include "common/number_format.h"
 #include "coords/format_preview.h"
@@ -29,30 +30,6 @@ int SexagesimalStyleOf(const DisplayFormatSettings& settings) {
   return std::clamp(settings.sexagesimalStyle, 0, DisplayFormatRanges::kSexagesimalStyleMax);
 }
 
-// Non-negative integer right-aligned with blanks in `width` ("%0:2d").
-void AppendBlankPadded(std::string& out, int value, int width) {
-  char buffer[16];
-  int length = 0;
-  do {
-    buffer[length++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0 && length < 16);
-  for (int i = length; i < width; ++i) out += ' ';
-  while (length > 0) out += buffer[--length];
-}
-
-// Non-negative integer with at least `digits` digits ("%1:.2d").
-void AppendZeroPadded(std::string& out, int value, int digits) {
-  char buffer[16];
-  int length = 0;
-  do {
-    buffer[length++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0 && length < 16);
-  for (int i = length; i < digits; ++i) out += '0';
-  while (length > 0) out += buffer[--length];
-}
-
 // Seconds with the picture "00.0…0": at least two integer digits and exactly
 // `decimals` decimals.
 std::string SecondsText(long double seconds, int decimals) {
@@ -67,10 +44,10 @@ bool IsSixtySeconds(const std::string& text) {
   return text.size() >= 2 && text[0] == '6' && text[1] == '0' && (text.size() == 2 || text[2] == '.');
 }
 
-// The picture "#." + N "#": at most N decimals, trailing zeros and a trailing
-// point dropped, no zero before the point below 1 in magnitude; 0 is "0".
-std::string OptionalDecimalsText(long double value, int decimals) {
-  std::string text = FormatFixed(value, decimals);
+// Turns fixed notation into the picture "#." + N "#": trailing zeros and a
+// trailing point dropped, no zero before the point below 1 in magnitude; 0
+// stays "0".
+void DropOptionalDigits(std::string& text) {
   if (text.find('.') != std::string::npos) {
     while (text.back() == '0') text.pop_back();
     if (text.back() == '.') text.pop_back();
@@ -82,7 +59,6 @@ std::string OptionalDecimalsText(long double value, int decimals) {
       text.erase(1, 1);
     }
   }
-  return text;
 }
 
 struct AxisStyle {
@@ -96,9 +72,50 @@ struct AxisStyle {
 constexpr AxisStyle kLatitudeStyle{0, 2, "N ", "S ", " N", " S", "北緯", "南緯"};
 constexpr AxisStyle kLongitudeStyle{1, 3, "E ", "W ", "E", " W", "東経", "西経"};
 
-void WriteAxis(const AxisReading& reading, const AxisStyle& style, int secondDigits, LatLonTextSet& set) {
+// A slot text put together in a fixed buffer and stored with one assign; the
+// longest slot is far below the capacity (seconds have at most 18 decimals).
+class SlotText {
+ public:
+  void put(char c) { buffer_[length_++] = c; }
+  void put(std::string_view text) {
+    for (char c : text) buffer_[length_++] = c;
+  }
+  // Non-negative integer with at least `width` characters, padded on the left
+  // with `pad`: blanks for "%0:2d", zeros for "%1:.2d".
+  void putPadded(int value, int width, char pad) {
+    char digits[12];
+    int count = 0;
+    unsigned v = static_cast<unsigned>(value);
+    do {
+      digits[count++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v > 0);
+    for (int i = count; i < width; ++i) buffer_[length_++] = pad;
+    while (count > 0) buffer_[length_++] = digits[--count];
+  }
+  void storeIn(std::string& slot) const { slot.assign(buffer_, length_); }
+
+ private:
+  char buffer_[96];
+  std::size_t length_ = 0;
+};
+
+// The decimal degrees of slot 0/1 as digits: up to 15 significant digits, the
+// general form's precision. A decimal text that has no more digits than that
+// is taken digit for digit, which gives the same digits as converting it.
+DecimalDigits GeneralDigits(const AxisReading& reading, std::string_view text) {
+  constexpr int kGeneralDigits = 15;
+  if (reading.notation == CoordinateNotation::kDecimal) {
+    const std::optional<DecimalDigits> digits = ReadDecimalDigits(TrimBlanks(text));
+    if (digits && digits->count <= kGeneralDigits) return *digits;
+  }
+  return ToDecimalDigits(reading.value, kGeneralDigits);
+}
+
+void WriteAxis(const AxisReading& reading, const DecimalDigits& general, const AxisStyle& style,
+               int secondDigits, LatLonTextSet& set) {
   const int base = style.base;
-  set[base] = FormatGeneral(reading.value);
+  set[base] = FormatGeneral(general);
 
   int degrees = std::abs(reading.dms.degrees);
   int minutes = reading.dms.minutes;
@@ -111,97 +128,108 @@ void WriteAxis(const AxisReading& reading, const AxisStyle& style, int secondDig
     }
   }
   const bool negative = reading.value < 0;
+  const int width = style.degreeWidth;
 
-  // "%0:2dﾟ%1:.2d'" + seconds + double quote
-  std::string body;
-  body.reserve(24);
-  AppendBlankPadded(body, degrees, style.degreeWidth);
-  body += kHalfWidthDegree;
-  AppendZeroPadded(body, minutes, 2);
-  body += '\'';
-  body += seconds;
-  body += '"';
-
-  std::string& style0 = set[2 + base];
-  style0.reserve(body.size() + 2);
-  style0 += negative ? style.prefixNegative : style.prefixPositive;
-  style0 += body;
-
-  std::string& style1 = set[4 + base];
-  style1 = std::move(body);
-  style1 += negative ? style.suffixNegative : style.suffixPositive;
-
-  std::string& style2 = set[6 + base];
-  style2.reserve(32);
-  style2 += negative ? style.kanjiNegative : style.kanjiPositive;
-  AppendBlankPadded(style2, degrees, style.degreeWidth);
-  style2 += "度";
-  AppendZeroPadded(style2, minutes, 2);
-  style2 += "分";
-  style2 += seconds;
-  style2 += "秒";
-
-  std::string& style3 = set[8 + base];
-  style3.reserve(seconds.size() + 6);
-  if (negative) style3 += '-';
-  AppendZeroPadded(style3, degrees, style.degreeWidth);
-  AppendZeroPadded(style3, minutes, 2);
-  style3 += seconds;
-
-  std::string& style4 = set[10 + base];
-  style4.reserve(seconds.size() + 16);
-  if (negative) style4 += '-';
-  AppendZeroPadded(style4, degrees, style.degreeWidth);
-  style4 += kSurveyDegreePoint;
-  AppendZeroPadded(style4, minutes, 2);
-  style4 += kSurveyMinute;
-  style4.append(seconds, 0, 2);
-  style4 += kSurveySecond;
-  if (seconds.size() > 3) style4.append(seconds, 3);
+  {  // styles 0 and 1: "%0:2dﾟ%1:.2d'" + seconds + double quote
+    SlotText style0;
+    SlotText style1;
+    style0.put(negative ? style.prefixNegative : style.prefixPositive);
+    for (SlotText* text : {&style0, &style1}) {
+      text->putPadded(degrees, width, ' ');
+      text->put(kHalfWidthDegree);
+      text->putPadded(minutes, 2, '0');
+      text->put('\'');
+      text->put(seconds);
+      text->put('"');
+    }
+    style1.put(negative ? style.suffixNegative : style.suffixPositive);
+    style0.storeIn(set[2 + base]);
+    style1.storeIn(set[4 + base]);
+  }
+  {  // style 2: "北緯" + "%0:2d度%1:.2d分" + seconds + "秒"
+    SlotText style2;
+    style2.put(negative ? style.kanjiNegative : style.kanjiPositive);
+    style2.putPadded(degrees, width, ' ');
+    style2.put("度");
+    style2.putPadded(minutes, 2, '0');
+    style2.put("分");
+    style2.put(seconds);
+    style2.put("秒");
+    style2.storeIn(set[6 + base]);
+  }
+  {  // style 3: "%0:.2d%1:.2d" + seconds, signed
+    SlotText style3;
+    if (negative) style3.put('-');
+    style3.putPadded(degrees, width, '0');
+    style3.putPadded(minutes, 2, '0');
+    style3.put(seconds);
+    style3.storeIn(set[8 + base]);
+  }
+  {  // style 4: "%0:.2d°.%1:.2d′" + seconds with "″" for the point, signed
+    SlotText style4;
+    if (negative) style4.put('-');
+    style4.putPadded(degrees, width, '0');
+    style4.put(kSurveyDegreePoint);
+    style4.putPadded(minutes, 2, '0');
+    style4.put(kSurveyMinute);
+    style4.put(std::string_view(seconds).substr(0, 2));
+    style4.put(kSurveySecond);
+    if (seconds.size() > 3) style4.put(std::string_view(seconds).substr(3));
+    style4.storeIn(set[10 + base]);
+  }
 }
 
-// Slot 12 or 13 from the finished slots.
-bool WriteDefaultStyle(int base, const DisplayFormatSettings& settings, LatLonTextSet& set) {
+// Slot 12 or 13. The decimal forms format slot 0 (1) as the number it reads
+// back as; `general` holds exactly those digits.
+void WriteDefaultStyle(int base, const DecimalDigits& general, const DisplayFormatSettings& settings,
+                       LatLonTextSet& set) {
   if (settings.latLonStyle == 1) {
     set[12 + base] = set[2 * SexagesimalStyleOf(settings) + 2 + base];
-    return true;
+    return;
   }
-  const auto value = ParseDecimal(set[base]);
-  if (!value) return false;
   const int decimals = DecimalDigitsOf(settings);
-  set[12 + base] =
-      settings.zeroFill ? FormatFixedWidth(*value, 20, decimals) : OptionalDecimalsText(*value, decimals);
-  return true;
+  std::string text = FormatFixed(general, decimals);
+  if (settings.zeroFill) {
+    if (text.size() < 20) text.insert(0, 20 - text.size(), ' ');  // "%20.Nf"
+  } else {
+    DropOptionalDigits(text);
+  }
+  set[12 + base] = std::move(text);
+}
+
+void ClearAll(LatLonTextSet& texts) {
+  for (std::string& slot : texts.slots) slot.clear();
 }
 
 struct PairReading {
   bool ok = false;
   AxisReading latitude;
   AxisReading longitude;
-  LatLonTextSet texts;
 };
 
+// Reads both texts and fills `texts` (all empty on failure).
 PairReading ConvertPair(std::string_view latitudeText, std::string_view longitudeText,
-                        const DisplayFormatSettings& settings) {
+                        const DisplayFormatSettings& settings, LatLonTextSet& texts) {
   PairReading pair;
-  if (latitudeText.empty() || longitudeText.empty()) return pair;
   try {
-    pair.latitude = ReadLatitude(latitudeText);
-    if (!pair.latitude.usable) return pair;
-    pair.longitude = ReadLongitude(longitudeText);
-    if (!pair.longitude.usable) return pair;
-    const int secondDigits = SecondDigitsOf(settings);
-    WriteAxis(pair.latitude, kLatitudeStyle, secondDigits, pair.texts);
-    WriteAxis(pair.longitude, kLongitudeStyle, secondDigits, pair.texts);
-    if (!WriteDefaultStyle(0, settings, pair.texts) || !WriteDefaultStyle(1, settings, pair.texts)) {
-      pair.texts = {};
-      return pair;
+    if (!latitudeText.empty() && !longitudeText.empty()) {
+      pair.latitude = ReadLatitude(latitudeText);
+      pair.longitude = ReadLongitude(longitudeText);
     }
-    pair.ok = true;
+    if (pair.latitude.usable && pair.longitude.usable) {
+      const int secondDigits = SecondDigitsOf(settings);
+      const DecimalDigits latitude = GeneralDigits(pair.latitude, latitudeText);
+      const DecimalDigits longitude = GeneralDigits(pair.longitude, longitudeText);
+      WriteAxis(pair.latitude, latitude, kLatitudeStyle, secondDigits, texts);
+      WriteAxis(pair.longitude, longitude, kLongitudeStyle, secondDigits, texts);
+      WriteDefaultStyle(0, latitude, settings, texts);
+      WriteDefaultStyle(1, longitude, settings, texts);
+      pair.ok = true;
+    }
   } catch (const std::exception&) {
     pair.ok = false;
-    pair.texts = {};
   }
+  if (!pair.ok) ClearAll(texts);
   return pair;
 }
 
@@ -209,8 +237,14 @@ PairReading ConvertPair(std::string_view latitudeText, std::string_view longitud
 
 LatLonConversion ConvertLatLonText(std::string_view latitudeText, std::string_view longitudeText,
                                    const DisplayFormatSettings& settings) {
-  PairReading pair = ConvertPair(latitudeText, longitudeText, settings);
-  return {pair.ok, std::move(pair.texts)};
+  LatLonConversion conversion;
+  conversion.ok = ConvertPair(latitudeText, longitudeText, settings, conversion.texts).ok;
+  return conversion;
+}
+
+bool ConvertLatLonText(std::string_view latitudeText, std::string_view longitudeText,
+                       const DisplayFormatSettings& settings, LatLonTextSet& reused) {
+  return ConvertPair(latitudeText, longitudeText, settings, reused).ok;
 }
 
 LatLonTextPair CheckLatLon(std::string_view latitudeText, std::string_view longitudeText,
@@ -230,13 +264,14 @@ LatLonTextPair LatLonTo60Text(std::string_view latitudeText, std::string_view lo
 
 LatLonTextPair PairToDecimalText(std::string_view latitudeText, std::string_view longitudeText,
                                  const DisplayFormatSettings& settings) {
-  const PairReading pair = ConvertPair(latitudeText, longitudeText, settings);
+  LatLonTextSet texts;
+  const PairReading pair = ConvertPair(latitudeText, longitudeText, settings, texts);
   if (!pair.ok) return {};
   // A decimal text keeps its own value; other notations go through their
   // decimal-degree text, as every other command sees them.
   const auto valueOf = [&](const AxisReading& reading, int slot) -> long double {
     if (reading.notation == CoordinateNotation::kDecimal) return reading.value;
-    return ParseDecimal(pair.texts[slot]).value_or(reading.value);
+    return ParseDecimal(texts[slot]).value_or(reading.value);
   };
   const int decimals = DecimalDigitsOf(settings);
   return {true, FormatFixedWidth(valueOf(pair.latitude, 0), 20, decimals),

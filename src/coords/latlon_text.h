@@ -51,6 +51,11 @@ struct LatLonConversion {
 LatLonConversion ConvertLatLonText(std::string_view latitudeText, std::string_view longitudeText,
                                    const DisplayFormatSettings& settings);
 
+/// The same into a set the caller keeps across rows, so that the slots reuse
+/// their storage; returns ok (all slots empty when false). For row loops.
+bool ConvertLatLonText(std::string_view latitudeText, std::string_view longitudeText,
+                       const DisplayFormatSettings& settings, LatLonTextSet& reused);
+
 /// Two texts that belong together, and whether they could be produced.
 /// When ok is false both texts are empty.
 struct LatLonTextPair {
