@@ -123,30 +123,17 @@ void GridView::setGridModel(GridModel* model) {
   setModel(model);
   delegate_ = new CellDelegate(model->document(), this);
   setItemDelegate(delegate_);
+  connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+    if (current.isValid())
+      emit cellSelected(model_->gridColumn(current.column()), model_->gridRow(current.row()));
+  });
 }
 
 void GridView::applyTitleRow() { header_->setTitleRowShown(model_ && model_->document().titleRow()); }
 
-void GridView::fitColumnWidths(int first, int last) {
-  if (!model_) return;
-  const grid::Grid& g = model_->document().grid();
-  const QFontMetrics metrics(font());
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  for (int mc = std::max(0, first); mc <= last && mc < model_->columnCount(); ++mc) {
-    const int col = mc + 1;
-    int widest = 0;
-    for (int row = 0; row < g.rowCount() && widest <= 300; ++row) {
-      const std::string_view text = g.cell(col, row);
-      widest = std::max(widest, metrics.horizontalAdvance(
-                                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))));
-    }
-    setColumnWidth(mc, std::min(widest, 300) + 8);
-  }
-  QApplication::restoreOverrideCursor();
-}
-
-void GridView::fitAllColumnWidths() {
-  if (model_) fitColumnWidths(0, model_->columnCount() - 1);
+void GridView::leaveEvent(QEvent* event) {
+  QTableView::leaveEvent(event);
+  emit pointerLeft();
 }
 
 void GridView::wheelEvent(QWheelEvent* event) {

@@ -60,10 +60,6 @@ class GridView : public QTableView {
   GridHeader* gridHeader() const { return header_; }
   CellDelegate* cellDelegate() const { return delegate_; }
 
-  /// Sets every column width to its widest text (row 0 to the last row, a
-  /// column's scan ending beyond 300 pixels) plus 8.
-  void fitColumnWidths(int firstModelColumn, int lastModelColumn);
-  void fitAllColumnWidths();
   void applyTitleRow();
 
  signals:
@@ -74,9 +70,14 @@ class GridView : public QTableView {
   void rowMoveRequested(int from, int to);
   /// The mouse was pressed on a header cell (a possible drag).
   void headerPressed();
+  /// The current cell moved to grid cell (col, row).
+  void cellSelected(int col, int row);
+  /// The mouse pointer left the grid.
+  void pointerLeft();
 
  protected:
   void wheelEvent(QWheelEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   void onColumnSectionMoved(int logical, int oldVisual, int newVisual);

@@ -11,8 +11,8 @@ int main(int argc, char** argv) {
   velmora::app::EnterFocusFilter enterFilter;
   app.installEventFilter(&enterFilter);
 
-  velmora::app::AppSession session{
-      velmora::Folders(velmora::Folders::ExecutableFolder(), velmora::MachineIdentity::Current()), {}};
+  velmora::app::AppSession session(
+      velmora::Folders(velmora::Folders::ExecutableFolder(), velmora::MachineIdentity::Current()));
   velmora::app::MainWindow window(session);
   window.show();
   return QApplication::exec();

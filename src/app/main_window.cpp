@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
@@ -21,6 +23,7 @@
 #include <filesystem>
 
 #include "app/diagnostics_panel.h"
+#include "app/file_menus.h"
 #include "app/grid_model.h"
 #include "app/grid_view.h"
 #include "app/import_controller.h"
@@ -29,6 +32,7 @@
 #include "app/upper_panel.h"
 #include "grid/column_letters.h"
 #include "grid/designations.h"
+#include "grid/last_state.h"
 
 namespace velmora::app {
 
@@ -47,8 +51,7 @@ void RunGuarded(F&& command) {
   }
 }
 
-// Captions of menu entries that show a file name: "&" stands for itself.
-QString EscapeMenuText(QString text) { return text.replace('&', "&&"); }
+QColor ToQColor(ColourValue c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 }  // namespace
 
@@ -62,6 +65,12 @@ const QStringList& MainWindow::WebServiceCommandNames() {
   return names;
 }
 
+AppSession::AppSession(Folders f)
+    : folders(std::move(f)), settingsFile(folders.userFilePath(kSettingsFileName)) {
+  settings = settingsFile.load();
+  recent.load(folders.userFolder());
+}
+
 MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(parent), session_(session) {
   setObjectName("TMainForm");
   buildUi();
@@ -69,19 +78,124 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
   context_->setGridFont(view_->font());
   context_->setTraceSink([this](const QString& line) { diagnostics_->appendTrace(line); });
   grid::ImportHooks hooks;
+  hooks.recordRecentFile = [this](const std::filesystem::path& p) { file_menus_->touch(p.string()); };
   importer_ = std::make_unique<grid::TableImporter>(session_.document, session_.folders, *context_, hooks);
   import_ = new ImportController(*importer_, session_.folders, this);
   connect(import_, &ImportController::importFinished, this, &MainWindow::afterImport);
+  file_menus_ = new FileMenus(actions_, session_.recent, *import_, this,
+                              [this](const std::function<void()>& command) { runCommand(command); });
   session_.document.addListener(this);
+  session_.history.setStartCaptions();
   wireActions();
   wireDesignations();
-  rebuildDemoMenu();
+  applyStoredSettings();
+  file_menus_->rebuild();
   setAcceptDrops(true);
   setWindowTitle(QApplication::applicationName() + " ver. " + QApplication::applicationVersion());
-  resize(1100, 720);
 }
 
-MainWindow::~MainWindow() { session_.document.removeListener(this); }
+MainWindow::~MainWindow() {
+  session_.document.removeListener(this);
+  storeSettings();
+}
+
+void MainWindow::runCommand(const std::function<void()>& command) {
+  const grid::CommandGate::Hold hold(session_.gate);
+  if (!hold.acquired()) {
+    QApplication::beep();
+    return;
+  }
+  RunGuarded(command);
+  context_->finishProgress();
+  if (close_after_command_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void MainWindow::undo() {
+  session_.history.undo(*context_);
+  refreshHistoryActions();
+}
+
+void MainWindow::redo() {
+  session_.history.redo(*context_);
+  refreshHistoryActions();
+}
+
+void MainWindow::refreshHistoryActions() {
+  const grid::EditHistory& h = session_.history;
+  actions_.action("ActionUndo")->setEnabled(h.canUndo());
+  actions_.action("ActionReDo")->setEnabled(h.canRedo());
+  if (!h.undoCaption().empty())
+    actions_.action("ActionUndo")->setText(QString::fromStdString(h.undoCaption()));
+  if (!h.redoCaption().empty())
+    actions_.action("ActionReDo")->setText(QString::fromStdString(h.redoCaption()));
+  if (diagnostics_->isVisible()) {
+    QString records;
+    for (const auto& r : h.undoRecords())
+      if (r.kind == grid::EditRecord::Kind::Cell)
+        records += QString("%1\t%2\t%3\n").arg(r.col).arg(r.row).arg(QString::fromStdString(r.cellText));
+      else
+        records += "\t\t(GridString)\n";
+    diagnostics_->setHistoryText(records);
+    const auto& undo = h.undoRecords();
+    diagnostics_->setSnapshotText(undo.empty() || undo.back().kind != grid::EditRecord::Kind::WholeGrid
+                                      ? QString()
+                                      : QString::fromStdString(grid::GridToSnapshot(undo.back().grid)));
+  }
+}
+
+void MainWindow::columnWidthsChanged() {
+  const grid::TableDocument& doc = session_.document;
+  for (int col = 1; col < doc.grid().colCount(); ++col) view_->setColumnWidth(col - 1, doc.columnWidth(col));
+}
+
+void MainWindow::applyStoredSettings() {
+  const MainFormSettings& stored = session_.settings.mainForm;
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const WindowBounds b = KeepOnScreenAtStart(stored.bounds, {screen.width(), screen.height()});
+  setGeometry(b.left, b.top, b.width, b.height);
+
+  QFont font = view_->font();
+  font.setFamilies(
+      {QString::fromStdString(stored.font.name), "MS PGothic", "Noto Sans CJK JP", font.family()});
+  font.setPointSize(std::max(4, stored.font.size));
+  font.setBold(stored.font.style & kFontBold);
+  font.setItalic(stored.font.style & kFontItalic);
+  font.setUnderline(stored.font.style & kFontUnderline);
+  font.setStrikeOut(stored.font.style & kFontStrikeOut);
+  view_->setFont(font);
+  context_->setGridFont(font);
+  // Row height: the text height of "行の高さ" plus 5 pixels.
+  view_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).boundingRect("行の高さ").height() + 5);
+  view_->cellDelegate()->setColours(ToQColor(stored.latLonColTextColour), ToQColor(stored.addColTextColour));
+  actions_.action("ActionShowLastData")->setChecked(session_.settings.config.openLastFile);
+}
+
+void MainWindow::storeSettings() {
+  if (initialising_) return;
+  session_.settingsFile.saveConfig(session_.settings.config);
+  session_.recent.save(session_.folders.userFolder());
+  MainFormSettings& stored = session_.settings.mainForm;
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect g = geometry();
+  stored.bounds =
+      KeepOnScreenAtExit({g.left(), g.top(), g.width(), g.height()}, {screen.width(), screen.height()});
+  const QFont font = view_->font();
+  stored.font.size =
+      static_cast<int>(font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF());
+  stored.font.style = (font.bold() ? kFontBold : 0) | (font.italic() ? kFontItalic : 0) |
+                      (font.underline() ? kFontUnderline : 0) | (font.strikeOut() ? kFontStrikeOut : 0);
+  stored.font.defaultRowHeight = view_->verticalHeader()->defaultSectionSize();
+  session_.settingsFile.saveMainForm(stored);
+}
+
+void MainWindow::chooseColour(ColourValue& colour) {
+  const QColor chosen = QColorDialog::getColor(ToQColor(colour), this);
+  if (!chosen.isValid()) return;
+  colour = RgbColour(chosen.red(), chosen.green(), chosen.blue());
+  const MainFormSettings& stored = session_.settings.mainForm;
+  view_->cellDelegate()->setColours(ToQColor(stored.latLonColTextColour), ToQColor(stored.addColTextColour));
+  view_->viewport()->update();
+}
 
 void MainWindow::buildUi() {
   actions_ = BuildMainMenu(menuBar(), this);
@@ -146,21 +260,29 @@ void MainWindow::wireActions() {
   auto on = [this](const char* name, auto slot) {
     QAction* action = actions_.action(name);
     action->setEnabled(true);
-    connect(action, &QAction::triggered, this, [slot] { RunGuarded(slot); });
+    connect(action, &QAction::triggered, this, [this, slot] { runCommand(slot); });
   };
   on("ActionCSVToStringGrid", [this] { import_->openWithDialog(); });
   on("ActionCopyFromClipboard", [this] { import_->pasteClipboard(); });
   on("ActionClose", [this] { close(); });
   on("ActionInitializeAll", [this] { initializeAndExit(); });
-  on("ActionSetOpenCSVGridCellWithSet", [this] { view_->fitAllColumnWidths(); });
-  for (int i = 0; i < 3; ++i) {
-    QAction* demo = actions_.action(QString("ActionTestData%1").arg(i));
-    demo->setEnabled(true);
-    connect(demo, &QAction::triggered, this, [this, demo] { import_->openDemo(demo->data().toString()); });
-  }
+  on("ActionSetOpenCSVGridCellWithSet", [this] { grid::FitAllColumnWidths(session_.document, *context_); });
+  connect(actions_.action("ActionUndo"), &QAction::triggered, this,
+          [this] { runCommand([this] { undo(); }); });
+  connect(actions_.action("ActionReDo"), &QAction::triggered, this,
+          [this] { runCommand([this] { redo(); }); });
+  QAction* stop = actions_.action("ActionStop");
+  context_->setStopAction(stop);
+  connect(stop, &QAction::triggered, this, [this] { context_->pressStop(); });
   actions_.action("ActionUpgrade")->setVisible(false);
   actions_.action("ActionStop")->setVisible(false);
-  for (int i = 0; i < 10; ++i) actions_.action(QString("FileList%1").arg(i))->setVisible(false);
+  on("ActionDeleteFileList", [this] { file_menus_->askAndClear({}); });
+  on("ActionLatLonColTextFontColor",
+     [this] { chooseColour(session_.settings.mainForm.latLonColTextColour); });
+  on("ActionAddColTextFontColor", [this] { chooseColour(session_.settings.mainForm.addColTextColour); });
+  QAction* reopen = actions_.action("ActionShowLastData");
+  reopen->setCheckable(true);
+  on("ActionShowLastData", [this, reopen] { session_.settings.config.openLastFile = reopen->isChecked(); });
 
   auto* diagnostics = new QShortcut(QKeySequence("Ctrl+Shift+Alt+F11"), this);
   connect(diagnostics, &QShortcut::activated, this, &MainWindow::toggleDiagnostics);
@@ -171,12 +293,28 @@ void MainWindow::wireActions() {
   connect(title_check_, &QCheckBox::clicked, this,
           [this](bool checked) { session_.document.setTitleRow(checked); });
   connect(view_, &GridView::fontStepRequested, this, &MainWindow::changeFontSize);
+  connect(view_, &GridView::headerPressed, this, [this] { session_.history.headerPressed(); });
   connect(view_, &GridView::columnMoveRequested, this, [this](int from, int to) {
-    grid::MoveColumnWithDesignations(session_.document, from, to, *context_);
+    runCommand([this, from, to] {
+      grid::MoveColumnWithDesignations(session_.document, from, to, *context_);
+      session_.history.columnMoved();
+      refreshHistoryActions();
+    });
   });
   connect(view_, &GridView::rowMoveRequested, this, [this](int from, int to) {
-    session_.document.grid().moveRow(from, to);
-    session_.document.grid().writeRecordNumbers();
+    runCommand([this, from, to] {
+      session_.document.grid().moveRow(from, to);
+      session_.history.rowMoved();
+      refreshHistoryActions();
+    });
+  });
+  connect(view_, &GridView::cellSelected, this, [this](int col, int row) {
+    session_.history.cellSelected(col, row);
+    refreshHistoryActions();
+  });
+  connect(view_, &GridView::pointerLeft, this, [this] {
+    session_.history.pointerLeftGrid();
+    refreshHistoryActions();
   });
 }
 
@@ -203,23 +341,7 @@ void MainWindow::wireDesignations() {
           [&doc](const QString& text) { doc.setChimeiHokan(text.toStdString()); });
 }
 
-void MainWindow::rebuildDemoMenu() {
-  const QStringList files = import_->demoFiles();
-  for (int i = 0; i < 3; ++i) {
-    QAction* demo = actions_.action(QString("ActionTestData%1").arg(i));
-    const bool present = i < files.size();
-    demo->setVisible(present);
-    if (present) {
-      demo->setText(EscapeMenuText(QString("%1 %2").arg(i).arg(files[i])));
-      demo->setData(files[i]);
-    }
-  }
-}
-
-void MainWindow::afterImport(const grid::ImportOutcome& outcome) {
-  applyWebServiceLimit();
-  rebuildDemoMenu();
-}
+void MainWindow::afterImport(const grid::ImportOutcome& outcome) { applyWebServiceLimit(); }
 
 void MainWindow::applyWebServiceLimit() {
   // Web-service commands are enabled as the limit allows once they exist;
@@ -268,12 +390,15 @@ void MainWindow::sourceChanged() {
 }
 
 void MainWindow::tableLoaded() {
+  session_.history.deleteAll();
+  refreshHistoryActions();
   refreshColumnLists();
   designationsChanged();
   sourceChanged();
   titleRowChanged();
   view_->show();
-  view_->fitAllColumnWidths();
+  session_.document.clearColumnWidths();
+  grid::FitAllColumnWidths(session_.document, *context_);
 }
 
 void MainWindow::refreshColumnLists() {
@@ -303,13 +428,18 @@ void MainWindow::changeFontSize(int step) {
   font.setPointSizeF(std::max<qreal>(4, points + step));
   view_->setFont(font);
   context_->setGridFont(font);
-  view_->fitAllColumnWidths();
+  grid::FitAllColumnWidths(session_.document, *context_);
   view_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 2);
 }
 
-void MainWindow::toggleDiagnostics() { diagnostics_->setVisible(!diagnostics_->isVisible()); }
+void MainWindow::toggleDiagnostics() {
+  diagnostics_->setVisible(!diagnostics_->isVisible());
+  refreshHistoryActions();
+}
 
 void MainWindow::initializeAndExit() {
+  session_.settingsFile.setInitialising();
+  session_.recent.clear();
   std::error_code ec;
   std::filesystem::remove_all(session_.folders.userFolder(), ec);
   view_->hide();
@@ -317,7 +447,38 @@ void MainWindow::initializeAndExit() {
   close();
 }
 
-void MainWindow::closeEvent(QCloseEvent* event) { event->accept(); }
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (shown_once_) return;
+  shown_once_ = true;
+  file_menus_->rebuild();
+  const std::filesystem::path lastState = session_.folders.userFilePath(grid::kLastStateFileName);
+  if (grid::ShouldLoadLastState(lastState, session_.settings.config.openLastFile))
+    grid::LoadLastState(session_.document, lastState);
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        actions_.action("ActionUndo")->setText("元に戻す");
+        actions_.action("ActionReDo")->setText("やり直す");
+      },
+      Qt::QueuedConnection);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // A running command ends first; the window closes once it has.
+  if (session_.gate.busy()) {
+    close_after_command_ = true;
+    context_->requestStop();
+    event->ignore();
+    return;
+  }
+  // The grid as it is becomes the last-state file, and the newest recent file.
+  if (view_->isVisible()) {
+    const std::filesystem::path lastState = session_.folders.userFilePath(grid::kLastStateFileName);
+    if (grid::SaveLastState(session_.document.grid(), lastState)) file_menus_->touch(lastState.string());
+  }
+  event->accept();
+}
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (event->mimeData()->hasUrls()) event->acceptProposedAction();
@@ -328,7 +489,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
   for (const QUrl& url : event->mimeData()->urls())
     if (url.isLocalFile()) paths << url.toLocalFile();
   event->acceptProposedAction();
-  import_->dropPaths(paths);
+  runCommand([this, paths] { import_->dropPaths(paths); });
 }
 
 }  // namespace velmora::app

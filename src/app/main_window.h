@@ -8,7 +8,11 @@
 
 #include "app/menu_tree.h"
 #include "common/folders.h"
+#include "common/recent_files.h"
+#include "common/settings.h"
+#include "grid/command_frame.h"
 #include "grid/document.h"
+#include "grid/edit_history.h"
 #include "grid/import.h"
 
 class QCheckBox;
@@ -19,6 +23,7 @@ class QSplitter;
 namespace velmora::app {
 
 class DiagnosticsPanel;
+class FileMenus;
 class GridModel;
 class GridView;
 class ImportController;
@@ -27,8 +32,14 @@ class UpperPanel;
 
 /// The state of one run of the program that the main window works on.
 struct AppSession {
+  AppSession(Folders folders);
   Folders folders;
   grid::TableDocument document;
+  grid::EditHistory history{document};
+  grid::CommandGate gate;
+  SettingsFile settingsFile;
+  Settings settings;  ///< loaded at start, written at shutdown
+  RecentFiles recent;
 };
 
 class MainWindow : public QMainWindow, private grid::DocumentListener {
@@ -36,7 +47,12 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
 
  public:
   explicit MainWindow(AppSession& session, QWidget* parent = nullptr);
+  /// Writes the settings and the recent-files list (unless "初期化して終了" ran).
   ~MainWindow() override;
+
+  /// Runs a user command unless another one is running: an exception ends
+  /// it where it was, and a close asked for meanwhile happens afterwards.
+  void runCommand(const std::function<void()>& command);
 
   /// For tests and the start sequence.
   const MenuActions& actions() const { return actions_; }
@@ -51,6 +67,7 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   static const QStringList& WebServiceCommandNames();
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -59,7 +76,9 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   void buildUi();
   void wireActions();
   void wireDesignations();
-  void rebuildDemoMenu();
+  void applyStoredSettings();
+  void storeSettings();
+  void chooseColour(ColourValue& colour);
   void afterImport(const grid::ImportOutcome& outcome);
   void applyWebServiceLimit();
   void initializeAndExit();
@@ -71,6 +90,10 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   void designationsChanged() override;
   void sourceChanged() override;
   void tableLoaded() override;
+  void columnWidthsChanged() override;
+  void refreshHistoryActions();
+  void undo();
+  void redo();
   void refreshSamples();
   void refreshColumnLists();
 
@@ -88,7 +111,10 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   std::unique_ptr<QtCommandContext> context_;
   std::unique_ptr<grid::TableImporter> importer_;
   ImportController* import_ = nullptr;
+  FileMenus* file_menus_ = nullptr;
   bool initialising_ = false;
+  bool shown_once_ = false;
+  bool close_after_command_ = false;
   bool updating_controls_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "app/qt_command_context.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QProgressBar>
@@ -33,6 +34,21 @@ void QtCommandContext::finishProgress() { bar_->hide(); }
 bool QtCommandContext::stopRequested() {
   QApplication::processEvents();
   return stop_;
+}
+
+void QtCommandContext::showStopCommand(bool visible) {
+  if (stop_action_) {
+    stop_action_->setVisible(visible);
+    stop_action_->setEnabled(visible);
+  }
+  if (visible) clearStop();
+}
+
+bool QtCommandContext::stopPressed() {
+  QApplication::processEvents();
+  const bool pressed = stop_pressed_ || stop_;
+  stop_pressed_ = false;
+  return pressed;
 }
 
 int QtCommandContext::textWidth(std::string_view text) {

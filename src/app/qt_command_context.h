@@ -9,6 +9,7 @@
 
 #include "grid/command_context.h"
 
+class QAction;
 class QProgressBar;
 class QWidget;
 
@@ -24,20 +25,27 @@ class QtCommandContext : public grid::CommandContext {
   void stepProgress() override;
   void finishProgress() override;
   bool stopRequested() override;
+  void showStopCommand(bool visible) override;
+  bool stopPressed() override;
   int textWidth(std::string_view text) override;
   void trace(std::string_view line) override;
 
   void setGridFont(const QFont& font) { font_ = font; }
   void setTraceSink(std::function<void(const QString&)> sink) { trace_sink_ = std::move(sink); }
-  /// Set by the Stop command once the user confirmed.
+  void setStopAction(QAction* action) { stop_action_ = action; }
+  /// "中断" was chosen: the running command asks for confirmation.
+  void pressStop() { stop_pressed_ = true; }
+  /// The window is closing: the running command ends without asking.
   void requestStop() { stop_ = true; }
-  void clearStop() { stop_ = false; }
+  void clearStop() { stop_ = stop_pressed_ = false; }
 
  private:
   QPointer<QWidget> window_;
   QProgressBar* bar_;
   QFont font_;
   bool stop_ = false;
+  bool stop_pressed_ = false;
+  QAction* stop_action_ = nullptr;
   std::function<void(const QString&)> trace_sink_;
 };
 

@@ -47,8 +47,8 @@ class MainWindowTest : public QObject {
  private slots:
   void init() {
     layProgramFolder();
-    session_ = std::make_unique<AppSession>(
-        AppSession{velmora::Folders(program_.path().toStdString(), {"pc", "tester"}), {}});
+    session_ =
+        std::make_unique<AppSession>(velmora::Folders(program_.path().toStdString(), {"pc", "tester"}));
     window_ = std::make_unique<MainWindow>(*session_);
     messages_.clear();
     connect(&closer_, &QTimer::timeout, this, [this] {
@@ -141,6 +141,39 @@ class MainWindowTest : public QObject {
     window_->importController()->openDemo("名所一覧_ShiftJIS.csv");
     window_->importController()->openPath(program_.path() + "/no-such-file.csv");
     QCOMPARE(messages_.size(), 1);
+    QCOMPARE(window_->gridView()->model()->rowCount(), 12);
+  }
+
+  void openedFilesEnterTheRecentMenuOnceAndDemosNever() {
+    const QString csv = program_.path() + "/points.csv";
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("a,b\n1,2\n");
+    f.close();
+    window_->importController()->openDemo("名所一覧_ShiftJIS.csv");
+    QVERIFY(!window_->actions().action("FileList0")->isVisible());
+    window_->importController()->openPath(csv);
+    window_->importController()->openPath(csv);
+    QVERIFY(window_->actions().action("FileList0")->isVisible());
+    QCOMPARE(window_->actions().action("FileList0")->data().toString(), csv);
+    QVERIFY(!window_->actions().action("FileList1")->isVisible());
+  }
+
+  void closingSavesTheLastStateAsTheNewestRecentFile() {
+    window_->show();
+    window_->importController()->openDemo("名所一覧_ShiftJIS.csv");
+    window_->close();
+    const QString lastState =
+        QString::fromStdString(session_->folders.userFilePath("前回終了時の状態.csv").string());
+    QVERIFY(QFile::exists(lastState));
+    QCOMPARE(window_->actions().action("FileList0")->data().toString(), lastState);
+
+    // The next start reopens it.
+    window_.reset();
+    session_ =
+        std::make_unique<AppSession>(velmora::Folders(program_.path().toStdString(), {"pc", "tester"}));
+    window_ = std::make_unique<MainWindow>(*session_);
+    window_->show();
     QCOMPARE(window_->gridView()->model()->rowCount(), 12);
   }
 
