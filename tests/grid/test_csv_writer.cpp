@@ -1,0 +1,107 @@
+// The comma and tab save: quoting, the single-empty-cell row, CR LF, and the
+// UTF-16 file reading back with the same cells.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "grid/csv_writer.h"
+#include "grid/grid.h"
+#include "grid/table_parser.h"
+#include "grid/text_file.h"
+
+namespace velmora::grid {
+namespace {
+
+namespace fs = std::filesystem;
+
+Grid MakeGrid(const std::vector<std::vector<std::string>>& rows) {
+  Grid g;
+  std::size_t cols = 0;
+  for (const auto& r : rows) cols = std::max(cols, r.size());
+  g.resize(static_cast<int>(cols) + 1, static_cast<int>(rows.size()) + 1);
+  g.setCell(1, 0, "A");  // the letter row is never written
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    g.setCell(0, static_cast<int>(r) + 1, std::to_string(r + 1));
+    for (std::size_t c = 0; c < rows[r].size(); ++c)
+      g.setCell(static_cast<int>(c) + 1, static_cast<int>(r) + 1, rows[r][c]);
+  }
+  return g;
+}
+
+TEST(QuoteCsvCell, QuotesWhenNeeded) {
+  const struct {
+    const char* cell;
+    char delimiter;
+    const char* written;
+  } cases[] = {
+      {"plain", ',', "plain"},
+      {"", ',', ""},
+      {"a b", ',', "\"a b\""},
+      {"a,b", ',', "\"a,b\""},
+      {"a,b", '\t', "a,b"},
+      {"a\tb", '\t', "\"a\tb\""},
+      {"say \"hi\"", ',', "\"say \"\"hi\"\"\""},
+      {"line\nbreak", ',', "\"line\nbreak\""},
+      {"\x7F", ',', "\"\x7F\""},
+      {"東京都", ',', "東京都"},
+      {"全角　空白", ',', "全角　空白"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QuoteCsvCell(c.cell, c.delimiter), c.written) << c.cell;
+}
+
+TEST(CsvText, RowsAndColumnsWithoutNumbersAndLetters) {
+  EXPECT_EQ(CsvText(MakeGrid({{"No", "名称"}, {"1", "a b"}, {"2", ""}}), ','),
+            "No,名称\r\n1,\"a b\"\r\n2,\r\n");
+  EXPECT_EQ(CsvText(MakeGrid({{"x,y", "z"}}), '\t'), "x,y\tz\r\n");
+  // A row that is a single empty cell is written as two quotes.
+  EXPECT_EQ(CsvText(MakeGrid({{"a"}, {""}, {"b"}}), ','), "a\r\n\"\"\r\nb\r\n");
+  EXPECT_EQ(CsvText(Grid(), ','), "");
+}
+
+TEST(WriteCsvFileUtf16, ReadsBackAsUtf16WithTheSameCells) {
+  const Grid grid = MakeGrid({{"名称", "緯度", "メモ"},
+                              {"駅前, 北口", "35.681236", "say \"hi\""},
+                              {"😀 emoji", "", "two  spaces"},
+                              {"", "", ""}});
+  const std::string path = (fs::temp_directory_path() / "velmora_test_save.csv").string();
+  WriteCsvFileUtf16(grid, path, ',');
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  EXPECT_EQ(bytes.str().substr(0, 2), "\xFF\xFE");
+  EXPECT_EQ(bytes.str().substr(bytes.str().size() - 4), std::string("\r\0\n\0", 4));
+
+  const ParsedTable t = ParseTableFile(path);
+  EXPECT_EQ(t.codePage, 1200);
+  ASSERT_EQ(t.rowCount, grid.rowCount());
+  ASSERT_EQ(t.colCount, grid.colCount());
+  for (int r = 1; r < grid.rowCount(); ++r)
+    for (int c = 1; c < grid.colCount(); ++c)
+      EXPECT_EQ(t.columns[c].get(r), grid.cell(c, r)) << c << "," << r;
+  fs::remove(path);
+}
+
+TEST(WriteCsvFileUtf16, UnwritablePathNamesTheFile) {
+  const std::string path = "/nonexistent-folder/velmora/save.csv";
+  try {
+    WriteCsvFileUtf16(MakeGrid({{"a"}}), path, ',');
+    FAIL() << "no error";
+  } catch (const TextFileError& e) {
+    EXPECT_EQ(e.path(), path);
+  }
+}
+
+TEST(Utf16LeWithBom, EncodesSurrogatesAndReplacesBadBytes) {
+  EXPECT_EQ(Utf16LeWithBom("a"), std::string("\xFF\xFE"
+                                             "a\0",
+                                             4));
+  EXPECT_EQ(Utf16LeWithBom("\xF0\x9F\x98\x80"), std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6));
+  EXPECT_EQ(Utf16LeWithBom("\xFF"), "\xFF\xFE\xFD\xFF");
+}
+
+}  // namespace
+}  // namespace velmora::grid
