@@ -17,6 +17,8 @@ bool EnterFocusFilter::eventFilter(QObject* watched, QEvent* event) {
   auto* key = static_cast<QKeyEvent*>(event);
   if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->modifiers() & ~Qt::KeypadModifier)
     return QObject::eventFilter(watched, event);
+  // Menus and other popups take Enter as their choice.
+  if (QApplication::activePopupWidget() != nullptr) return QObject::eventFilter(watched, event);
   QWidget* focus = QApplication::focusWidget();
   if (focus == nullptr || watched != focus) return QObject::eventFilter(watched, event);
   if (qobject_cast<QAbstractItemView*>(focus) || qobject_cast<QTabBar*>(focus) ||

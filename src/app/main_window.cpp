@@ -414,7 +414,8 @@ void MainWindow::refreshSamples() {
   const int row = doc.firstDataRow();
   const QString lat = d.latCol > 0 ? FromUtf8(doc.grid().cell(d.latCol, row)) : QString();
   const QString lon = d.lonCol > 0 ? FromUtf8(doc.grid().cell(d.lonCol, row)) : QString();
-  const bool valid = d.hasLatLon() && SampleIsValidLatLon(lat.toStdString(), lon.toStdString());
+  const bool valid = d.hasLatLon() && SampleIsValidLatLon(lat.toStdString(), lon.toStdString(),
+                                                          session_.settings.config.display);
   UpperPanel::showSample(upper_->latSample(), lat, valid);
   UpperPanel::showSample(upper_->lonSample(), lon, valid);
   QString address = FromUtf8(d.chimeiHokan);

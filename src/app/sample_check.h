@@ -1,10 +1,12 @@
 #pragma once
 // Whether the designation samples read as a valid coordinate pair.
 
-#include <string>
+#include <string_view>
+
+#include "common/display_format_settings.h"
 
 namespace velmora::app {
 
-bool SampleIsValidLatLon(const std::string& lat, const std::string& lon);
+bool SampleIsValidLatLon(std::string_view lat, std::string_view lon, const DisplayFormatSettings& settings);
 
 }  // namespace velmora::app
