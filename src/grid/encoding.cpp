@@ -126,6 +126,7 @@ bool StartsThreeByteUtf8(std::string_view bytes, std::size_t index) {
 }
 
 int DetectCodePage(std::string_view bytes) {
+  bytes = bytes.substr(0, kDetectionBytes);
   if (bytes.empty()) return kNotText;
   if (const int bom = ByteOrderMark(bytes); bom != kNotText) return bom;
   int result = ScanTable(bytes, kWestern, /*controlsDecide=*/true).result;

@@ -36,8 +36,7 @@ inline constexpr std::size_t kDetectionBytes = 512;
 /// The byte table: byte-order marks first, then a scan for the first byte
 /// pattern that decides between Shift_JIS, EUC-JP, ISO-2022-JP and the
 /// undecided Japanese case, then a UTF-8 test on the first non-ASCII bytes.
-/// `bytes` should be the first min(file size, 512) bytes of the file; the
-/// function looks at all bytes it is given. Empty input gives 0.
+/// Only the first 512 bytes of `bytes` are looked at. Empty input gives 0.
 int DetectCodePage(std::string_view bytes);
 
 /// True when `bytes` at `index` start a three-byte UTF-8 sequence of the kind

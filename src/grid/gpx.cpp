@@ -56,7 +56,7 @@ std::string CompactMarkup(std::string_view gpx) {
   std::size_t i = 0;
   const std::size_t n = gpx.size();
   while (i < n) {
-    if (gpx[i] == '<') {
+    if (gpx[i] == '<' && gpx.substr(i, 9) != "<![CDATA[") {
       const std::size_t close = gpx.find('>', i);
       const std::size_t end = close == std::string_view::npos ? n : close + 1;
       for (std::size_t k = i; k < end; ++k)
@@ -64,8 +64,18 @@ std::string CompactMarkup(std::string_view gpx) {
       i = end;
       continue;
     }
-    std::size_t next = gpx.find('<', i);
-    if (next == std::string_view::npos) next = n;
+    // A text run, CDATA sections included (kept as they stand).
+    std::size_t next = i;
+    while (true) {
+      next = gpx.find('<', next);
+      if (next == std::string_view::npos) {
+        next = n;
+        break;
+      }
+      if (gpx.substr(next, 9) != "<![CDATA[") break;
+      const std::size_t end = gpx.find("]]>", next + 9);
+      next = end == std::string_view::npos ? n : end + 3;
+    }
     std::size_t first = i;
     std::size_t last = next;
     while (first < last && IsBlank(gpx[first])) ++first;

@@ -13,7 +13,8 @@
 // Whitespace inside tags and between tags is dropped; an element value keeps
 // its inner spaces (line breaks and tabs inside it become spaces, blanks at
 // its ends are trimmed), and a value holding a comma or a double quote is
-// quoted so that it stays one field. A text without "<trkseg>" gives the
+// quoted so that it stays one field. A CDATA section counts as value text and
+// stays as it stands, markers included. A text without "<trkseg>" gives the
 // header line alone; without "</trkseg>" the segment runs to the end.
 // Lines end with CR LF.
 

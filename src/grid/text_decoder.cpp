@@ -97,7 +97,13 @@ inline std::size_t CopyAscii(const std::uint8_t* in, std::size_t i, std::size_t 
 
 class IconvHandle {
  public:
-  explicit IconvHandle(const char* from) : cd_(iconv_open("UTF-32LE", from)) {}
+  // The first of `names` the C library knows.
+  explicit IconvHandle(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      cd_ = iconv_open("UTF-32LE", name);
+      if (ok()) break;
+    }
+  }
   ~IconvHandle() {
     if (ok()) iconv_close(cd_);
   }
@@ -128,7 +134,7 @@ class IconvHandle {
   }
 
  private:
-  iconv_t cd_;
+  iconv_t cd_ = reinterpret_cast<iconv_t>(-1);
 };
 
 bool IsCp932Lead(std::uint8_t b) { return InRange(b, 0x81, 0x9F) || InRange(b, 0xE0, 0xFC); }
@@ -141,7 +147,7 @@ struct Cp932Table {
   Cp932Table() {
     // "CP932" rather than "SHIFT_JIS": it maps 0x8160 to U+FF5E and 0x817C to
     // U+FF0D as Windows does.
-    IconvHandle cd("CP932");
+    IconvHandle cd({"CP932", "WINDOWS-31J", "SJIS"});
     for (int b = 0; b < 0x80; ++b) single[b] = MakeUtf8Char(static_cast<char32_t>(b));
     for (int b = 0x80; b < 0x100; ++b)
       if (!IsCp932Lead(static_cast<std::uint8_t>(b))) single[b] = cd.convert({static_cast<std::uint8_t>(b)});
@@ -170,7 +176,7 @@ struct EucJpTable {
   EucJpTable() {
     // "EUC-JP-MS" follows the Windows mapping (the NEC and IBM extensions and
     // the same choices as CP932 for the wave dash and minus sign).
-    IconvHandle cd("EUC-JP-MS");
+    IconvHandle cd({"EUC-JP-MS", "EUCJP-MS", "EUC-JP"});
     for (int b = 0; b < 0x80; ++b) single[b] = MakeUtf8Char(static_cast<char32_t>(b));
     for (int b = 0x80; b < 0xA1; ++b)
       if (b != 0x8E && b != 0x8F) single[b] = cd.convert({static_cast<std::uint8_t>(b)});

@@ -67,6 +67,14 @@ TEST(DetectCodePage, ByteTable) {
        "abc\x82"
        "d",
        1252},
+      {"only the first 512 bytes count",
+       std::string(512, 'a') + "\x82\xA0"
+                               "abcdef",
+       1252},
+      {"byte 510 still counts",
+       std::string(509, 'a') + "\x82\xA0"
+                               "abcdef",
+       932},
       {"UTF-8 without mark, E3", Padded("a,\xE3\x81\x82"), 65002},
       {"UTF-8 without mark, E0 A0-BF", Padded("\xE0\xA4\x85"), 65002},
       {"UTF-8 test: E0 80 is not UTF-8", Padded("\xE0\x80\x80"), 932},

@@ -67,6 +67,9 @@ TEST(GpxToCsv, Conversions) {
       {"unclosed segment runs to the end",
        "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"><ele>5</ele></trkpt>", "lat,lon,ele\r\n1,2,5\r\n"},
       {"empty segment", Track(""), "lat,lon\r\n"},
+      {"CDATA value keeps its blanks",
+       Track("<trkpt lat=\"1\" lon=\"2\"><name><![CDATA[a <b> c]]></name></trkpt>"),
+       "lat,lon,name\r\n1,2,<![CDATA[a <b> c]]>\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(GpxToCsv(c.gpx), c.csv) << c.name;
 }
