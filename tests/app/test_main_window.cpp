@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "app/enter_focus_filter.h"
 #include "app/grid_model.h"
 #include "app/grid_view.h"
 #include "app/import_controller.h"
@@ -175,6 +176,40 @@ class MainWindowTest : public QObject {
     window_ = std::make_unique<MainWindow>(*session_);
     window_->show();
     QCOMPARE(window_->gridView()->model()->rowCount(), 12);
+  }
+
+  void cellEditsUndoAndRedo() {
+    window_->importController()->openDemo("名所一覧_ShiftJIS.csv");
+    auto* view = window_->gridView();
+    auto* model = view->model();
+    QAction* undo = window_->actions().action("ActionUndo");
+    QAction* redo = window_->actions().action("ActionReDo");
+    QVERIFY(!undo->isEnabled());
+    view->setCurrentIndex(model->index(0, 1));
+    model->setData(model->index(0, 1), "新しい名前, 長い名前でも全部残る「引用」\"付き\"", Qt::EditRole);
+    view->setCurrentIndex(model->index(3, 2));
+    QVERIFY(undo->isEnabled());
+    undo->trigger();
+    QCOMPARE(model->data(model->index(0, 1), Qt::DisplayRole).toString(), QString("東京駅"));
+    QVERIFY(redo->isEnabled());
+    redo->trigger();
+    QCOMPARE(model->data(model->index(0, 1), Qt::DisplayRole).toString(),
+             QString("新しい名前, 長い名前でも全部残る「引用」\"付き\""));
+  }
+
+  void enterMovesTheFocusExceptInTheGrid() {
+    velmora::app::EnterFocusFilter filter;
+    qApp->installEventFilter(&filter);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    window_->activateWindow();
+    window_->upperPanel()->setCurrentIndex(1);
+    QLineEdit* edit = window_->upperPanel()->posAddEdit();
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(!edit->hasFocus());
+    qApp->removeEventFilter(&filter);
   }
 
   void choosingALatitudeColumnDesignatesTheNextAsLongitude() {
