@@ -105,7 +105,7 @@ void BM_WriteBackOfHundredThousandRows(benchmark::State& state) {
 BENCHMARK(BM_WriteBackOfHundredThousandRows)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_StartUpCopyOf200MegabyteFile(benchmark::State& state) {
-  const fs::path folder = MakeProgramFolder("startup", 1'000'000, 120);
+  const fs::path folder = MakeProgramFolder("startup", 660'000, 40);
   const Folders folders(folder, MachineIdentity{"bench", "bench"});
   state.counters["file_MB"] = static_cast<double>(fs::file_size(folders.databasePath())) / 1e6;
   std::optional<VelmoraDb> db;
