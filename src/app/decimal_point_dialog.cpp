@@ -1,0 +1,40 @@
+#include "app/decimal_point_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace velmora::app {
+
+DecimalPointDialog::DecimalPointDialog(QWidget* parent) : QDialog(parent), digits_(new QSpinBox(this)) {
+  setObjectName("DecimalPointPositionForm");
+  setWindowTitle(QStringLiteral("小数点位置"));
+  digits_->setObjectName("SpinEditDecimalLatLon");
+  digits_->setRange(0, DisplayFormatRanges::kDecimalDigitsMax);
+  digits_->setValue(DecimalPointPositionOptions{}.decimalDigits);
+
+  auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel(QStringLiteral("緯度経度10進表記の小数点以下桁数"), this));
+  row->addWidget(digits_);
+
+  auto* buttons = new QDialogButtonBox(this);
+  buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+  buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(row);
+  layout->addWidget(buttons);
+}
+
+void DecimalPointDialog::setOptions(const DecimalPointPositionOptions& options) {
+  digits_->setValue(options.decimalDigits);
+}
+
+DecimalPointPositionOptions DecimalPointDialog::options() const { return {digits_->value()}; }
+
+}  // namespace velmora::app

@@ -1,0 +1,47 @@
+#include "app/select_xyz_digits_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace velmora::app {
+
+SelectXyzDigitsDialog::SelectXyzDigitsDialog(QWidget* parent) : QDialog(parent), digits_(new QSpinBox(this)) {
+  setObjectName("SelectXYZKetaForm");
+  setWindowTitle(QStringLiteral("XYZ変換"));
+  digits_->setObjectName("SpinEditXYZ");
+  digits_->setRange(0, DisplayFormatRanges::kXyzDigitsMax);
+  digits_->setValue(XyzDigitsOptions{}.xyzDigits);
+
+  auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel(QStringLiteral("小数点以下の桁"), this));
+  row->addWidget(digits_);
+  row->addStretch();
+
+  auto* note = new QLabel(QString::fromUtf8(kXyzNoteText), this);
+  note->setObjectName("LabelNote");
+  note->setWordWrap(true);
+
+  auto* buttons = new QDialogButtonBox(this);
+  buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+  buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(row);
+  layout->addWidget(note);
+  layout->addWidget(buttons);
+  setMinimumWidth(360);
+}
+
+void SelectXyzDigitsDialog::setOptions(const XyzDigitsOptions& options) {
+  digits_->setValue(options.xyzDigits);
+}
+
+XyzDigitsOptions SelectXyzDigitsDialog::options() const { return {digits_->value()}; }
+
+}  // namespace velmora::app
