@@ -40,9 +40,11 @@ struct ServiceHosts {
   std::string gsiWebMap = "https://maps.gsi.go.jp";
   std::string csisGeocoder = "http://geocode.csis.u-tokyo.ac.jp";
   std::string mapcodeRest = "https://api.mapcode.com";
-  /// The program's distribution site (download page) and its file server.
-  std::string distributionSite = "https://velmora.jp";
-  std::string distributionFileServer = "https://files.velmora.jp";
+  /// The program's distribution site (download page) and its file server;
+  /// placeholders under the reserved .example domain until a deployment
+  /// names its own.
+  std::string distributionSite = "https://www.velmora.example";
+  std::string distributionFileServer = "https://files.velmora.example";
   /// Home page of a major public search site, asked with HEAD over plain HTTP.
   std::string reachabilityProbe = "http://www.google.com/";
 };

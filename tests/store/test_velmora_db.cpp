@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 #include "store/sqlite_connection.h"
 #include "store/velmora_db.h"
@@ -165,6 +166,25 @@ TEST_F(VelmoraDbTest, LockedDatabaseFileKeepsTheRowsForTheNextStart) {
   VelmoraDb next(f, "alice");
   EXPECT_EQ(next.start().journalRowsRestored, 1);
   EXPECT_TRUE(next.writeBack().problems.empty());
+  EXPECT_EQ(fileRows().size(), 1u);
+}
+
+TEST_F(VelmoraDbTest, WriteBackWaitsForAFileAnotherRunHoldsBriefly) {
+  const Folders f = folders();
+  VelmoraDb db(f, "alice", SystemClock(), /*busyTimeoutMs=*/10000);
+  ASSERT_TRUE(db.start().ok);
+  db.requestHistoryInsert("GsiGo_ReGeoGecode", "35", "139", "千代田区", "", "");
+  auto other = std::make_unique<SqliteConnection>(f.databasePath().string(), OpenMode::ReadWrite);
+  other->execute("BEGIN EXCLUSIVE");
+  std::thread release([&other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    other->execute("ROLLBACK");
+  });
+  const WriteBackResult result = db.writeBack();
+  release.join();
+  EXPECT_TRUE(result.problems.empty()) << (result.problems.empty() ? "" : result.problems.front());
+  EXPECT_TRUE(result.insertScriptRan);
+  other.reset();
   EXPECT_EQ(fileRows().size(), 1u);
 }
 
