@@ -73,7 +73,7 @@ void ForEachField(std::string_view record, std::string& scratch, std::string& un
     emit(UnquoteOnceMore(field, unquoteScratch));
     if (p < n && record[p] == ',') {
       ++p;
-      if (p == n) emit(std::string_view());
+      if (p == n) emit(std::string_view(""));
     }
   }
 }
@@ -111,7 +111,7 @@ std::size_t EstimateLineBreaks(std::string_view text) {
 
 TableTextParser::TableTextParser(std::size_t expectedRows, std::size_t reserveBudgetCells)
     : expected_rows_(expectedRows), reserve_budget_(reserveBudgetCells) {
-  column(0).push_back({});  // row 0 of the record-number column
+  column(0).push_back(std::string_view(""));  // row 0 of the record-number column
 }
 
 Column& TableTextParser::column(std::size_t index) {
@@ -245,7 +245,7 @@ void TableTextParser::emitPlainRecord(const char* line, std::size_t size, std::s
 }
 
 ParsedTable TableTextParser::finish() {
-  if (line_open_) lineEnd({}, 0);
+  if (line_open_) lineEnd(std::string_view(""), 0);
   if (join_pending_) {  // quotes that never balance: the joined text is the last record
     join_pending_ = false;
     emitRecord(pending_);
