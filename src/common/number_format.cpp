@@ -221,12 +221,21 @@ void AppendFixed(std::string& out, Decimal d, int decimals, bool thousands) {
     if (d.negative && !d.isZero()) *p++ = '-';
     if (d.exponent <= 0) {
       *p++ = '0';
-    } else {
-      for (int i = 0; i < d.exponent; ++i) *p++ = d.digitAt(i);
+    } else {  // digits, then zeros up to the point
+      const int shown = std::min(d.count, d.exponent);
+      std::memcpy(p, d.digits.data(), shown);
+      p += shown;
+      for (int i = shown; i < d.exponent; ++i) *p++ = '0';
     }
-    if (decimals > 0) {
+    if (decimals > 0) {  // zeros before the first digit, digits, zeros after
       *p++ = '.';
-      for (int j = 0; j < decimals; ++j) *p++ = d.digitAt(d.exponent + j);
+      const int leadingZeros = std::min(decimals, std::max(0, -d.exponent));
+      for (int j = 0; j < leadingZeros; ++j) *p++ = '0';
+      const int first = std::max(0, d.exponent);
+      const int shown = std::max(0, std::min(d.count - first, decimals - leadingZeros));
+      if (shown > 0) std::memcpy(p, d.digits.data() + first, shown);
+      p += shown;
+      for (int j = leadingZeros + shown; j < decimals; ++j) *p++ = '0';
     }
     out.append(buffer, p - buffer);
     return;

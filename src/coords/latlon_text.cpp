@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <optional>
 
@@ -78,7 +79,8 @@ class SlotText {
  public:
   void put(char c) { buffer_[length_++] = c; }
   void put(std::string_view text) {
-    for (char c : text) buffer_[length_++] = c;
+    std::memcpy(buffer_ + length_, text.data(), text.size());
+    length_ += text.size();
   }
   // Non-negative integer with at least `width` characters, padded on the left
   // with `pad`: blanks for "%0:2d", zeros for "%1:.2d".
