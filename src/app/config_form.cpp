@@ -349,6 +349,12 @@ bool ConfigForm::offerSample(const QString& latitude, const QString& longitude) 
   return true;
 }
 
+ConfigForm::DefaultSamples ConfigForm::formatLatLonDefault(const QString& latitude,
+                                                           const QString& longitude) {
+  setSample(latitude, longitude);
+  return {!default_lat_.isEmpty() && !default_lon_.isEmpty(), default_lat_, default_lon_};
+}
+
 QString ConfigForm::sampleLatitude() const { return edit_lat_->text(); }
 QString ConfigForm::sampleLongitude() const { return edit_lon_->text(); }
 

@@ -77,6 +77,15 @@ class ConfigForm : public QDialog {
   /// "書式": takes the pair as the sample only when it is a valid pair.
   /// Returns whether it was taken.
   bool offerSample(const QString& latitude, const QString& longitude);
+  /// `FormatLatLonDefault`: puts the pair into the sample edits, runs the
+  /// preview and returns the default-style samples; ok when both are
+  /// non-empty (an invalid pair also brings the preview's message).
+  struct DefaultSamples {
+    bool ok = false;
+    QString latitude;
+    QString longitude;
+  };
+  DefaultSamples formatLatLonDefault(const QString& latitude, const QString& longitude);
   QString sampleLatitude() const;
   QString sampleLongitude() const;
 

@@ -157,6 +157,14 @@ class DialogsTest : public QObject {
     QVERIFY(form.offerSample(QStringLiteral("35.5"), QStringLiteral("139.5")));
     QCOMPARE(form.defaultLatitude(), QStringLiteral(" 35.5"));
     QCOMPARE(messages.size(), 1);
+
+    const ConfigForm::DefaultSamples good =
+        form.formatLatLonDefault(QStringLiteral("35 41 22.5"), QStringLiteral("139 41 22.5 W"));
+    QVERIFY(good.ok);
+    QCOMPARE(good.latitude, QStringLiteral(" 35.68958333"));
+    QCOMPARE(good.longitude, QStringLiteral("-139.68958333"));
+    QVERIFY(!form.formatLatLonDefault(QStringLiteral("35 41 22 5"), QStringLiteral("139.5")).ok);
+    QCOMPARE(messages.size(), 2);
   }
 
   void controlsHaveTheirRangesAndDefaults() {
