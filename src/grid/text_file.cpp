@@ -58,7 +58,11 @@ std::uint64_t CountByte(std::string_view text, char byte) {
 }
 
 std::string LowerExtension(const std::string& path) {
-  std::string ext = std::filesystem::path(path).extension().string();
+  // Everything from the last dot of the file name on (".csv" alone counts too).
+  const std::size_t separator = path.find_last_of("/\\");
+  const std::size_t name_start = separator == std::string::npos ? 0 : separator + 1;
+  const std::size_t dot = path.rfind('.');
+  std::string ext = dot == std::string::npos || dot < name_start ? std::string() : path.substr(dot);
   std::transform(ext.begin(), ext.end(), ext.begin(),
                  [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
   return ext;

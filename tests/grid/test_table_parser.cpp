@@ -326,6 +326,8 @@ TEST(LooksBinary, ExtensionThenControlBytes) {
   };
   EXPECT_FALSE(LooksBinary("x.CSV", controls));
   EXPECT_FALSE(LooksBinary("x.Gpx", controls));
+  EXPECT_FALSE(LooksBinary("/tmp/.csv", controls));
+  EXPECT_TRUE(LooksBinary("/tmp/x.csv/data", controls));
   EXPECT_TRUE(LooksBinary("x.bin", controls));
   // More than five counted bytes; tab, CR, LF, VT and FF do not count.
   const struct {
