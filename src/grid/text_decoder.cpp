@@ -547,7 +547,9 @@ void TextDecoder::decode(std::string_view bytes, std::string& out) {
     if (used < kept) {  // still incomplete: everything new was too short to finish it
       carry_ = joined.substr(used);
       if (take == n) return;
-      // Cannot happen with characters of at most four bytes; resynchronise.
+      // Not reached with characters of at most four bytes; should it be,
+      // the stuck bytes count as one bad character.
+      AppendUtf8(out, kReplacement);
       carry_.clear();
     } else {
       carry_.clear();
