@@ -7,6 +7,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "app/config_form.h"
+
 namespace velmora::app {
 
 DecimalPointDialog::DecimalPointDialog(QWidget* parent) : QDialog(parent), digits_(new QSpinBox(this)) {
@@ -36,5 +38,15 @@ void DecimalPointDialog::setOptions(const DecimalPointPositionOptions& options) 
 }
 
 DecimalPointPositionOptions DecimalPointDialog::options() const { return {digits_->value()}; }
+
+std::optional<DecimalPointPositionOptions> AskDecimalPointOptions(DecimalPointDialog& dialog,
+                                                                  ConfigForm& config,
+                                                                  const QString& sampleLatitude,
+                                                                  const QString& sampleLongitude) {
+  config.setSample(sampleLatitude, sampleLongitude);
+  dialog.setOptions(DecimalPointPositionOptions::FromSettings(config.displayFormat()));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.options();
+}
 
 }  // namespace velmora::app

@@ -4,12 +4,15 @@
 // copies `options()` back to them on OK.
 
 #include <QDialog>
+#include <optional>
 
 #include "coords/latlon_format_options.h"
 
 class QSpinBox;
 
 namespace velmora::app {
+
+class ConfigForm;
 
 class DecimalPointDialog : public QDialog {
   Q_OBJECT
@@ -25,5 +28,14 @@ class DecimalPointDialog : public QDialog {
  private:
   QSpinBox* digits_;
 };
+
+/// Steps 2 and 3 of "緯度経度変換(⇒10進)": puts the first data row's pair into
+/// the settings sample (running the preview), starts the dialog from the
+/// settings and shows it modally. The choice on OK, nothing on Cancel; the
+/// command copies it into the settings.
+std::optional<DecimalPointPositionOptions> AskDecimalPointOptions(DecimalPointDialog& dialog,
+                                                                  ConfigForm& config,
+                                                                  const QString& sampleLatitude,
+                                                                  const QString& sampleLongitude);
 
 }  // namespace velmora::app

@@ -44,4 +44,11 @@ void SelectXyzDigitsDialog::setOptions(const XyzDigitsOptions& options) {
 
 XyzDigitsOptions SelectXyzDigitsDialog::options() const { return {digits_->value()}; }
 
+std::optional<XyzDigitsOptions> AskXyzDigitsOptions(SelectXyzDigitsDialog& dialog,
+                                                    const DisplayFormatSettings& settings) {
+  dialog.setOptions(XyzDigitsOptions::FromSettings(settings));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.options();
+}
+
 }  // namespace velmora::app

@@ -4,6 +4,7 @@
 // copies `options()` back to them on OK.
 
 #include <QDialog>
+#include <optional>
 
 #include "coords/latlon_format_options.h"
 
@@ -28,5 +29,10 @@ class SelectXyzDigitsDialog : public QDialog {
  private:
   QSpinBox* digits_;
 };
+
+/// Starts the dialog from `settings` and shows it modally: the choice on OK
+/// (the caller copies it into the settings), nothing on Cancel.
+std::optional<XyzDigitsOptions> AskXyzDigitsOptions(SelectXyzDigitsDialog& dialog,
+                                                    const DisplayFormatSettings& settings);
 
 }  // namespace velmora::app

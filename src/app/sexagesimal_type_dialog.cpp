@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/config_form.h"
 #include "app/radio_group_box.h"
 
 namespace velmora::app {
@@ -61,6 +62,20 @@ SexagesimalTypeOptions SexagesimalTypeDialog::options() const {
 
 void SexagesimalTypeDialog::secondDigitsChanged(int digits) {
   if (apply_second_digits_) styles_->setItemTexts(apply_second_digits_(digits));
+}
+
+std::optional<SexagesimalTypeOptions> AskSexagesimalTypeOptions(SexagesimalTypeDialog& dialog,
+                                                                ConfigForm& config,
+                                                                const QString& sampleLatitude,
+                                                                const QString& sampleLongitude) {
+  config.setSample(sampleLatitude, sampleLongitude);
+  dialog.prepare(SexagesimalTypeOptions::FromSettings(config.displayFormat()), config.sexagesimalItems(),
+                 [&config](int digits) {
+                   config.setSecondDigits(digits);
+                   return config.sexagesimalItems();
+                 });
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.options();
 }
 
 }  // namespace velmora::app

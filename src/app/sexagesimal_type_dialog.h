@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "coords/latlon_format_options.h"
 
@@ -16,6 +17,7 @@ class QSpinBox;
 
 namespace velmora::app {
 
+class ConfigForm;
 class RadioGroupBox;
 
 /// Takes a new seconds-decimals value into the settings and returns the five
@@ -45,5 +47,16 @@ class SexagesimalTypeDialog : public QDialog {
   RadioGroupBox* styles_;
   SecondDigitsApplier apply_second_digits_;
 };
+
+/// Steps 1 and 2 of "緯度経度変換(⇒60進)": puts the first data row's pair into
+/// the settings sample (running the preview), starts the dialog from the
+/// settings with the settings window's five samples, and shows it modally. A
+/// change of the seconds decimals goes into `config` at once and stays also
+/// on Cancel. The choice on OK, nothing on Cancel; the command copies it into
+/// the settings.
+std::optional<SexagesimalTypeOptions> AskSexagesimalTypeOptions(SexagesimalTypeDialog& dialog,
+                                                                ConfigForm& config,
+                                                                const QString& sampleLatitude,
+                                                                const QString& sampleLongitude);
 
 }  // namespace velmora::app

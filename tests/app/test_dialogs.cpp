@@ -351,28 +351,74 @@ class DialogsTest : public QObject {
   }
 
   // The seconds decimals go to the settings at once and the samples follow;
-  // the style is only gathered.
+  // the style is only gathered and comes back on OK.
   void sexagesimalDialogHandsOnSecondDigitsAtOnce() {
     ConfigForm config{ConfigSettings{}};
     SexagesimalTypeDialog dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("60進表記書式"));
-    dialog.prepare(SexagesimalTypeOptions::FromSettings(config.displayFormat()), config.sexagesimalItems(),
-                   [&](int digits) {
-                     config.setSecondDigits(digits);
-                     return config.sexagesimalItems();
-                   });
-    QCOMPARE(dialog.styleGroup()->itemText(2),
-             QStringLiteral("北緯35度42分36.0659秒\n東経139度48分38.6406秒"));
 
-    dialog.secondDigitsSpin()->setValue(2);
+    QString itemShown;
+    QTimer::singleShot(0, &dialog, [&] {
+      itemShown = dialog.styleGroup()->itemText(2);
+      dialog.secondDigitsSpin()->setValue(2);
+      dialog.styleGroup()->findChildren<QRadioButton*>()[2]->click();
+      dialog.accept();
+    });
+    const auto chosen = AskSexagesimalTypeOptions(dialog, config, QStringLiteral("35°41′22.5″"),
+                                                  QStringLiteral("139°41′22.5″"));
+    QCOMPARE(itemShown, QStringLiteral("北緯35度41分22.5000秒\n東経139度41分22.5000秒"));
+    QVERIFY(chosen.has_value());
+    QCOMPARE(chosen->secondDigits, 2);
+    QCOMPARE(chosen->sexagesimalStyle, 2);
     QCOMPARE(config.displayFormat().secondDigits, 2);
-    QCOMPARE(dialog.styleGroup()->itemText(2), QStringLiteral("北緯35度42分36.07秒\n東経139度48分38.64秒"));
+    QCOMPARE(config.displayFormat().sexagesimalStyle, 0);  // copied back by the command, not here
+    QCOMPARE(dialog.styleGroup()->itemText(2), QStringLiteral("北緯35度41分22.50秒\n東経139度41分22.50秒"));
 
-    dialog.styleGroup()->findChildren<QRadioButton*>()[2]->click();
-    const SexagesimalTypeOptions chosen = dialog.options();
-    QCOMPARE(chosen.secondDigits, 2);
-    QCOMPARE(chosen.sexagesimalStyle, 2);
-    QCOMPARE(config.displayFormat().sexagesimalStyle, 0);  // copied back by the command on OK only
+    // Cancel gives nothing, and the seconds decimals already handed on stay.
+    QTimer::singleShot(0, &dialog, [&] {
+      dialog.secondDigitsSpin()->setValue(0);
+      dialog.reject();
+    });
+    QVERIFY(!AskSexagesimalTypeOptions(dialog, config, QStringLiteral("35.7100183"),
+                                       QStringLiteral("139.8107335")));
+    QCOMPARE(config.displayFormat().secondDigits, 0);
+    QCOMPARE(config.sampleLatitude(), QStringLiteral("35.7100183"));
+  }
+
+  void decimalAndXyzDialogsStartFromTheSettings() {
+    ConfigSettings settings;
+    settings.display.decimalDigits = 5;
+    settings.display.xyzDigits = 2;
+    ConfigForm config{settings};
+
+    DecimalPointDialog decimal;
+    int shown = -1;
+    QTimer::singleShot(0, &decimal, [&] {
+      shown = decimal.digitsSpin()->value();
+      decimal.digitsSpin()->setValue(9);
+      decimal.accept();
+    });
+    const auto chosen =
+        AskDecimalPointOptions(decimal, config, QStringLiteral("354122.5"), QStringLiteral("1394122.5"));
+    QCOMPARE(shown, 5);
+    QCOMPARE(chosen->decimalDigits, 9);
+    QCOMPARE(config.sampleLatitude(), QStringLiteral("354122.5"));
+    QCOMPARE(config.displayFormat().decimalDigits, 5);  // the command copies the choice
+
+    // A first row without coordinates: the preview says so, the dialog still asks.
+    QStringList messages;
+    config.setMessageSink([&](const QString& m) { messages << m; });
+    QTimer::singleShot(0, &decimal, [&] { decimal.reject(); });
+    QVERIFY(!AskDecimalPointOptions(decimal, config, {}, {}));
+    QCOMPARE(messages, QStringList{QStringLiteral("緯度経度が不適当")});
+
+    SelectXyzDigitsDialog xyz;
+    QTimer::singleShot(0, &xyz, [&] {
+      shown = xyz.digitsSpin()->value();
+      xyz.reject();
+    });
+    QVERIFY(!AskXyzDigitsOptions(xyz, config.displayFormat()));
+    QCOMPARE(shown, 2);
   }
 
   void noticeMovesWithinReachAndFitsItsLabel() {
