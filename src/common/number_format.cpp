@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <system_error>
 #include <vector>
 
@@ -594,6 +595,30 @@ std::optional<DecimalDigits> ReadDecimalDigits(std::string_view text) {
   StripTrailingZeros(d);
   d.exponent = d.count == 0 ? 0 : pointShift + static_cast<int>(exponent);
   return d;
+}
+
+long double ValueOf(const DecimalDigits& digits) {
+  if (digits.kind == DecimalDigits::Kind::kNan) return std::numeric_limits<long double>::quiet_NaN();
+  if (digits.kind == DecimalDigits::Kind::kInfinite) {
+    return digits.negative ? -std::numeric_limits<long double>::infinity()
+                           : std::numeric_limits<long double>::infinity();
+  }
+  if (digits.count == 0) return digits.negative ? -0.0L : 0.0L;
+  std::uint64_t mantissa = 0;
+  for (int i = 0; i < digits.count; ++i)
+    mantissa = mantissa * 10 + static_cast<unsigned>(digits.digits[i] - '0');
+  const int scale = digits.exponent - digits.count;
+  long double value = 0;
+  if (scale >= -27 && scale <= 27) {  // one rounding: correctly rounded
+    const long double m = static_cast<long double>(mantissa);
+    value = scale >= 0 ? m * kExactPowersOfTen[scale] : m / kExactPowersOfTen[-scale];
+  } else {
+    std::string text(digits.digits.data(), digits.count);
+    text += 'e';
+    text += std::to_string(scale);
+    std::from_chars(text.data(), text.data() + text.size(), value);
+  }
+  return digits.negative ? -value : value;
 }
 
 std::string FormatFixed(const DecimalDigits& digits, int decimals) {

@@ -124,8 +124,13 @@ DecimalDigits ToDecimalDigits(long double value, int significantDigits = 18);
 /// one or has more than 18 significant digits.
 std::optional<DecimalDigits> ReadDecimalDigits(std::string_view text);
 
-/// `FormatFixed` and `FormatGeneral` of a number already in decimal digits
-/// (same results as for the long double the digits stand for).
+/// The long double nearest to the digits (NaN and infinities as they are).
+long double ValueOf(const DecimalDigits& digits);
+
+/// `FormatFixed` and `FormatGeneral` of a number already in decimal digits.
+/// Same results as for the long double the digits stand for, except that
+/// `FormatGeneral` of more than `significantDigits` digits rounds them in
+/// decimal (half away from zero) rather than from the binary value.
 std::string FormatFixed(const DecimalDigits& digits, int decimals);
 std::string FormatGeneral(const DecimalDigits& digits, int significantDigits = 15);
 

@@ -75,7 +75,13 @@ AxisReading ReadAxis(std::string_view original, const AxisRules& rules) {
       dot == std::string_view::npos ? 0 : CharacterCount(text.substr(0, dot)) + 1;
 
   if (pointPosition < rules.decimalBefore) {
-    if (const auto value = ParseDecimal(text)) {
+    // Read through the digits, which later formatting reuses; long numbers
+    // through the general reader.
+    std::optional<DecimalDigits> digits = ReadDecimalDigits(text);
+    const std::optional<long double> value =
+        digits ? std::optional<long double>(ValueOf(*digits)) : ParseDecimal(text);
+    if (value) {
+      result.decimalDigits = digits;
       result.notation = CoordinateNotation::kDecimal;
       result.value = *value;
       if (std::fabs(*value) <= rules.limit) {

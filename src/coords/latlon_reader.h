@@ -13,7 +13,10 @@
 // a leading minus. Western longitudes: "西" or "w"/"W", or a leading minus.
 // All angles are degrees in long double.
 
+#include <optional>
 #include <string_view>
+
+#include "common/number_format.h"
 
 namespace velmora {
 
@@ -64,6 +67,8 @@ struct AxisReading {
   /// Degrees (without sign), minutes and seconds as read or split; the sign of
   /// the angle is that of `value`.
   DegreesMinutesSeconds dms;
+  /// For a decimal text of at most 18 significant digits: exactly its digits.
+  std::optional<DecimalDigits> decimalDigits;
 };
 
 /// Reads a latitude text (usable within ±90°).

@@ -95,6 +95,7 @@ class SlotText {
     for (int i = count; i < width; ++i) buffer_[length_++] = pad;
     while (count > 0) buffer_[length_++] = digits[--count];
   }
+  std::string_view view() const { return {buffer_, length_}; }
   void storeIn(std::string& slot) const { slot.assign(buffer_, length_); }
 
  private:
@@ -105,12 +106,9 @@ class SlotText {
 // The decimal degrees of slot 0/1 as digits: up to 15 significant digits, the
 // general form's precision. A decimal text that has no more digits than that
 // is taken digit for digit, which gives the same digits as converting it.
-DecimalDigits GeneralDigits(const AxisReading& reading, std::string_view text) {
+DecimalDigits GeneralDigits(const AxisReading& reading) {
   constexpr int kGeneralDigits = 15;
-  if (reading.notation == CoordinateNotation::kDecimal) {
-    const std::optional<DecimalDigits> digits = ReadDecimalDigits(TrimBlanks(text));
-    if (digits && digits->count <= kGeneralDigits) return *digits;
-  }
+  if (reading.decimalDigits && reading.decimalDigits->count <= kGeneralDigits) return *reading.decimalDigits;
   return ToDecimalDigits(reading.value, kGeneralDigits);
 }
 
@@ -130,16 +128,24 @@ void WriteAxis(const AxisReading& reading, const DecimalDigits& general, const A
     }
   }
   const bool negative = reading.value < 0;
-  const int width = style.degreeWidth;
+
+  // The numbers as the formats print them: "%0:2d" (blank-padded degrees),
+  // "%0:.2d" (zero-padded degrees) and "%1:.2d" (minutes).
+  SlotText blankDegrees;
+  SlotText zeroDegrees;
+  SlotText twoDigitMinutes;
+  blankDegrees.putPadded(degrees, style.degreeWidth, ' ');
+  zeroDegrees.putPadded(degrees, style.degreeWidth, '0');
+  twoDigitMinutes.putPadded(minutes, 2, '0');
 
   {  // styles 0 and 1: "%0:2dﾟ%1:.2d'" + seconds + double quote
     SlotText style0;
     SlotText style1;
     style0.put(negative ? style.prefixNegative : style.prefixPositive);
     for (SlotText* text : {&style0, &style1}) {
-      text->putPadded(degrees, width, ' ');
+      text->put(blankDegrees.view());
       text->put(kHalfWidthDegree);
-      text->putPadded(minutes, 2, '0');
+      text->put(twoDigitMinutes.view());
       text->put('\'');
       text->put(seconds);
       text->put('"');
@@ -151,9 +157,9 @@ void WriteAxis(const AxisReading& reading, const DecimalDigits& general, const A
   {  // style 2: "北緯" + "%0:2d度%1:.2d分" + seconds + "秒"
     SlotText style2;
     style2.put(negative ? style.kanjiNegative : style.kanjiPositive);
-    style2.putPadded(degrees, width, ' ');
+    style2.put(blankDegrees.view());
     style2.put("度");
-    style2.putPadded(minutes, 2, '0');
+    style2.put(twoDigitMinutes.view());
     style2.put("分");
     style2.put(seconds);
     style2.put("秒");
@@ -162,17 +168,17 @@ void WriteAxis(const AxisReading& reading, const DecimalDigits& general, const A
   {  // style 3: "%0:.2d%1:.2d" + seconds, signed
     SlotText style3;
     if (negative) style3.put('-');
-    style3.putPadded(degrees, width, '0');
-    style3.putPadded(minutes, 2, '0');
+    style3.put(zeroDegrees.view());
+    style3.put(twoDigitMinutes.view());
     style3.put(seconds);
     style3.storeIn(set[8 + base]);
   }
   {  // style 4: "%0:.2d°.%1:.2d′" + seconds with "″" for the point, signed
     SlotText style4;
     if (negative) style4.put('-');
-    style4.putPadded(degrees, width, '0');
+    style4.put(zeroDegrees.view());
     style4.put(kSurveyDegreePoint);
-    style4.putPadded(minutes, 2, '0');
+    style4.put(twoDigitMinutes.view());
     style4.put(kSurveyMinute);
     style4.put(std::string_view(seconds).substr(0, 2));
     style4.put(kSurveySecond);
@@ -220,8 +226,8 @@ PairReading ConvertPair(std::string_view latitudeText, std::string_view longitud
     }
     if (pair.latitude.usable && pair.longitude.usable) {
       const int secondDigits = SecondDigitsOf(settings);
-      const DecimalDigits latitude = GeneralDigits(pair.latitude, latitudeText);
-      const DecimalDigits longitude = GeneralDigits(pair.longitude, longitudeText);
+      const DecimalDigits latitude = GeneralDigits(pair.latitude);
+      const DecimalDigits longitude = GeneralDigits(pair.longitude);
       WriteAxis(pair.latitude, latitude, kLatitudeStyle, secondDigits, texts);
       WriteAxis(pair.longitude, longitude, kLongitudeStyle, secondDigits, texts);
       WriteDefaultStyle(0, latitude, settings, texts);

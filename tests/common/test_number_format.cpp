@@ -211,6 +211,46 @@ TEST(NumberFormat, FixedOutputReadsBackWithinHalfAUnitOfTheLastDecimal) {
   }
 }
 
+// Texts formatted from their decimal digits must equal texts formatted from
+// the value those digits read as; the coordinate code relies on it.
+TEST(NumberFormat, DecimalDigitsAgreeWithTheValueTheyStandFor) {
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<double> coordinate(-180.0, 180.0);
+  for (int i = 0; i < 20000; ++i) {
+    const std::string text = FormatFixed(coordinate(random) * std::pow(10.0, i % 9 - 6), i % 16);
+    const auto digits = ReadDecimalDigits(text);
+    ASSERT_TRUE(digits.has_value()) << text;
+    const long double value = *ParseDecimal(text);
+    ASSERT_EQ(ValueOf(*digits), value) << text;
+    if (digits->count <= 15) {  // more digits round in decimal, not from the binary value
+      ASSERT_EQ(FormatGeneral(*digits), FormatGeneral(value)) << text;
+    }
+    ASSERT_EQ(FormatFixed(*digits, i % 19), FormatFixed(value, i % 19)) << text;
+  }
+  struct Row {
+    const char* text;
+    bool ok;
+    const char* general;
+  };
+  const Row rows[] = {
+      {"+0035.5000", true, "35.5"},
+      {"-0.00012", true, "-0.00012"},
+      {".5e1", true, "5"},
+      {"1E-5", true, "1E-5"},
+      {"-0", true, "0"},
+      {"1234567890123456789", false, ""},
+      {"35.5 ", false, ""},
+      {"", false, ""},
+  };
+  for (const Row& row : rows) {
+    const auto digits = ReadDecimalDigits(row.text);
+    ASSERT_EQ(digits.has_value(), row.ok) << row.text;
+    if (row.ok) {
+      EXPECT_EQ(FormatGeneral(*digits), row.general) << row.text;
+    }
+  }
+}
+
 TEST(NumberFormat, ParseInteger) {
   EXPECT_EQ(ParseInteger("42"), 42);
   EXPECT_EQ(ParseInteger("+42"), 42);
