@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -18,9 +19,10 @@ bool InRange(std::uint8_t b, std::uint8_t lo, std::uint8_t hi) { return b >= lo 
 
 // A character's UTF-8 bytes, ready to copy; len 0 means "not defined".
 struct Utf8Char {
-  std::uint8_t len = 0;
   char bytes[3] = {};
+  std::uint8_t len = 0;  // last, so that the four bytes can be copied at once
 };
+static_assert(sizeof(Utf8Char) == 4);
 
 Utf8Char MakeUtf8Char(char32_t cp) {
   Utf8Char c;
@@ -73,22 +75,30 @@ inline void Put(char*& w, const Utf8Char& c) {
     PutReplacement(w);
     return;
   }
-  std::memcpy(w, c.bytes, 3);
+  std::memcpy(w, &c, 4);  // the fourth byte is overwritten by what follows
   w += c.len;
 }
 
 // Copies the run of ASCII bytes starting at `i`; returns the index after it.
+// Eight bytes are copied at a time; the output room (3 * n + 16) leaves space
+// for the bytes written past the run, which what follows overwrites.
 inline std::size_t CopyAscii(const std::uint8_t* in, std::size_t i, std::size_t n, char*& w) {
-  const std::size_t start = i;
-  while (i + 8 <= n) {
-    std::uint64_t word;
-    std::memcpy(&word, in + i, 8);
-    if (word & 0x8080808080808080ULL) break;
-    i += 8;
+  if constexpr (std::endian::native == std::endian::little) {
+    while (i + 8 <= n) {
+      std::uint64_t word;
+      std::memcpy(&word, in + i, 8);
+      std::memcpy(w, &word, 8);
+      const std::uint64_t high = word & 0x8080808080808080ULL;
+      if (high != 0) {
+        const auto ascii = static_cast<std::size_t>(std::countr_zero(high) / 8);
+        w += ascii;
+        return i + ascii;
+      }
+      w += 8;
+      i += 8;
+    }
   }
-  while (i < n && in[i] < 0x80) ++i;
-  std::memcpy(w, in + start, i - start);
-  w += i - start;
+  while (i < n && in[i] < 0x80) *w++ = static_cast<char>(in[i++]);
   return i;
 }
 
@@ -521,19 +531,26 @@ class Utf8Decoder final : public TextDecoder {
 
 }  // namespace
 
-std::size_t TextDecoder::run(const std::uint8_t* in, std::size_t n, bool atEnd, std::string& out) {
-  const std::size_t room = 3 * n + 16;
-  if (room > buffer_size_) {
-    buffer_ = std::make_unique<char[]>(room);
-    buffer_size_ = room;
-  }
-  char* w = buffer_.get();
+void TextDecoder::reserveRoom(std::size_t extra) {
+  if (fill_ + extra <= buffer_size_) return;
+  const std::size_t size = std::max(fill_ + extra, 2 * buffer_size_);
+  auto bigger = std::make_unique<char[]>(size);
+  if (fill_ > 0) std::memcpy(bigger.get(), buffer_.get(), fill_);
+  buffer_ = std::move(bigger);
+  buffer_size_ = size;
+}
+
+std::size_t TextDecoder::run(const std::uint8_t* in, std::size_t n, bool atEnd) {
+  reserveRoom(3 * n + 16);
+  char* const begin = buffer_.get() + fill_;
+  char* w = begin;
   const std::size_t used = decodeSome(in, n, atEnd, w);
-  out.append(buffer_.get(), static_cast<std::size_t>(w - buffer_.get()));
+  fill_ += static_cast<std::size_t>(w - begin);
   return used;
 }
 
-void TextDecoder::decode(std::string_view bytes, std::string& out) {
+std::string_view TextDecoder::decodeView(std::string_view bytes) {
+  fill_ = 0;
   const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
   std::size_t n = bytes.size();
   if (!carry_.empty()) {
@@ -542,14 +559,16 @@ void TextDecoder::decode(std::string_view bytes, std::string& out) {
     const std::size_t take = std::min<std::size_t>(n, 8);
     std::string joined = carry_;
     joined.append(bytes.substr(0, take));
-    const std::size_t used =
-        run(reinterpret_cast<const std::uint8_t*>(joined.data()), joined.size(), false, out);
+    const std::size_t used = run(reinterpret_cast<const std::uint8_t*>(joined.data()), joined.size(), false);
     if (used < kept) {  // still incomplete: everything new was too short to finish it
       carry_ = joined.substr(used);
-      if (take == n) return;
+      if (take == n) return {buffer_.get(), fill_};
       // Not reached with characters of at most four bytes; should it be,
       // the stuck bytes count as one bad character.
-      AppendUtf8(out, kReplacement);
+      reserveRoom(3);
+      char* w = buffer_.get() + fill_;
+      PutReplacement(w);
+      fill_ += 3;
       carry_.clear();
     } else {
       carry_.clear();
@@ -558,18 +577,19 @@ void TextDecoder::decode(std::string_view bytes, std::string& out) {
       n -= consumed;
     }
   }
-  const std::size_t used = run(in, n, false, out);
+  const std::size_t used = run(in, n, false);
   carry_.assign(reinterpret_cast<const char*>(in) + used, n - used);
+  return {buffer_.get(), fill_};
 }
 
+void TextDecoder::decode(std::string_view bytes, std::string& out) { out.append(decodeView(bytes)); }
+
 void TextDecoder::finish(std::string& out) {
-  if (carry_.empty()) {
-    run(nullptr, 0, true, out);
-    return;
-  }
+  fill_ = 0;
   const std::string rest = std::move(carry_);
   carry_.clear();
-  run(reinterpret_cast<const std::uint8_t*>(rest.data()), rest.size(), true, out);
+  run(reinterpret_cast<const std::uint8_t*>(rest.data()), rest.size(), true);
+  out.append(buffer_.get(), fill_);
 }
 
 std::unique_ptr<TextDecoder> MakeTextDecoder(int codePage) {

@@ -27,6 +27,10 @@ class TextDecoder {
   /// Appends the UTF-8 text of `bytes` to `out`. The bytes of a character
   /// that `bytes` ends in the middle of are kept for the next call.
   void decode(std::string_view bytes, std::string& out);
+  /// Like `decode`, but the text stays in the decoder's own buffer: the view
+  /// is valid until the next call. Saves a copy when the text is consumed
+  /// right away.
+  std::string_view decodeView(std::string_view bytes);
   /// Ends the stream: a character still incomplete becomes U+FFFD.
   void finish(std::string& out);
 
@@ -37,10 +41,13 @@ class TextDecoder {
   virtual std::size_t decodeSome(const std::uint8_t* in, std::size_t n, bool atEnd, char*& w) = 0;
 
  private:
-  std::size_t run(const std::uint8_t* in, std::size_t n, bool atEnd, std::string& out);
+  // Decodes into the buffer after the text already there; returns the bytes used.
+  std::size_t run(const std::uint8_t* in, std::size_t n, bool atEnd);
+  void reserveRoom(std::size_t extra);
   std::string carry_;               // the incomplete character at the end of the last chunk
-  std::unique_ptr<char[]> buffer_;  // output room, reused from chunk to chunk
+  std::unique_ptr<char[]> buffer_;  // decoded text of the current call; reused
   std::size_t buffer_size_ = 0;
+  std::size_t fill_ = 0;
 };
 
 /// A decoder for `codePage`; throws std::invalid_argument for a code page

@@ -99,14 +99,11 @@ TextFileSurvey SurveyTextFile(const std::string& path, const ByteSourceOpener& o
 void DecodeTextFile(const std::string& path, int codePage, const std::function<void(std::string_view)>& sink,
                     const ByteSourceOpener& open) {
   auto decoder = MakeTextDecoder(codePage);
-  std::string piece;
-  piece.reserve(3 * kReadChunkBytes + 16);
   ForEachChunk(path, open, [&](std::string_view chunk) {
-    piece.clear();
-    decoder->decode(chunk, piece);
+    const std::string_view piece = decoder->decodeView(chunk);
     if (!piece.empty()) sink(piece);
   });
-  piece.clear();
+  std::string piece;
   decoder->finish(piece);
   if (!piece.empty()) sink(piece);
 }
