@@ -126,6 +126,9 @@ Decimal ToDecimal(long double value, int precision) {
   if (a == 0) return d;
 
   int e10 = DecimalExponentGuess(a);
+  if (e10 >= -1 && e10 + 1 < static_cast<int>(kExactPowersOfTen.size()) && a >= PowerOfTen(e10 + 1)) {
+    ++e10;  // the guess may be one too small; settle it without a second scaling
+  }
   const std::uint64_t low = kIntegerPowersOfTen[precision - 1];
   const std::uint64_t high = kIntegerPowersOfTen[precision];
   std::uint64_t n = 0;
@@ -545,35 +548,36 @@ DecimalDigits ToDecimalDigits(long double value, int significantDigits) {
 
 std::optional<DecimalDigits> ReadDecimalDigits(std::string_view text) {
   DecimalDigits d;
-  std::size_t pos = 0;
-  const std::size_t size = text.size();
-  if (pos < size && (text[pos] == '+' || text[pos] == '-')) {
-    d.negative = text[pos] == '-';
-    ++pos;
-  }
-  int mantissaDigits = 0;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  if (p < end && (*p == '+' || *p == '-')) d.negative = *p++ == '-';
+  const char* const mantissaStart = p;
   int pointShift = 0;  // integer digits after the leading zeros (negative: zeros after the point)
-  bool seenPoint = false;
-  for (; pos < size; ++pos) {
-    const char c = text[pos];
-    if (c == '.' && !seenPoint) {
-      seenPoint = true;
-      continue;
+  for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+    if (d.count == 0 && *p == '0') continue;  // leading zero
+    if (d.count < kFullPrecision) {
+      d.digits[d.count++] = *p;
+    } else if (*p != '0') {
+      return std::nullopt;  // more significant digits than kept
     }
-    if (c < '0' || c > '9') break;
-    ++mantissaDigits;
-    if (d.count == 0 && c == '0') {
-      if (seenPoint) --pointShift;
-      continue;
-    }
-    if (d.count >= kFullPrecision) {
-      if (c != '0') return std::nullopt;  // more significant digits than kept
-      if (!seenPoint) ++pointShift;
-      continue;
-    }
-    d.digits[d.count++] = c;
-    if (!seenPoint) ++pointShift;
+    ++pointShift;
   }
+  int mantissaDigits = static_cast<int>(p - mantissaStart);
+  if (p < end && *p == '.') {
+    const char* const fractionStart = ++p;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+      if (d.count == 0 && *p == '0') {
+        --pointShift;
+      } else if (d.count < kFullPrecision) {
+        d.digits[d.count++] = *p;
+      } else if (*p != '0') {
+        return std::nullopt;
+      }
+    }
+    mantissaDigits += static_cast<int>(p - fractionStart);
+  }
+  std::size_t pos = static_cast<std::size_t>(p - text.data());
+  const std::size_t size = text.size();
   if (mantissaDigits == 0) return std::nullopt;
   long long exponent = 0;
   if (pos < size && (text[pos] == 'e' || text[pos] == 'E')) {
