@@ -25,13 +25,7 @@ bool IsAscii(std::string_view text) {
   return true;
 }
 
-// Number of characters (UTF-8 lead bytes; a stray byte counts as one).
-std::size_t CharacterCount(std::string_view text) {
-  std::size_t count = 0;
-  for (char c : text) {
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-  }
-  return count;
+return count;
 }
 
 // A run of ASCII digits as a non-negative integer; runs too long for any valid
@@ -70,9 +64,16 @@ AxisReading ReadAxis(std::string_view original, const AxisRules& rules) {
   const std::string_view text = TrimBlanks(original);
   if (text.empty() || !ProbeHasDigit(text)) return result;
 
-  const std::size_t dot = text.find('.');
-  const std::size_t pointPosition =
-      dot == std::string_view::npos ? 0 : CharacterCount(text.substr(0, dot)) + 1;
+  // 1-based character position of the first ".", 0 when there is none (a
+  // plain loop: these texts are short).
+  std::size_t pointPosition = 0;
+  for (std::size_t i = 0, characters = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++characters;
+    if (text[i] == '.') {
+      pointPosition = characters;
+      break;
+    }
+  }
 
   if (pointPosition < rules.decimalBefore) {
     // Read through the digits, which later formatting reuses; long numbers

@@ -35,8 +35,8 @@ int SexagesimalStyleOf(const DisplayFormatSettings& settings) {
 // `decimals` decimals.
 std::string SecondsText(long double seconds, int decimals) {
   std::string text = FormatFixed(seconds, decimals);
-  const std::size_t point = text.find('.');
-  const std::size_t integerDigits = point == std::string::npos ? text.size() : point;
+  std::size_t integerDigits = 0;  // the text is digits, then "." and decimals
+  while (integerDigits < text.size() && text[integerDigits] != '.') ++integerDigits;
   if (integerDigits < 2) text.insert(0, 2 - integerDigits, '0');
   return text;
 }
