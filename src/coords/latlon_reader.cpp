@@ -25,9 +25,6 @@ bool IsAscii(std::string_view text) {
   return true;
 }
 
-return count;
-}
-
 // A run of ASCII digits as a non-negative integer; runs too long for any valid
 // angle come out as a value that every range test rejects.
 int DigitRunValue(std::string_view run) {
