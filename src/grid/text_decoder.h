@@ -36,8 +36,9 @@ class TextDecoder {
 
  protected:
   /// Decodes from `in` (n bytes) into `w`, which has room for 3 * n + 16
-  /// bytes, and returns how many input bytes it consumed. Unless `atEnd`, it
-  /// stops before a character that is not complete within the input.
+  /// bytes, and returns how many input bytes it consumed; `w` ends after the
+  /// text (bytes past it, within the room, may have been scribbled on).
+  /// Unless `atEnd`, it stops before a character not complete in the input.
   virtual std::size_t decodeSome(const std::uint8_t* in, std::size_t n, bool atEnd, char*& w) = 0;
 
  private:
