@@ -37,7 +37,7 @@ std::string_view Column::get(std::size_t row) const {
 Column::Cell Column::makeCell(std::string_view text) {
   Cell c;
   if (text.size() <= sizeof(c.bytes)) {
-    std::memcpy(c.bytes, text.data(), text.size());
+    if (!text.empty()) std::memcpy(c.bytes, text.data(), text.size());
     c.tag = static_cast<std::uint8_t>(text.size());
     return c;
   }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <iterator>
 
 #include "grid/clipboard_text.h"
 #include "grid/command_context.h"
@@ -22,12 +21,6 @@ std::string LowerExtension(const fs::path& path) {
   std::transform(ext.begin(), ext.end(), ext.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return ext;
-}
-
-std::string ReadWholeFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("ファイルを開けません: " + path.string());
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void WriteWholeFile(const fs::path& path, std::string_view text) {
@@ -135,7 +128,7 @@ ImportOutcome TableImporter::openTableFile(const fs::path& path, bool recordAsRe
     fs::path csv;
     try {
       csv = folders_.userFilePath("TempGpx.csv");
-      WriteWholeFile(csv, GpxToCsv(ReadWholeFile(path)));
+      ConvertGpxFile(path.string(), csv.string());
     } catch (const std::exception& e) {
       return fail(ImportRoute::Gpx,
                   std::string("GPXファイルを変換できません: ") + path.string() + "\r\n" + e.what());
