@@ -26,9 +26,12 @@ class RecordingContext : public CommandContext {
 
 class ImportTest : public ::testing::Test {
  protected:
+  static fs::path TestRoot() {
+    return fs::temp_directory_path() / ("velmora_import_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  }
+
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("velmora_import_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     fs::create_directories(root_);
     hooks_.openPhotoFolder = [this](const fs::path& p) { photo_folders_.push_back(p); };
@@ -46,7 +49,7 @@ class ImportTest : public ::testing::Test {
     return p;
   }
 
-  fs::path root_;
+  fs::path root_ = TestRoot();
   velmora::Folders folders_{root_, {"pc", "user"}};
   TableDocument doc_;
   RecordingContext ctx_;
@@ -56,8 +59,7 @@ class ImportTest : public ::testing::Test {
 };
 
 TEST_F(ImportTest, RoutesEachKindOfPath) {
-  velmora::Folders folders(root_, {"pc", "user"});
-  TableImporter importer(doc_, folders, ctx_, hooks_);
+  TableImporter importer(doc_, folders_, ctx_, hooks_);
   const fs::path csv = write("points.csv", "名称,緯度,経度\r\n東京駅,35.681236,139.767125\r\n");
   ImportOutcome out = importer.openTableFile(csv);
   EXPECT_TRUE(out.loaded);
