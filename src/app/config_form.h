@@ -104,7 +104,7 @@ class ConfigForm : public QDialog {
   void setSampleCodeSource(SampleCodeSource source);
   void setMessageSink(PreviewMessageSink sink);
 
- signals:
+ Q_SIGNALS:
   /// The user switched "前回の状態で開く".
   void openLastFileChanged(bool on);
 

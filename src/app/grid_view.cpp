@@ -114,8 +114,8 @@ GridView::GridView(QWidget* parent) : QTableView(parent) {
   setCornerButtonEnabled(false);
   connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &GridView::onColumnSectionMoved);
   connect(verticalHeader(), &QHeaderView::sectionMoved, this, &GridView::onRowSectionMoved);
-  connect(horizontalHeader(), &QHeaderView::sectionPressed, this, [this] { emit headerPressed(); });
-  connect(verticalHeader(), &QHeaderView::sectionPressed, this, [this] { emit headerPressed(); });
+  connect(horizontalHeader(), &QHeaderView::sectionPressed, this, [this] { Q_EMIT headerPressed(); });
+  connect(verticalHeader(), &QHeaderView::sectionPressed, this, [this] { Q_EMIT headerPressed(); });
 }
 
 void GridView::setGridModel(GridModel* model) {
@@ -125,7 +125,7 @@ void GridView::setGridModel(GridModel* model) {
   setItemDelegate(delegate_);
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
     if (current.isValid())
-      emit cellSelected(model_->gridColumn(current.column()), model_->gridRow(current.row()));
+      Q_EMIT cellSelected(model_->gridColumn(current.column()), model_->gridRow(current.row()));
   });
 }
 
@@ -133,12 +133,12 @@ void GridView::applyTitleRow() { header_->setTitleRowShown(model_ && model_->doc
 
 void GridView::leaveEvent(QEvent* event) {
   QTableView::leaveEvent(event);
-  emit pointerLeft();
+  Q_EMIT pointerLeft();
 }
 
 void GridView::wheelEvent(QWheelEvent* event) {
   if (event->modifiers() & Qt::ControlModifier) {
-    emit fontStepRequested(event->angleDelta().y() > 0 ? 1 : -1);
+    Q_EMIT fontStepRequested(event->angleDelta().y() > 0 ? 1 : -1);
     event->accept();
     return;
   }
@@ -152,7 +152,7 @@ void GridView::onColumnSectionMoved(int logical, int oldVisual, int newVisual) {
   undoing_move_ = true;
   horizontalHeader()->moveSection(newVisual, oldVisual);
   undoing_move_ = false;
-  emit columnMoveRequested(oldVisual + 1, newVisual + 1);
+  Q_EMIT columnMoveRequested(oldVisual + 1, newVisual + 1);
 }
 
 void GridView::onRowSectionMoved(int logical, int oldVisual, int newVisual) {
@@ -160,7 +160,7 @@ void GridView::onRowSectionMoved(int logical, int oldVisual, int newVisual) {
   undoing_move_ = true;
   verticalHeader()->moveSection(newVisual, oldVisual);
   undoing_move_ = false;
-  emit rowMoveRequested(model_->gridRow(oldVisual), model_->gridRow(newVisual));
+  Q_EMIT rowMoveRequested(model_->gridRow(oldVisual), model_->gridRow(newVisual));
 }
 
 }  // namespace velmora::app

@@ -62,7 +62,7 @@ class GridView : public QTableView {
 
   void applyTitleRow();
 
- signals:
+ Q_SIGNALS:
   /// Ctrl+wheel: +1 or -1 point.
   void fontStepRequested(int step);
   /// A header drag asks to move grid column `from` to `to` (grid numbering).

@@ -22,7 +22,7 @@ void ImportController::openPath(const QString& path) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const auto outcome = importer_.openTableFile(path.toStdString());
   QApplication::restoreOverrideCursor();
-  emit importFinished(outcome);
+  Q_EMIT importFinished(outcome);
 }
 
 QStringList ImportController::demoFiles() const {
@@ -36,7 +36,7 @@ void ImportController::openDemo(const QString& fileName) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto outcome = importer_.openTableFile(path.toStdString(), false);
     QApplication::restoreOverrideCursor();
-    emit importFinished(outcome);
+    Q_EMIT importFinished(outcome);
     return;
   }
   const ShellOpenResult opened = ShellOpen(path.toStdString());
@@ -50,7 +50,7 @@ void ImportController::pasteClipboard() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const auto outcome = importer_.pasteText(text.toStdString());
   QApplication::restoreOverrideCursor();
-  emit importFinished(outcome);
+  Q_EMIT importFinished(outcome);
 }
 
 void ImportController::dropPaths(const QStringList& paths) {
@@ -62,7 +62,7 @@ void ImportController::dropPaths(const QStringList& paths) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const auto outcome = importer_.parseTableFile(paths.front().toStdString());
   QApplication::restoreOverrideCursor();
-  emit importFinished(outcome);
+  Q_EMIT importFinished(outcome);
 }
 
 }  // namespace velmora::app

@@ -30,7 +30,7 @@ class ImportController : public QObject {
   /// Dropped paths: exactly one is parsed as a table file.
   void dropPaths(const QStringList& paths);
 
- signals:
+ Q_SIGNALS:
   /// After any import attempt, so that the window can refresh what depends
   /// on the row limit and the recent files.
   void importFinished(const grid::ImportOutcome& outcome);

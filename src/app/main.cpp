@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   velmora::app::AppSession session(
       velmora::Folders(velmora::Folders::ExecutableFolder(), velmora::MachineIdentity::Current()));
   velmora::app::MainWindow window(session);
+  if (!window.openDatabase()) return 1;
   window.show();
   return QApplication::exec();
 }

@@ -22,11 +22,14 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "app/config_form.h"
+#include "app/coordinate_commands.h"
 #include "app/diagnostics_panel.h"
 #include "app/file_menus.h"
 #include "app/grid_model.h"
 #include "app/grid_view.h"
 #include "app/import_controller.h"
+#include "app/message_box.h"
 #include "app/qt_command_context.h"
 #include "app/sample_check.h"
 #include "app/upper_panel.h"
@@ -82,6 +85,10 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
   importer_ = std::make_unique<grid::TableImporter>(session_.document, session_.folders, *context_, hooks);
   import_ = new ImportController(*importer_, session_.folders, this);
   connect(import_, &ImportController::importFinished, this, &MainWindow::afterImport);
+  config_form_ = new ConfigForm(session_.settings.config, this);
+  coordinate_commands_ = new CoordinateCommands(
+      grid::CommandEnvironment{session_.document, session_.history, session_.gate, *context_}, *config_form_,
+      this);
   file_menus_ = new FileMenus(actions_, session_.recent, *import_, this,
                               [this](const std::function<void()>& command) { runCommand(command); });
   session_.document.addListener(this);
@@ -99,9 +106,45 @@ MainWindow::~MainWindow() {
   storeSettings();
 }
 
+bool MainWindow::openDatabase() {
+  auto db = std::make_unique<store::VelmoraDb>(session_.folders, session_.folders.identity().user);
+  const store::StartupResult started = db->start();
+  if (!started.ok) {
+    ShowMessage(this, grid::MessageKind::Error, QString::fromStdString(started.message),
+                grid::MessageButtons::Ok);
+    return false;
+  }
+  session_.db = std::move(db);
+  for (const char* name : {"ActionCompactDBJRO", "ActionMasterDBReset"})
+    actions_.action(name)->setEnabled(true);
+  return true;
+}
+
+void MainWindow::compactDatabase() {
+  if (!session_.db) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool ok = session_.db->compact();
+  QApplication::restoreOverrideCursor();
+  if (!ok)
+    ShowMessage(this, grid::MessageKind::Warning,
+                QString::fromUtf8(store::kCompactFailedMessage.data(),
+                                  static_cast<qsizetype>(store::kCompactFailedMessage.size())),
+                grid::MessageButtons::Ok);
+}
+
+void MainWindow::resetMasterHistory() {
+  if (!session_.db) return;
+  session_.db->masterReset([this](std::string_view question) {
+    return ShowMessage(this, grid::MessageKind::Confirmation,
+                       QString::fromUtf8(question.data(), static_cast<qsizetype>(question.size())),
+                       grid::MessageButtons::OkAbort) == grid::MessageAnswer::Ok;
+  });
+}
+
 void MainWindow::runCommand(const std::function<void()>& command) {
-  const grid::CommandGate::Hold hold(session_.gate);
-  if (!hold.acquired()) {
+  // While a column command runs (it holds the gate and lets user input in
+  // between its rows), every other command is refused; only "中断" stays live.
+  if (session_.gate.busy()) {
     QApplication::beep();
     return;
   }
@@ -167,12 +210,20 @@ void MainWindow::applyStoredSettings() {
   // Row height: the text height of "行の高さ" plus 5 pixels.
   view_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).boundingRect("行の高さ").height() + 5);
   view_->cellDelegate()->setColours(ToQColor(stored.latLonColTextColour), ToQColor(stored.addColTextColour));
-  actions_.action("ActionShowLastData")->setChecked(session_.settings.config.openLastFile);
+  actions_.action("ActionShowLastData")->setChecked(config_form_->openLastFile());
 }
 
 void MainWindow::storeSettings() {
+  session_.settings.config = config_form_->settings();
+  if (!initialising_) session_.settingsFile.saveConfig(session_.settings.config);
+  if (session_.db) {
+    const store::WriteBackResult written = session_.db->writeBack();
+    if (!written.userMessage.empty())
+      ShowMessage(nullptr, grid::MessageKind::Warning, QString::fromStdString(written.userMessage),
+                  grid::MessageButtons::Ok);
+    session_.db.reset();
+  }
   if (initialising_) return;
-  session_.settingsFile.saveConfig(session_.settings.config);
   session_.recent.save(session_.folders.userFolder());
   MainFormSettings& stored = session_.settings.mainForm;
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -276,13 +327,28 @@ void MainWindow::wireActions() {
   connect(stop, &QAction::triggered, this, [this] { context_->pressStop(); });
   actions_.action("ActionUpgrade")->setVisible(false);
   actions_.action("ActionStop")->setVisible(false);
-  on("ActionDeleteFileList", [this] { file_menus_->askAndClear({}); });
+  on("ActionDeleteFileList", [this] {
+    file_menus_->askAndClear([this] {
+      if (session_.db) session_.db->clearUsedFileListTable();
+    });
+  });
+  on("ActionCompactDBJRO", [this] { compactDatabase(); });
+  on("ActionMasterDBReset", [this] { resetMasterHistory(); });
+  for (const char* name : {"ActionCompactDBJRO", "ActionMasterDBReset"})
+    actions_.action(name)->setEnabled(false);
   on("ActionLatLonColTextFontColor",
      [this] { chooseColour(session_.settings.mainForm.latLonColTextColour); });
   on("ActionAddColTextFontColor", [this] { chooseColour(session_.settings.mainForm.addColTextColour); });
   QAction* reopen = actions_.action("ActionShowLastData");
   reopen->setCheckable(true);
-  on("ActionShowLastData", [this, reopen] { session_.settings.config.openLastFile = reopen->isChecked(); });
+  on("ActionShowLastData", [this, reopen] { config_form_->setOpenLastFile(reopen->isChecked()); });
+  connect(config_form_, &ConfigForm::openLastFileChanged, reopen, &QAction::setChecked);
+  on("ActionConfig", [this] {
+    coordinate_commands_->showSettings(upper_->latSample()->text(), upper_->lonSample()->text());
+    refreshSamples();
+  });
+  on("ActionLatLonFormatConv10", [this] { coordinate_commands_->convertToDecimal(); });
+  on("ActionLatLonFormatConv60", [this] { coordinate_commands_->convertToSexagesimal(); });
 
   auto* diagnostics = new QShortcut(QKeySequence("Ctrl+Shift+Alt+F11"), this);
   connect(diagnostics, &QShortcut::activated, this, &MainWindow::toggleDiagnostics);
@@ -441,6 +507,7 @@ void MainWindow::toggleDiagnostics() {
 void MainWindow::initializeAndExit() {
   session_.settingsFile.setInitialising();
   session_.recent.clear();
+  if (session_.db) session_.db->clearUsedFileListTable();
   std::error_code ec;
   std::filesystem::remove_all(session_.folders.userFolder(), ec);
   view_->hide();
@@ -454,11 +521,13 @@ void MainWindow::showEvent(QShowEvent* event) {
   shown_once_ = true;
   file_menus_->rebuild();
   const std::filesystem::path lastState = session_.folders.userFilePath(grid::kLastStateFileName);
-  if (grid::ShouldLoadLastState(lastState, session_.settings.config.openLastFile))
+  if (grid::ShouldLoadLastState(lastState, config_form_->openLastFile()))
     grid::LoadLastState(session_.document, lastState);
   QMetaObject::invokeMethod(
       this,
       [this] {
+        // First run for this computer and user: the settings window first.
+        if (!session_.settingsFile.exists() && !initialising_) config_form_->exec();
         actions_.action("ActionUndo")->setText("元に戻す");
         actions_.action("ActionReDo")->setText("やり直す");
       },

@@ -14,6 +14,7 @@
 #include "grid/document.h"
 #include "grid/edit_history.h"
 #include "grid/import.h"
+#include "store/velmora_db.h"
 
 class QCheckBox;
 class QLabel;
@@ -22,6 +23,8 @@ class QSplitter;
 
 namespace velmora::app {
 
+class ConfigForm;
+class CoordinateCommands;
 class DiagnosticsPanel;
 class FileMenus;
 class GridModel;
@@ -40,6 +43,7 @@ struct AppSession {
   SettingsFile settingsFile;
   Settings settings;  ///< loaded at start, written at shutdown
   RecentFiles recent;
+  std::unique_ptr<store::VelmoraDb> db;  ///< the working database, once started
 };
 
 class MainWindow : public QMainWindow, private grid::DocumentListener {
@@ -49,6 +53,10 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   explicit MainWindow(AppSession& session, QWidget* parent = nullptr);
   /// Writes the settings and the recent-files list (unless "初期化して終了" ran).
   ~MainWindow() override;
+
+  /// Starts the data module: the database file copied into memory. On
+  /// failure the user is told and the program must end (false).
+  bool openDatabase();
 
   /// Runs a user command unless another one is running: an exception ends
   /// it where it was, and a close asked for meanwhile happens afterwards.
@@ -61,6 +69,7 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   ImportController* importController() const { return import_; }
   grid::TableImporter& importer() { return *importer_; }
   QLabel* statusPanel(int i) const { return status_[i]; }
+  ConfigForm* configForm() const { return config_form_; }
   bool initialising() const { return initialising_; }
 
   /// The 15 web-service commands switched by the row limit.
@@ -79,6 +88,8 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   void applyStoredSettings();
   void storeSettings();
   void chooseColour(ColourValue& colour);
+  void compactDatabase();
+  void resetMasterHistory();
   void afterImport(const grid::ImportOutcome& outcome);
   void applyWebServiceLimit();
   void initializeAndExit();
@@ -112,6 +123,8 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   std::unique_ptr<grid::TableImporter> importer_;
   ImportController* import_ = nullptr;
   FileMenus* file_menus_ = nullptr;
+  ConfigForm* config_form_ = nullptr;  ///< the live display settings of the run
+  CoordinateCommands* coordinate_commands_ = nullptr;
   bool initialising_ = false;
   bool shown_once_ = false;
   bool close_after_command_ = false;

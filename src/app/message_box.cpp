@@ -51,6 +51,10 @@ grid::MessageAnswer ShowMessage(QWidget* parent, grid::MessageKind kind, const Q
       choices = {{QMessageBox::YesRole, "はい", MessageAnswer::Yes},
                  {QMessageBox::NoRole, "いいえ", MessageAnswer::No}};
       break;
+    case MessageButtons::OkAbort:
+      choices = {{QMessageBox::AcceptRole, "OK", MessageAnswer::Ok},
+                 {QMessageBox::RejectRole, "中止", MessageAnswer::Abort}};
+      break;
     case MessageButtons::OkCancel:
       choices = {{QMessageBox::AcceptRole, "OK", MessageAnswer::Ok},
                  {QMessageBox::RejectRole, "キャンセル", MessageAnswer::Cancel}};

@@ -29,7 +29,7 @@ class RadioGroupBox : public QGroupBox {
   void setItemTexts(const QStringList& texts);
   void setItemText(int index, const QString& text);
 
- signals:
+ Q_SIGNALS:
   /// The user (or a click in a test) checked another item.
   void itemIndexChanged(int index);
 

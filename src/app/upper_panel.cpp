@@ -150,13 +150,13 @@ void UpperPanel::showSample(QLabel* label, const QString& text, bool valid) {
 bool UpperPanel::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonDblClick) {
     if (watched == pos_add_group_ || watched == pos_add_edit_)
-      emit placeNameGuessRequested();
+      Q_EMIT placeNameGuessRequested();
     else
-      emit latLonGuessRequested();
+      Q_EMIT latLonGuessRequested();
   } else if (event->type() == QEvent::KeyPress && (watched == lat_combo_ || watched == lon_combo_)) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
-      emit designationsCleared();
+      Q_EMIT designationsCleared();
       return true;
     }
   }

@@ -41,7 +41,7 @@ class UpperPanel : public QTabWidget {
   /// Shows a sample in blue (valid) or red.
   static void showSample(QLabel* label, const QString& text, bool valid);
 
- signals:
+ Q_SIGNALS:
   /// A double click on the group "行・列指定", a column list or the place-name
   /// edit: the guess runs afresh.
   void latLonGuessRequested();

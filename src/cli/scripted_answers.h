@@ -15,7 +15,8 @@ class StreamContext : public grid::CommandContext {
     err_ << text << "\n";
     switch (buttons) {
       case grid::MessageButtons::Ok:
-      case grid::MessageButtons::OkCancel: return grid::MessageAnswer::Ok;
+      case grid::MessageButtons::OkCancel:
+      case grid::MessageButtons::OkAbort: return grid::MessageAnswer::Ok;
       case grid::MessageButtons::Cancel: return grid::MessageAnswer::Cancel;
       case grid::MessageButtons::Abort: return grid::MessageAnswer::Abort;
       case grid::MessageButtons::YesCancel:

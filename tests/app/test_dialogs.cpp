@@ -55,7 +55,7 @@ struct ScriptedOffsets {
 class DialogsTest : public QObject {
   Q_OBJECT
 
- private slots:
+ private Q_SLOTS:
   void previewOfTheInitialSample() {
     QStringList messages;
     ConfigForm form{ConfigSettings{}};
@@ -107,7 +107,7 @@ class DialogsTest : public QObject {
          [](ConfigForm& f) {
            auto* lat = f.findChild<QLineEdit*>("EditLat");
            lat->setText(QStringLiteral("北緯35度41分22.5秒"));
-           emit lat->editingFinished();
+           Q_EMIT lat->editingFinished();
          },
          [](DisplayFormatSettings&) {}},
     };
@@ -144,7 +144,7 @@ class DialogsTest : public QObject {
 
     auto* lat = form.findChild<QLineEdit*>("EditLat");
     lat->setText(QStringLiteral("95.5"));
-    emit lat->editingFinished();
+    Q_EMIT lat->editingFinished();
 
     QCOMPARE(messages, QStringList{QStringLiteral("緯度経度が不適当")});
     QVERIFY(form.defaultLatitude().isEmpty());

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,20 +44,25 @@ class MainWindowTest : public QObject {
 
   // Closes every message box that appears, remembering its text.
   QStringList messages_;
+  QStringList dialogs_;
   QTimer closer_;
 
- private slots:
+ private Q_SLOTS:
   void init() {
     layProgramFolder();
     session_ =
         std::make_unique<AppSession>(velmora::Folders(program_.path().toStdString(), {"pc", "tester"}));
     window_ = std::make_unique<MainWindow>(*session_);
     messages_.clear();
+    dialogs_.clear();
     connect(&closer_, &QTimer::timeout, this, [this] {
       for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
           messages_ << box->text();
           box->defaultButton()->click();
+        } else if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) {
+          dialogs_ << dialog->windowTitle();
+          dialog->reject();
         }
     });
     closer_.start(20);
@@ -212,11 +218,42 @@ class MainWindowTest : public QObject {
     qApp->removeEventFilter(&filter);
   }
 
+  void theFirstRunOpensTheSettingsWindow() {
+    QDir(QString::fromStdString(session_->folders.userFolder().string())).removeRecursively();
+    window_->show();
+    QTRY_COMPARE(dialogs_, QStringList{"表示書式等の設定"});
+    window_.reset();  // writes the settings file
+    session_ =
+        std::make_unique<AppSession>(velmora::Folders(program_.path().toStdString(), {"pc", "tester"}));
+    window_ = std::make_unique<MainWindow>(*session_);
+    window_->show();
+    QTest::qWait(50);
+    QCOMPARE(dialogs_.size(), 1);
+  }
+
+  void theDatabaseStartsOnlyWhenItsFileIsThere() {
+    QVERIFY(!QFile::exists(program_.path() + "/DataBase/GeoCoder.Sqlite"));
+    QVERIFY(!window_->openDatabase());
+    QCOMPARE(messages_.size(), 1);
+    QVERIFY(messages_[0].startsWith("データベースに接続できません！！"));
+    QVERIFY(!window_->actions().action("ActionCompactDBJRO")->isEnabled());
+
+    QDir(program_.path()).mkpath("DataBase/SQL");
+    QVERIFY(QFile::copy(VELMORA_PROGRAM_DIR "/DataBase/GeoCoder.Sqlite",
+                        program_.path() + "/DataBase/GeoCoder.Sqlite"));
+    QVERIFY(window_->openDatabase());
+    QVERIFY(window_->actions().action("ActionCompactDBJRO")->isEnabled());
+    window_->actions().action("ActionCompactDBJRO")->trigger();
+    QCOMPARE(messages_.size(), 1);
+    window_.reset();  // writes back and closes the database
+    QDir(program_.path() + "/DataBase").removeRecursively();
+  }
+
   void choosingALatitudeColumnDesignatesTheNextAsLongitude() {
     window_->importController()->openDemo("名所一覧_ShiftJIS.csv");
     QComboBox* lat = window_->upperPanel()->latCombo();
     lat->setCurrentIndex(0);
-    emit lat->activated(0);
+    Q_EMIT lat->activated(0);
     QCOMPARE(window_->upperPanel()->lonCombo()->currentText(), QString("B"));
   }
 };
