@@ -6,6 +6,7 @@
 #include <QProgressBar>
 
 #include "app/message_box.h"
+#include "app/processing_notice.h"
 
 namespace velmora::app {
 
@@ -58,6 +59,19 @@ int QtCommandContext::textWidth(std::string_view text) {
 
 void QtCommandContext::trace(std::string_view line) {
   if (trace_sink_) trace_sink_(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+}
+
+}  // namespace velmora::app
+
+namespace velmora::app {
+
+void QtCommandContext::showNotice(std::string_view text) {
+  if (notice_ == nullptr) notice_ = new ProcessingNotice(DefaultOffsetSource(), window_);
+  notice_->show(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void QtCommandContext::closeNotice() {
+  if (notice_ != nullptr) notice_->closeNotice();
 }
 
 }  // namespace velmora::app

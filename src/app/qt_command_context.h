@@ -29,6 +29,8 @@ class QtCommandContext : public grid::CommandContext {
   bool stopPressed() override;
   int textWidth(std::string_view text) override;
   void trace(std::string_view line) override;
+  void showNotice(std::string_view text) override;
+  void closeNotice() override;
 
   void setGridFont(const QFont& font) { font_ = font; }
   void setTraceSink(std::function<void(const QString&)> sink) { trace_sink_ = std::move(sink); }
@@ -47,6 +49,7 @@ class QtCommandContext : public grid::CommandContext {
   bool stop_pressed_ = false;
   QAction* stop_action_ = nullptr;
   std::function<void(const QString&)> trace_sink_;
+  class ProcessingNotice* notice_ = nullptr;  ///< created on first use, kept for the run
 };
 
 }  // namespace velmora::app

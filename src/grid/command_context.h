@@ -43,6 +43,11 @@ class CommandContext {
   /// Width in pixels of a text in the grid font, for column width fitting.
   virtual int textWidth(std::string_view text) { return static_cast<int>(text.size()) * 8; }
 
+  /// The processing notice ("ただいま処理中 しばらくお待ちください" and the like)
+  /// for work that shows no progress; closed by closeNotice().
+  virtual void showNotice(std::string_view /*text*/) {}
+  virtual void closeNotice() {}
+
   /// A trace line for the diagnostics panel.
   virtual void trace(std::string_view /*line*/) {}
 };

@@ -128,8 +128,11 @@ ImportOutcome TableImporter::openTableFile(const fs::path& path, bool recordAsRe
     fs::path csv;
     try {
       csv = folders_.userFilePath("TempGpx.csv");
+      ctx_.showNotice("Gpxを解析中！！");
       ConvertGpxFile(path.string(), csv.string());
+      ctx_.closeNotice();
     } catch (const std::exception& e) {
+      ctx_.closeNotice();
       return fail(ImportRoute::Gpx,
                   std::string("GPXファイルを変換できません: ") + path.string() + "\r\n" + e.what());
     }
