@@ -150,6 +150,7 @@ void MainWindow::runCommand(const std::function<void()>& command) {
   }
   RunGuarded(command);
   context_->finishProgress();
+  refreshHistoryActions();
   if (close_after_command_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
