@@ -45,6 +45,7 @@ class MainWindowTest : public QObject {
   // Closes every message box that appears, remembering its text.
   QStringList messages_;
   QStringList dialogs_;
+  QStringList accept_dialogs_;
   QTimer closer_;
 
  private Q_SLOTS:
@@ -55,6 +56,7 @@ class MainWindowTest : public QObject {
     window_ = std::make_unique<MainWindow>(*session_);
     messages_.clear();
     dialogs_.clear();
+    accept_dialogs_.clear();
     connect(&closer_, &QTimer::timeout, this, [this] {
       for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
@@ -62,7 +64,10 @@ class MainWindowTest : public QObject {
           box->defaultButton()->click();
         } else if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) {
           dialogs_ << dialog->windowTitle();
-          dialog->reject();
+          if (accept_dialogs_.contains(dialog->windowTitle()))
+            dialog->accept();
+          else
+            dialog->reject();
         }
     });
     closer_.start(20);
@@ -216,6 +221,24 @@ class MainWindowTest : public QObject {
     QTest::keyClick(edit, Qt::Key_Return);
     QVERIFY(!edit->hasFocus());
     qApp->removeEventFilter(&filter);
+  }
+
+  void theDecimalFormatCommandAppendsColumnsThatUndoRemoves() {
+    window_->importController()->openDemo("座標表記いろいろ_UTF8.csv");
+    auto* model = window_->gridView()->model();
+    QCOMPARE(model->columnCount(), 4);
+    accept_dialogs_ << "小数点位置";
+    window_->actions().action("ActionLatLonFormatConv10")->trigger();
+    QCOMPARE(dialogs_, QStringList{"小数点位置"});
+    QCOMPARE(model->columnCount(), 6);
+    QCOMPARE(model->headerData(4, Qt::Horizontal, velmora::app::GridModel::TitleRole).toString(),
+             QString("緯度"));
+    QCOMPARE(model->data(model->index(0, 4), Qt::DisplayRole).toString().trimmed(), QString("35.68044600"));
+    QAction* undo = window_->actions().action("ActionUndo");
+    QVERIFY(undo->isEnabled());
+    undo->trigger();
+    QCOMPARE(model->columnCount(), 4);
+    QVERIFY(window_->actions().action("ActionReDo")->isEnabled());
   }
 
   void theFirstRunOpensTheSettingsWindow() {
