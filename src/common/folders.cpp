@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "common/ascii_case.h"
+
 namespace velmora {
 namespace fs = std::filesystem;
 
@@ -100,14 +102,9 @@ fs::path Folders::sqlScriptPath(std::string_view name) const {
 std::optional<fs::path> FindFileNoCase(const fs::path& folder, std::string_view name) {
   std::error_code ec;
   if (fs::exists(folder / std::string(name), ec)) return folder / std::string(name);
-  auto lower = [](std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-  };
-  const std::string wanted = lower(std::string(name));
+  const std::string wanted = AsciiLower(name);
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (lower(it->path().filename().string()) == wanted) return it->path();
+    if (AsciiLower(it->path().filename().string()) == wanted) return it->path();
   return std::nullopt;
 }
 

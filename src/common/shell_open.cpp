@@ -11,17 +11,12 @@
 #include <fstream>
 #include <string_view>
 
+#include "common/ascii_case.h"
+
 namespace velmora {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string LowerExtension(const fs::path& path) {
-  std::string ext = path.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext;
-}
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -70,9 +65,7 @@ bool IsRunnableFile(const fs::path& path) {
 }
 
 ShellOpenResult ShellOpen(const std::string& target, const DetachedLauncher& launch) {
-  std::string lower = target;
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string lower = AsciiLower(target);
   const bool url = lower.find("://") != std::string::npos;
   if (url) {
     if (!StartsWith(lower, "http://") && !StartsWith(lower, "https://") && !StartsWith(lower, "file://"))

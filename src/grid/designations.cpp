@@ -4,18 +4,12 @@
 #include <array>
 #include <cctype>
 
+#include "common/ascii_case.h"
 #include "grid/column_letters.h"
 #include "grid/command_context.h"
 
 namespace velmora::grid {
 namespace {
-
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
-}
 
 bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;

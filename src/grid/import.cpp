@@ -4,6 +4,7 @@
 #include <cctype>
 #include <fstream>
 
+#include "common/ascii_case.h"
 #include "grid/clipboard_text.h"
 #include "grid/command_context.h"
 #include "grid/designations.h"
@@ -15,13 +16,6 @@ namespace velmora::grid {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string LowerExtension(const fs::path& path) {
-  std::string ext = path.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext;
-}
 
 void WriteWholeFile(const fs::path& path, std::string_view text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
