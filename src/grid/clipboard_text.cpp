@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "grid/csv_writer.h"
+
 namespace velmora::grid {
 namespace {
 
@@ -51,16 +53,10 @@ void AppendCell(std::string& out, std::string_view cell) {
       break;
     }
   }
-  if (!quote) {
+  if (quote)
+    AppendQuotedCell(out, cell);
+  else
     out.append(cell);
-    return;
-  }
-  out.push_back('"');
-  for (const char ch : cell) {
-    if (ch == '"') out.push_back('"');
-    out.push_back(ch);
-  }
-  out.push_back('"');
 }
 
 }  // namespace

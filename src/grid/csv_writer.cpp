@@ -19,17 +19,20 @@ bool NeedsQuotes(std::string_view cell, char delimiter) {
 
 }  // namespace
 
-void AppendCsvCell(std::string& out, std::string_view cell, char delimiter) {
-  if (!NeedsQuotes(cell, delimiter)) {
-    out.append(cell);
-    return;
-  }
+void AppendQuotedCell(std::string& out, std::string_view cell) {
   out.push_back('"');
   for (const char ch : cell) {
     if (ch == '"') out.push_back('"');
     out.push_back(ch);
   }
   out.push_back('"');
+}
+
+void AppendCsvCell(std::string& out, std::string_view cell, char delimiter) {
+  if (NeedsQuotes(cell, delimiter))
+    AppendQuotedCell(out, cell);
+  else
+    out.append(cell);
 }
 
 std::string QuoteCsvCell(std::string_view cell, char delimiter) {

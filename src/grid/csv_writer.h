@@ -18,6 +18,9 @@ namespace velmora::grid {
 std::string QuoteCsvCell(std::string_view cell, char delimiter);
 
 /// The appended form of a cell: `out` += the cell, quoted when needed.
+/// Appends `cell` enclosed in double quotes, every quote inside doubled.
+void AppendQuotedCell(std::string& out, std::string_view cell);
+
 void AppendCsvCell(std::string& out, std::string_view cell, char delimiter);
 
 /// The whole grid as UTF-8 text.
