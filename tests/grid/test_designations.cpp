@@ -8,22 +8,12 @@
 #include "grid/command_context.h"
 #include "grid/designations.h"
 #include "grid/document.h"
+#include "scripted_context.h"
 
 using namespace velmora::grid;
+using velmora::grid::testing::ScriptedContext;
 
 namespace {
-
-// Records messages and trace lines; answers every message with its first button.
-class RecordingContext : public CommandContext {
- public:
-  MessageAnswer message(MessageKind, std::string_view text, MessageButtons) override {
-    messages.emplace_back(text);
-    return MessageAnswer::Cancel;
-  }
-  void trace(std::string_view line) override { traces.emplace_back(line); }
-  std::vector<std::string> messages;
-  std::vector<std::string> traces;
-};
 
 // A document whose row 1 holds the given headers and row 2 one record.
 TableDocument DocumentWithHeaders(const std::vector<std::string>& headers) {
@@ -75,12 +65,12 @@ TEST(GuessDesignations, KeepsDesignationsTheUserMade) {
 
 TEST(TryLatLonCol, WarnsWhenAColumnIsMissing) {
   TableDocument doc = DocumentWithHeaders({"a", "b"});
-  RecordingContext ctx;
+  ScriptedContext ctx;
   LatLonColumns cols;
   EXPECT_FALSE(TryLatLonCol(doc, ctx, cols));
   EXPECT_EQ(cols.latCol, -1);
   ASSERT_EQ(ctx.messages.size(), 1u);
-  EXPECT_EQ(ctx.messages[0], "緯度、経度列の指定が不適当です！");
+  EXPECT_EQ(ctx.messages[0].text, "緯度、経度列の指定が不適当です！");
   doc.setLatLon(1, 2);
   EXPECT_TRUE(TryLatLonCol(doc, ctx, cols));
   EXPECT_EQ(cols.lonCol, 2);
@@ -109,7 +99,7 @@ TEST(ColumnMove, MovesDataLettersAndPlaceNameColumns) {
   TableDocument doc = DocumentWithHeaders({"緯度", "経度", "x", "y", "住所"});
   GuessDesignations(doc);
   ASSERT_EQ(doc.designations().posAddCols, "E");
-  RecordingContext ctx;
+  ScriptedContext ctx;
   MoveColumnWithDesignations(doc, 1, 4, ctx);
   EXPECT_EQ(doc.grid().cell(4, 1), "緯度");
   EXPECT_EQ(doc.grid().cell(1, 1), "経度");

@@ -9,20 +9,13 @@
 #include "common/folders.h"
 #include "grid/command_context.h"
 #include "grid/import.h"
+#include "scripted_context.h"
 
 namespace fs = std::filesystem;
 using namespace velmora::grid;
+using velmora::grid::testing::ScriptedContext;
 
 namespace {
-
-class RecordingContext : public CommandContext {
- public:
-  MessageAnswer message(MessageKind, std::string_view text, MessageButtons) override {
-    messages.emplace_back(text);
-    return MessageAnswer::Ok;
-  }
-  std::vector<std::string> messages;
-};
 
 class ImportTest : public ::testing::Test {
  protected:
@@ -52,7 +45,7 @@ class ImportTest : public ::testing::Test {
   fs::path root_ = TestRoot();
   velmora::Folders folders_{root_, {"pc", "user"}};
   TableDocument doc_;
-  RecordingContext ctx_;
+  ScriptedContext ctx_;
   ImportHooks hooks_;
   std::vector<fs::path> photo_folders_, recent_;
   std::vector<std::string> shell_opened_;
@@ -110,7 +103,7 @@ TEST_F(ImportTest, RowLimitSwitchesTheWebServices) {
   EXPECT_TRUE(out.rowLimitExceeded);
   EXPECT_FALSE(importer.webServicesEnabled());
   ASSERT_EQ(ctx_.messages.size(), 1u);
-  EXPECT_EQ(ctx_.messages[0].rfind("読み込んだ行数が20000件を超えています！！\r\n", 0), 0u);
+  EXPECT_EQ(ctx_.messages[0].text.rfind("読み込んだ行数が20000件を超えています！！\r\n", 0), 0u);
 
   out = importer.openTableFile(write("small.csv", "a\n1\n"));
   EXPECT_FALSE(out.rowLimitExceeded);
