@@ -36,6 +36,7 @@
 #include "grid/column_letters.h"
 #include "grid/designations.h"
 #include "grid/last_state.h"
+#include "services/first_run_repair.h"
 
 namespace velmora::app {
 
@@ -72,6 +73,9 @@ AppSession::AppSession(Folders f)
     : folders(std::move(f)), settingsFile(folders.userFilePath(kSettingsFileName)) {
   settings = settingsFile.load();
   recent.load(folders.userFolder());
+  services =
+      services::LoadServiceConfig(folders.programFolder() / std::string(services::kServiceConfigFileName))
+          .config;
 }
 
 MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(parent), session_(session) {
@@ -107,6 +111,14 @@ MainWindow::~MainWindow() {
 }
 
 bool MainWindow::openDatabase() {
+  // A program folder without its GeographicLib folder is repaired first.
+  if (services::NeedsFirstRunRepair(session_.folders)) {
+    auto http = services::MakeCurlHttpClient();
+    const auto repaired = services::FirstRunRepair(*http, session_.folders, session_.services);
+    if (!repaired.message.empty())
+      ShowMessage(this, grid::MessageKind::Warning, QString::fromStdString(repaired.message),
+                  grid::MessageButtons::Ok);
+  }
   auto db = std::make_unique<store::VelmoraDb>(session_.folders, session_.folders.identity().user);
   const store::StartupResult started = db->start();
   if (!started.ok) {

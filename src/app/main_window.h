@@ -14,6 +14,7 @@
 #include "grid/document.h"
 #include "grid/edit_history.h"
 #include "grid/import.h"
+#include "services/service_config.h"
 #include "store/velmora_db.h"
 
 class QCheckBox;
@@ -43,6 +44,7 @@ struct AppSession {
   SettingsFile settingsFile;
   Settings settings;  ///< loaded at start, written at shutdown
   RecentFiles recent;
+  services::ServiceConfig services;      ///< hosts and ids, from the program folder's "Services.ini"
   std::unique_ptr<store::VelmoraDb> db;  ///< the working database, once started
 };
 

@@ -37,6 +37,7 @@ class MainWindowTest : public QObject {
   // A program folder with the demo tables.
   void layProgramFolder() {
     QDir(program_.path()).mkpath("DemoData");
+    QDir(program_.path()).mkpath("bin/GeographicLib");  // a normal install: no first-run repair
     const QDir demo(VELMORA_DEMO_DIR);
     for (const QString& f : demo.entryList(QDir::Files))
       QFile::copy(demo.filePath(f), program_.path() + "/DemoData/" + f);
