@@ -215,33 +215,41 @@ void AppendIntegerDigits(std::string& out, const Decimal& d, bool thousands) {
   }
 }
 
+// The fixed text of an already rounded finite decimal below 10^40 into
+// `buffer` (room for kFixedCharsMax); returns the end.
+char* WriteRoundedFixed(const Decimal& d, int decimals, char* buffer) {
+  char* p = buffer;
+  if (d.negative && !d.isZero()) *p++ = '-';
+  if (d.exponent <= 0) {
+    *p++ = '0';
+  } else {  // digits, then zeros up to the point
+    const int shown = std::min(d.count, d.exponent);
+    std::memcpy(p, d.digits.data(), shown);
+    p += shown;
+    for (int i = shown; i < d.exponent; ++i) *p++ = '0';
+  }
+  if (decimals > 0) {  // zeros before the first digit, digits, zeros after
+    *p++ = '.';
+    const int leadingZeros = std::min(decimals, std::max(0, -d.exponent));
+    for (int j = 0; j < leadingZeros; ++j) *p++ = '0';
+    const int first = std::max(0, d.exponent);
+    const int shown = std::max(0, std::min(d.count - first, decimals - leadingZeros));
+    if (shown > 0) std::memcpy(p, d.digits.data() + first, shown);
+    p += shown;
+    for (int j = leadingZeros + shown; j < decimals; ++j) *p++ = '0';
+  }
+  return p;
+}
+
+constexpr int kFixedBufferExponentMax = 40;
+
 void AppendFixed(std::string& out, Decimal d, int decimals, bool thousands) {
   decimals = std::clamp(decimals, 0, kMaxDecimals);
   if (AppendSpecial(out, d)) return;
   RoundToDecimals(d, decimals);
-  if (!thousands && d.exponent <= 40) {  // the common case, in one append
-    char buffer[64];
-    char* p = buffer;
-    if (d.negative && !d.isZero()) *p++ = '-';
-    if (d.exponent <= 0) {
-      *p++ = '0';
-    } else {  // digits, then zeros up to the point
-      const int shown = std::min(d.count, d.exponent);
-      std::memcpy(p, d.digits.data(), shown);
-      p += shown;
-      for (int i = shown; i < d.exponent; ++i) *p++ = '0';
-    }
-    if (decimals > 0) {  // zeros before the first digit, digits, zeros after
-      *p++ = '.';
-      const int leadingZeros = std::min(decimals, std::max(0, -d.exponent));
-      for (int j = 0; j < leadingZeros; ++j) *p++ = '0';
-      const int first = std::max(0, d.exponent);
-      const int shown = std::max(0, std::min(d.count - first, decimals - leadingZeros));
-      if (shown > 0) std::memcpy(p, d.digits.data() + first, shown);
-      p += shown;
-      for (int j = leadingZeros + shown; j < decimals; ++j) *p++ = '0';
-    }
-    out.append(buffer, p - buffer);
+  if (!thousands && d.exponent <= kFixedBufferExponentMax) {  // the common case, in one append
+    char buffer[kFixedCharsMax];
+    out.append(buffer, WriteRoundedFixed(d, decimals, buffer) - buffer);
     return;
   }
   if (d.negative && !d.isZero()) out += '-';
@@ -629,6 +637,18 @@ std::string FormatFixed(const DecimalDigits& digits, int decimals) {
   std::string out;
   AppendFixed(out, digits, decimals, false);
   return out;
+}
+
+std::size_t WriteFixed(DecimalDigits digits, int decimals, char* out) {
+  decimals = std::clamp(decimals, 0, kMaxDecimals);
+  if (digits.kind != Decimal::Kind::kFinite) return 0;
+  RoundToDecimals(digits, decimals);
+  if (digits.exponent > kFixedBufferExponentMax) return 0;
+  return static_cast<std::size_t>(WriteRoundedFixed(digits, decimals, out) - out);
+}
+
+std::size_t WriteFixed(long double value, int decimals, char* out) {
+  return WriteFixed(ToDecimal(value, kFullPrecision), decimals, out);
 }
 
 std::string FormatGeneral(const DecimalDigits& digits, int significantDigits) {

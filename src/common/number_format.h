@@ -19,6 +19,7 @@
 // 3. The general form with up to 15 significant digits (`FormatGeneral`).
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -133,6 +134,17 @@ long double ValueOf(const DecimalDigits& digits);
 /// decimal (half away from zero) rather than from the binary value.
 std::string FormatFixed(const DecimalDigits& digits, int decimals);
 std::string FormatGeneral(const DecimalDigits& digits, int significantDigits = 15);
+
+/// Room `WriteFixed` needs: a sign, 40 integer digits, the point and 18
+/// decimals.
+inline constexpr std::size_t kFixedCharsMax = 64;
+
+/// `FormatFixed` written into `out` (room for kFixedCharsMax characters)
+/// without building a string; returns the number of characters. Returns 0
+/// and writes nothing for NaN, infinities and values that round to 10^40 or
+/// more: use `FormatFixed` for those.
+std::size_t WriteFixed(DecimalDigits digits, int decimals, char* out);
+std::size_t WriteFixed(long double value, int decimals, char* out);
 
 /// Numeric picture. Placeholders: "0" a digit always shown, "#" a digit shown
 /// only when significant, "." the decimal point (later ones are ignored), ","

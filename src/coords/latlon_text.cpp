@@ -1,7 +1,9 @@
 #include "coords/latlon_text.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -31,77 +33,236 @@ int SexagesimalStyleOf(const DisplayFormatSettings& settings) {
   return std::clamp(settings.sexagesimalStyle, 0, DisplayFormatRanges::kSexagesimalStyleMax);
 }
 
-// Seconds with the picture "00.0…0": at least two integer digits and exactly
-// `decimals` decimals.
-std::string SecondsText(long double seconds, int decimals) {
-  std::string text = FormatFixed(seconds, decimals);
-  std::size_t integerDigits = 0;  // the text is digits, then "." and decimals
-  while (integerDigits < text.size() && text[integerDigits] != '.') ++integerDigits;
-  if (integerDigits < 2) text.insert(0, 2 - integerDigits, '0');
-  return text;
-}
+// Seconds in [0, 60) with the picture "00.0…0": two integer digits and
+// exactly `decimals` decimals; the same digits as `FormatFixed`.
+struct SecondsText {
+  char text[kFixedCharsMax + 2];
+  std::size_t length = 0;
 
-bool IsSixtySeconds(const std::string& text) {
-  return text.size() >= 2 && text[0] == '6' && text[1] == '0' && (text.size() == 2 || text[2] == '.');
-}
-
-// Turns fixed notation into the picture "#." + N "#": trailing zeros and a
-// trailing point dropped, no zero before the point below 1 in magnitude; 0
-// stays "0".
-void DropOptionalDigits(std::string& text) {
-  if (text.find('.') != std::string::npos) {
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
+  std::string_view view() const { return {text, length}; }
+  bool isSixty() const {
+    return length >= 2 && text[0] == '6' && text[1] == '0' && (length == 2 || text[2] == '.');
   }
-  if (text.size() > 1) {
-    if (text[0] == '0' && text[1] == '.') {
-      text.erase(0, 1);
-    } else if (text.size() > 2 && text[0] == '-' && text[1] == '0' && text[2] == '.') {
-      text.erase(1, 1);
+};
+
+constexpr std::array<std::uint64_t, 19> MakePowersOfTen() {
+  std::array<std::uint64_t, 19> table{};
+  std::uint64_t p = 1;
+  for (auto& entry : table) {
+    entry = p;
+    p *= 10;
+  }
+  return table;
+}
+constexpr std::array<std::uint64_t, 19> kPowersOfTen = MakePowersOfTen();
+
+// Nearest integer (ties to even) of 0 <= x < 2^63, as the formatter rounds.
+std::uint64_t NearestInteger(long double x) {
+#if LDBL_MANT_DIG == 64 && defined(__x86_64__)
+  // Adding 2^63 leaves exactly the integer in the 64-bit mantissa.
+  const long double shifted = x + 0x1p63L;
+  std::uint64_t mantissa = 0;
+  std::memcpy(&mantissa, &shifted, sizeof mantissa);
+  return mantissa - (std::uint64_t{1} << 63);
+#else
+  return static_cast<std::uint64_t>(std::llrint(x));
+#endif
+}
+
+// Writes `value` (< 10^width) as exactly `width` digits.
+char* PutDigits(std::uint64_t value, int width, char* out) {
+  for (int i = width - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return out + width;
+}
+
+// The formatter writes a value with 18 significant digits and then rounds
+// them half away from zero to the decimals. For 1 <= seconds < 60 the digits
+// are the seconds scaled to an 18-digit integer, so the rounding is done here
+// in integers; other values take the formatter's own path.
+SecondsText MakeSecondsText(long double seconds, int decimals) {
+  SecondsText result;
+  char* p = result.text;
+  if (seconds >= 1 && seconds < 60) {
+    const int fractionDigits = seconds >= 10 ? 16 : 17;
+    const long double scaled = seconds * (seconds >= 10 ? 1e16L : 1e17L);
+    if (scaled < 1e18L) {
+      std::uint64_t digits = NearestInteger(scaled);
+      if (digits < kPowersOfTen[18]) {
+        int shownDecimals = fractionDigits;
+        if (decimals < fractionDigits) {
+          const std::uint64_t unit = kPowersOfTen[fractionDigits - decimals];
+          const std::uint64_t rest = digits % unit;
+          digits /= unit;
+          if (rest >= unit / 2) ++digits;
+          shownDecimals = decimals;
+        }
+        const std::uint64_t scale = kPowersOfTen[shownDecimals];
+        p = PutDigits(digits / scale, 2, p);
+        if (decimals > 0) {
+          *p++ = '.';
+          p = PutDigits(digits % scale, shownDecimals, p);
+          for (int i = shownDecimals; i < decimals; ++i) *p++ = '0';
+        }
+        result.length = static_cast<std::size_t>(p - result.text);
+        return result;
+      }
     }
   }
+  char fixed[kFixedCharsMax];
+  std::size_t length = WriteFixed(seconds, decimals, fixed);
+  std::string fallback;
+  std::string_view text(fixed, length);
+  if (length == 0) {  // not reached for seconds below 60
+    fallback = FormatFixed(seconds, decimals);
+    text = std::string_view(fallback).substr(0, kFixedCharsMax);
+  }
+  std::size_t integerDigits = 0;  // the text is digits, then "." and decimals
+  while (integerDigits < text.size() && text[integerDigits] != '.') ++integerDigits;
+  for (std::size_t i = integerDigits; i < 2; ++i) *p++ = '0';
+  std::memcpy(p, text.data(), text.size());
+  p += text.size();
+  result.length = static_cast<std::size_t>(p - result.text);
+  return result;
+}
+
+// The picture "#." + N "#" on fixed notation in place: trailing zeros and a
+// trailing point dropped, no zero before the point below 1 in magnitude; 0
+// stays "0". Returns the remaining text.
+std::string_view DropOptionalDigits(char* text, std::size_t length) {
+  if (std::memchr(text, '.', length) != nullptr) {
+    while (text[length - 1] == '0') --length;
+    if (text[length - 1] == '.') --length;
+  }
+  if (length > 1) {
+    if (text[0] == '0' && text[1] == '.') return {text + 1, length - 1};
+    if (length > 2 && text[0] == '-' && text[1] == '0' && text[2] == '.') {
+      text[1] = '-';
+      return {text + 1, length - 1};
+    }
+  }
+  return {text, length};
+}
+
+// The general form of digits with at most 15 significant digits, as
+// `FormatGeneral` writes them: plain notation from 0.001 up to 15 integer
+// digits, exponent form otherwise (left to `FormatGeneral`).
+void StoreGeneral(const DecimalDigits& d, std::string& slot) {
+  if (d.kind != DecimalDigits::Kind::kFinite || d.count == 0 || d.count > 15 || d.exponent > 15 ||
+      d.exponent < -3) {
+    slot = FormatGeneral(d);
+    return;
+  }
+  char buffer[40];
+  char* p = buffer;
+  if (d.negative) *p++ = '-';
+  if (d.exponent <= 0) {
+    *p++ = '0';
+    *p++ = '.';
+    for (int i = d.exponent; i < 0; ++i) *p++ = '0';
+    std::memcpy(p, d.digits.data(), d.count);
+    p += d.count;
+  } else {
+    const int integerDigits = std::min(d.count, d.exponent);
+    std::memcpy(p, d.digits.data(), integerDigits);
+    p += integerDigits;
+    for (int i = d.count; i < d.exponent; ++i) *p++ = '0';
+    if (d.count > d.exponent) {
+      *p++ = '.';
+      std::memcpy(p, d.digits.data() + d.exponent, d.count - d.exponent);
+      p += d.count - d.exponent;
+    }
+  }
+  slot.assign(buffer, static_cast<std::size_t>(p - buffer));
+}
+
+// A short constant piece of a slot text, kept in a block that is copied whole
+// (see `SlotText`).
+struct Piece {
+  char bytes[32] = {};
+  std::size_t size = 0;
+};
+
+constexpr Piece MakePiece(std::string_view text) {
+  Piece piece;
+  for (std::size_t i = 0; i < text.size(); ++i) piece.bytes[i] = text[i];
+  piece.size = text.size();
+  return piece;
 }
 
 struct AxisStyle {
   int base;  // 0 latitude, 1 longitude
   int degreeWidth;
-  std::string_view prefixPositive, prefixNegative;  // style 0
-  std::string_view suffixPositive, suffixNegative;  // style 1
-  std::string_view kanjiPositive, kanjiNegative;    // style 2
+  Piece prefixPositive, prefixNegative;  // style 0
+  Piece suffixPositive, suffixNegative;  // style 1
+  Piece kanjiPositive, kanjiNegative;    // style 2
 };
 
-constexpr AxisStyle kLatitudeStyle{0, 2, "N ", "S ", " N", " S", "北緯", "南緯"};
-constexpr AxisStyle kLongitudeStyle{1, 3, "E ", "W ", "E", " W", "東経", "西経"};
+constexpr AxisStyle kLatitudeStyle{0,
+                                   2,
+                                   MakePiece("N "),
+                                   MakePiece("S "),
+                                   MakePiece(" N"),
+                                   MakePiece(" S"),
+                                   MakePiece("北緯"),
+                                   MakePiece("南緯")};
+constexpr AxisStyle kLongitudeStyle{1,
+                                    3,
+                                    MakePiece("E "),
+                                    MakePiece("W "),
+                                    MakePiece("E"),
+                                    MakePiece(" W"),
+                                    MakePiece("東経"),
+                                    MakePiece("西経")};
+
+constexpr Piece kHalfWidthDegreePiece = MakePiece(kHalfWidthDegree);
+constexpr Piece kSurveyDegreePointPiece = MakePiece(kSurveyDegreePoint);
+constexpr Piece kSurveyMinutePiece = MakePiece(kSurveyMinute);
+constexpr Piece kSurveySecondPiece = MakePiece(kSurveySecond);
+constexpr Piece kDegreeKanjiPiece = MakePiece("度");
+constexpr Piece kMinuteKanjiPiece = MakePiece("分");
+constexpr Piece kSecondKanjiPiece = MakePiece("秒");
 
 // A slot text put together in a fixed buffer and stored with one assign; the
 // longest slot is far below the capacity (seconds have at most 18 decimals).
+// Pieces are copied in whole 32-byte blocks, which the compiler does with a
+// few moves instead of a library call: every source is readable that far
+// and the buffer has room for the overrun.
 class SlotText {
  public:
   void put(char c) { buffer_[length_++] = c; }
-  void put(std::string_view text) {
-    std::memcpy(buffer_ + length_, text.data(), text.size());
-    length_ += text.size();
+  void put(const Piece& piece) { putBlocks(piece.bytes, piece.size); }
+  void put(const SlotText& text) { putBlocks(text.buffer_, text.length_); }
+  void put(const SecondsText& seconds, std::size_t from, std::size_t count) {
+    putBlocks(seconds.text + from, count);
   }
-  // Non-negative integer with at least `width` characters, padded on the left
-  // with `pad`: blanks for "%0:2d", zeros for "%1:.2d".
+  // Non-negative integer below 1000 with at least `width` characters, padded
+  // on the left with `pad`: blanks for "%0:2d", zeros for "%1:.2d".
   void putPadded(int value, int width, char pad) {
-    char digits[12];
-    int count = 0;
-    unsigned v = static_cast<unsigned>(value);
-    do {
-      digits[count++] = static_cast<char>('0' + v % 10);
-      v /= 10;
-    } while (v > 0);
-    for (int i = count; i < width; ++i) buffer_[length_++] = pad;
-    while (count > 0) buffer_[length_++] = digits[--count];
+    const int digits = value >= 100 ? 3 : value >= 10 ? 2 : 1;
+    for (int i = digits; i < width; ++i) buffer_[length_++] = pad;
+    if (digits == 3) buffer_[length_++] = static_cast<char>('0' + value / 100);
+    if (digits >= 2) buffer_[length_++] = static_cast<char>('0' + value / 10 % 10);
+    buffer_[length_++] = static_cast<char>('0' + value % 10);
   }
-  std::string_view view() const { return {buffer_, length_}; }
   void storeIn(std::string& slot) const { slot.assign(buffer_, length_); }
 
  private:
-  char buffer_[96];
+  static constexpr std::size_t kBlock = 32;
+  // `source` must be readable up to `count` rounded up to whole blocks.
+  void putBlocks(const char* source, std::size_t count) {
+    for (std::size_t done = 0; done < count; done += kBlock) {
+      std::memcpy(buffer_ + length_ + done, source + done, kBlock);
+    }
+    length_ += count;
+  }
+
+  char buffer_[128];
   std::size_t length_ = 0;
 };
+static_assert(sizeof(SecondsText::text) >= 2 * 32 + 2, "seconds are read in whole blocks");
 
 // The decimal degrees of slot 0/1 as digits: up to 15 significant digits, the
 // general form's precision. A decimal text that has no more digits than that
@@ -115,22 +276,24 @@ DecimalDigits GeneralDigits(const AxisReading& reading) {
 void WriteAxis(const AxisReading& reading, const DecimalDigits& general, const AxisStyle& style,
                int secondDigits, LatLonTextSet& set) {
   const int base = style.base;
-  set[base] = FormatGeneral(general);
+  StoreGeneral(general, set[base]);
 
   int degrees = std::abs(reading.dms.degrees);
   int minutes = reading.dms.minutes;
-  std::string seconds = SecondsText(reading.dms.seconds, secondDigits);
-  if (IsSixtySeconds(seconds)) {  // rounding reached a full minute: carry
-    seconds = SecondsText(0, secondDigits);
+  SecondsText secondsText = MakeSecondsText(reading.dms.seconds, secondDigits);
+  if (secondsText.isSixty()) {  // rounding reached a full minute: carry
+    secondsText = MakeSecondsText(0, secondDigits);
     if (++minutes == 60) {
       minutes = 0;
       ++degrees;
     }
   }
   const bool negative = reading.value < 0;
+  const std::size_t secondsLength = secondsText.length;
 
   // The numbers as the formats print them: "%0:2d" (blank-padded degrees),
-  // "%0:.2d" (zero-padded degrees) and "%1:.2d" (minutes).
+  // "%0:.2d" (zero-padded degrees) and "%1:.2d" (minutes). Degrees stay
+  // below 1000: the reader keeps them within 180.
   SlotText blankDegrees;
   SlotText zeroDegrees;
   SlotText twoDigitMinutes;
@@ -138,51 +301,57 @@ void WriteAxis(const AxisReading& reading, const DecimalDigits& general, const A
   zeroDegrees.putPadded(degrees, style.degreeWidth, '0');
   twoDigitMinutes.putPadded(minutes, 2, '0');
 
-  {  // styles 0 and 1: "%0:2dﾟ%1:.2d'" + seconds + double quote
+  {  // style 0: "N " + "%0:2dﾟ%1:.2d'" + seconds + double quote
     SlotText style0;
-    SlotText style1;
     style0.put(negative ? style.prefixNegative : style.prefixPositive);
-    for (SlotText* text : {&style0, &style1}) {
-      text->put(blankDegrees.view());
-      text->put(kHalfWidthDegree);
-      text->put(twoDigitMinutes.view());
-      text->put('\'');
-      text->put(seconds);
-      text->put('"');
-    }
-    style1.put(negative ? style.suffixNegative : style.suffixPositive);
+    style0.put(blankDegrees);
+    style0.put(kHalfWidthDegreePiece);
+    style0.put(twoDigitMinutes);
+    style0.put('\'');
+    style0.put(secondsText, 0, secondsLength);
+    style0.put('"');
     style0.storeIn(set[2 + base]);
+  }
+  {  // style 1: the same numbers with the hemisphere after them
+    SlotText style1;
+    style1.put(blankDegrees);
+    style1.put(kHalfWidthDegreePiece);
+    style1.put(twoDigitMinutes);
+    style1.put('\'');
+    style1.put(secondsText, 0, secondsLength);
+    style1.put('"');
+    style1.put(negative ? style.suffixNegative : style.suffixPositive);
     style1.storeIn(set[4 + base]);
   }
   {  // style 2: "北緯" + "%0:2d度%1:.2d分" + seconds + "秒"
     SlotText style2;
     style2.put(negative ? style.kanjiNegative : style.kanjiPositive);
-    style2.put(blankDegrees.view());
-    style2.put("度");
-    style2.put(twoDigitMinutes.view());
-    style2.put("分");
-    style2.put(seconds);
-    style2.put("秒");
+    style2.put(blankDegrees);
+    style2.put(kDegreeKanjiPiece);
+    style2.put(twoDigitMinutes);
+    style2.put(kMinuteKanjiPiece);
+    style2.put(secondsText, 0, secondsLength);
+    style2.put(kSecondKanjiPiece);
     style2.storeIn(set[6 + base]);
   }
   {  // style 3: "%0:.2d%1:.2d" + seconds, signed
     SlotText style3;
     if (negative) style3.put('-');
-    style3.put(zeroDegrees.view());
-    style3.put(twoDigitMinutes.view());
-    style3.put(seconds);
+    style3.put(zeroDegrees);
+    style3.put(twoDigitMinutes);
+    style3.put(secondsText, 0, secondsLength);
     style3.storeIn(set[8 + base]);
   }
   {  // style 4: "%0:.2d°.%1:.2d′" + seconds with "″" for the point, signed
     SlotText style4;
     if (negative) style4.put('-');
-    style4.put(zeroDegrees.view());
-    style4.put(kSurveyDegreePoint);
-    style4.put(twoDigitMinutes.view());
-    style4.put(kSurveyMinute);
-    style4.put(std::string_view(seconds).substr(0, 2));
-    style4.put(kSurveySecond);
-    if (seconds.size() > 3) style4.put(std::string_view(seconds).substr(3));
+    style4.put(zeroDegrees);
+    style4.put(kSurveyDegreePointPiece);
+    style4.put(twoDigitMinutes);
+    style4.put(kSurveyMinutePiece);
+    style4.put(secondsText, 0, 2);
+    style4.put(kSurveySecondPiece);
+    if (secondsLength > 3) style4.put(secondsText, 3, secondsLength - 3);
     style4.storeIn(set[10 + base]);
   }
 }
@@ -196,13 +365,47 @@ void WriteDefaultStyle(int base, const DecimalDigits& general, const DisplayForm
     return;
   }
   const int decimals = DecimalDigitsOf(settings);
-  std::string text = FormatFixed(general, decimals);
-  if (settings.zeroFill) {
-    if (text.size() < 20) text.insert(0, 20 - text.size(), ' ');  // "%20.Nf"
-  } else {
-    DropOptionalDigits(text);
+  constexpr std::size_t kFieldWidth = 20;  // "%20.Nf"
+  char buffer[kFieldWidth + kFixedCharsMax];
+  char* const fixed = buffer + kFieldWidth;
+  const std::size_t length = WriteFixed(general, decimals, fixed);
+  if (length == 0) {  // beyond the plain fixed form: the general path
+    std::string text = FormatFixed(general, decimals);
+    if (settings.zeroFill) {
+      if (text.size() < kFieldWidth) text.insert(0, kFieldWidth - text.size(), ' ');
+    } else {
+      text = std::string(DropOptionalDigits(text.data(), text.size()));
+    }
+    set[12 + base] = std::move(text);
+    return;
   }
-  set[12 + base] = std::move(text);
+  if (settings.zeroFill) {
+    const std::size_t pad = length < kFieldWidth ? kFieldWidth - length : 0;
+    std::memset(fixed - pad, ' ', pad);
+    set[12 + base].assign(fixed - pad, length + pad);
+  } else {
+    set[12 + base].assign(DropOptionalDigits(fixed, length));
+  }
+}
+
+// The value `PairToDecimalText` formats: a decimal text keeps its own value;
+// other notations go through their decimal-degree text (slot 0/1), as every
+// other command sees them.
+long double DecimalValueOf(const AxisReading& reading) {
+  if (reading.notation == CoordinateNotation::kDecimal) return reading.value;
+  return ParseDecimal(FormatGeneral(GeneralDigits(reading))).value_or(reading.value);
+}
+
+// "%20.Nf": fixed notation right-aligned in 20 characters.
+std::string FixedInField(long double value, int decimals) {
+  constexpr std::size_t kFieldWidth = 20;
+  char buffer[kFieldWidth + kFixedCharsMax];
+  char* const fixed = buffer + kFieldWidth;
+  const std::size_t length = WriteFixed(value, decimals, fixed);
+  if (length == 0) return FormatFixedWidth(value, static_cast<int>(kFieldWidth), decimals);
+  const std::size_t pad = length < kFieldWidth ? kFieldWidth - length : 0;
+  std::memset(fixed - pad, ' ', pad);
+  return std::string(fixed - pad, length + pad);
 }
 
 void ClearAll(LatLonTextSet& texts) {
@@ -272,18 +475,19 @@ LatLonTextPair LatLonTo60Text(std::string_view latitudeText, std::string_view lo
 
 LatLonTextPair PairToDecimalText(std::string_view latitudeText, std::string_view longitudeText,
                                  const DisplayFormatSettings& settings) {
-  LatLonTextSet texts;
-  const PairReading pair = ConvertPair(latitudeText, longitudeText, settings, texts);
-  if (!pair.ok) return {};
-  // A decimal text keeps its own value; other notations go through their
-  // decimal-degree text, as every other command sees them.
-  const auto valueOf = [&](const AxisReading& reading, int slot) -> long double {
-    if (reading.notation == CoordinateNotation::kDecimal) return reading.value;
-    return ParseDecimal(texts[slot]).value_or(reading.value);
-  };
-  const int decimals = DecimalDigitsOf(settings);
-  return {true, FormatFixedWidth(valueOf(pair.latitude, 0), 20, decimals),
-          FormatFixedWidth(valueOf(pair.longitude, 1), 20, decimals)};
+  // Only the two decimal texts are needed: the pair is read as the validity
+  // test reads it, without writing the other notations.
+  try {
+    if (latitudeText.empty() || longitudeText.empty()) return {};
+    const AxisReading latitude = ReadLatitude(latitudeText);
+    const AxisReading longitude = ReadLongitude(longitudeText);
+    if (!latitude.usable || !longitude.usable) return {};
+    const int decimals = DecimalDigitsOf(settings);
+    return {true, FixedInField(DecimalValueOf(latitude), decimals),
+            FixedInField(DecimalValueOf(longitude), decimals)};
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 LatLonTextPair FormatLatLonDefault(std::string_view latitudeText, std::string_view longitudeText,
