@@ -255,6 +255,19 @@ class MainWindowTest : public QObject {
     QCOMPARE(dialogs_.size(), 1);
   }
 
+  void initialiseAndExitLeavesNoSettingsBehind() {
+    window_->show();
+    window_->importController()->openDemo("名所一覧_ShiftJIS.csv");
+    const QString userFolder = QString::fromStdString(session_->folders.userFolder().string());
+    window_->actions().action("ActionInitializeAll")->trigger();
+    QVERIFY(window_->initialising());
+    window_.reset();
+    QVERIFY(!QFile::exists(userFolder + "/Velmora.Ini"));
+    QVERIFY(!QFile::exists(userFolder + "/前回終了時の状態.csv"));
+    QVERIFY(!QFile::exists(userFolder + "/UsedFileLIst.Json"));
+    window_ = std::make_unique<MainWindow>(*session_);
+  }
+
   void theDatabaseStartsOnlyWhenItsFileIsThere() {
     QVERIFY(!QFile::exists(program_.path() + "/DataBase/GeoCoder.Sqlite"));
     QVERIFY(!window_->openDatabase());
