@@ -1,5 +1,6 @@
 #include "coords/latlon_reader.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -128,25 +129,37 @@ AxisReading ReadAxis(std::string_view original, const AxisRules& rules) {
 
 namespace {
 
-// Truncation toward zero of |x| < 2^31. Converting through double avoids the
-// slow x87 rounding-mode switch; a double that rounded across an integer is
-// corrected by the exact comparison with the long double.
-int TruncateToInt(long double x) {
-  long long t = static_cast<long long>(static_cast<double>(x));
-  if (x >= 0 && t > x) --t;
-  if (x < 0 && t < x) ++t;
-  return static_cast<int>(t);
+// The largest whole number not above x, for 0 <= x < 2^62, as a long double.
+// Adding 2^63 leaves x rounded to a whole number in the 64-bit mantissa, so
+// the value never leaves the FPU (no integer conversion, no rounding-mode
+// switch).
+long double WholePart(long double x) {
+#if LDBL_MANT_DIG == 64
+  constexpr long double kShift = 0x1p63L;
+  long double whole = (x + kShift) - kShift;
+  if (whole > x) whole -= 1;
+  return whole;
+#else
+  return std::floor(x);
+#endif
 }
+
+// A whole number below 2^31 in magnitude as an int, through double (exact
+// there): cheaper than the direct conversion from long double.
+int WholeToInt(long double whole) { return static_cast<int>(static_cast<double>(whole)); }
 
 }  // namespace
 
 DegreesMinutesSeconds SplitDegrees(long double value) {
   DegreesMinutesSeconds dms;
   if (!std::isfinite(value) || std::fabs(value) >= 2e9L) return dms;
-  dms.degrees = TruncateToInt(value);
-  const long double fraction = std::fabs(value) - std::abs(dms.degrees);
-  dms.minutes = TruncateToInt(fraction * 60);
-  dms.seconds = (fraction - dms.minutes / 60.0L) * 3600;
+  const long double magnitude = std::fabs(value);
+  const long double degrees = WholePart(magnitude);
+  const long double fraction = magnitude - degrees;  // exact
+  const long double minutes = WholePart(fraction * 60);
+  dms.degrees = value < 0 ? -WholeToInt(degrees) : WholeToInt(degrees);
+  dms.minutes = WholeToInt(minutes);
+  dms.seconds = (fraction - minutes / 60.0L) * 3600;
   if (dms.seconds < 0) dms.seconds = 0;
   return dms;
 }

@@ -130,9 +130,10 @@ SecondsText MakeSecondsText(long double seconds, int decimals) {
 
 // The picture "#." + N "#" on fixed notation in place: trailing zeros and a
 // trailing point dropped, no zero before the point below 1 in magnitude; 0
-// stays "0". Returns the remaining text.
-std::string_view DropOptionalDigits(char* text, std::size_t length) {
-  if (std::memchr(text, '.', length) != nullptr) {
+// stays "0". `hasPoint`: the text has a decimal point. Returns the
+// remaining text.
+std::string_view DropOptionalDigits(char* text, std::size_t length, bool hasPoint) {
+  if (hasPoint) {
     while (text[length - 1] == '0') --length;
     if (text[length - 1] == '.') --length;
   }
@@ -374,7 +375,8 @@ void WriteDefaultStyle(int base, const DecimalDigits& general, const DisplayForm
     if (settings.zeroFill) {
       if (text.size() < kFieldWidth) text.insert(0, kFieldWidth - text.size(), ' ');
     } else {
-      text = std::string(DropOptionalDigits(text.data(), text.size()));
+      const bool hasPoint = text.find('.') != std::string::npos;
+      text = std::string(DropOptionalDigits(text.data(), text.size(), hasPoint));
     }
     set[12 + base] = std::move(text);
     return;
@@ -384,7 +386,7 @@ void WriteDefaultStyle(int base, const DecimalDigits& general, const DisplayForm
     std::memset(fixed - pad, ' ', pad);
     set[12 + base].assign(fixed - pad, length + pad);
   } else {
-    set[12 + base].assign(DropOptionalDigits(fixed, length));
+    set[12 + base].assign(DropOptionalDigits(fixed, length, decimals > 0));
   }
 }
 
