@@ -235,7 +235,6 @@ class SlotText {
  public:
   void put(char c) { buffer_[length_++] = c; }
   void put(const Piece& piece) { putBlocks(piece.bytes, piece.size); }
-  void put(const SlotText& text) { putBlocks(text.buffer_, text.length_); }
   void put(const SecondsText& seconds, std::size_t from, std::size_t count) {
     putBlocks(seconds.text + from, count);
   }
@@ -294,20 +293,19 @@ void WriteAxis(const AxisReading& reading, const DecimalDigits& general, const A
 
   // The numbers as the formats print them: "%0:2d" (blank-padded degrees),
   // "%0:.2d" (zero-padded degrees) and "%1:.2d" (minutes). Degrees stay
-  // below 1000: the reader keeps them within 180.
-  SlotText blankDegrees;
-  SlotText zeroDegrees;
-  SlotText twoDigitMinutes;
-  blankDegrees.putPadded(degrees, style.degreeWidth, ' ');
-  zeroDegrees.putPadded(degrees, style.degreeWidth, '0');
-  twoDigitMinutes.putPadded(minutes, 2, '0');
+  // below 1000: the reader keeps them within 180. They are written into each
+  // slot rather than copied, which keeps the copies to text written well
+  // before.
+  const auto putBlankDegrees = [&](SlotText& text) { text.putPadded(degrees, style.degreeWidth, ' '); };
+  const auto putZeroDegrees = [&](SlotText& text) { text.putPadded(degrees, style.degreeWidth, '0'); };
+  const auto putMinutes = [&](SlotText& text) { text.putPadded(minutes, 2, '0'); };
 
   {  // style 0: "N " + "%0:2dﾟ%1:.2d'" + seconds + double quote
     SlotText style0;
     style0.put(negative ? style.prefixNegative : style.prefixPositive);
-    style0.put(blankDegrees);
+    putBlankDegrees(style0);
     style0.put(kHalfWidthDegreePiece);
-    style0.put(twoDigitMinutes);
+    putMinutes(style0);
     style0.put('\'');
     style0.put(secondsText, 0, secondsLength);
     style0.put('"');
@@ -315,9 +313,9 @@ void WriteAxis(const AxisReading& reading, const DecimalDigits& general, const A
   }
   {  // style 1: the same numbers with the hemisphere after them
     SlotText style1;
-    style1.put(blankDegrees);
+    putBlankDegrees(style1);
     style1.put(kHalfWidthDegreePiece);
-    style1.put(twoDigitMinutes);
+    putMinutes(style1);
     style1.put('\'');
     style1.put(secondsText, 0, secondsLength);
     style1.put('"');
@@ -327,9 +325,9 @@ void WriteAxis(const AxisReading& reading, const DecimalDigits& general, const A
   {  // style 2: "北緯" + "%0:2d度%1:.2d分" + seconds + "秒"
     SlotText style2;
     style2.put(negative ? style.kanjiNegative : style.kanjiPositive);
-    style2.put(blankDegrees);
+    putBlankDegrees(style2);
     style2.put(kDegreeKanjiPiece);
-    style2.put(twoDigitMinutes);
+    putMinutes(style2);
     style2.put(kMinuteKanjiPiece);
     style2.put(secondsText, 0, secondsLength);
     style2.put(kSecondKanjiPiece);
@@ -338,17 +336,17 @@ void WriteAxis(const AxisReading& reading, const DecimalDigits& general, const A
   {  // style 3: "%0:.2d%1:.2d" + seconds, signed
     SlotText style3;
     if (negative) style3.put('-');
-    style3.put(zeroDegrees);
-    style3.put(twoDigitMinutes);
+    putZeroDegrees(style3);
+    putMinutes(style3);
     style3.put(secondsText, 0, secondsLength);
     style3.storeIn(set[8 + base]);
   }
   {  // style 4: "%0:.2d°.%1:.2d′" + seconds with "″" for the point, signed
     SlotText style4;
     if (negative) style4.put('-');
-    style4.put(zeroDegrees);
+    putZeroDegrees(style4);
     style4.put(kSurveyDegreePointPiece);
-    style4.put(twoDigitMinutes);
+    putMinutes(style4);
     style4.put(kSurveyMinutePiece);
     style4.put(secondsText, 0, 2);
     style4.put(kSurveySecondPiece);
