@@ -364,6 +364,13 @@ void WriteDefaultStyle(int base, const DecimalDigits& general, const DisplayForm
     return;
   }
   const int decimals = DecimalDigitsOf(settings);
+  if (!settings.zeroFill && general.kind == DecimalDigits::Kind::kFinite && general.count > 0 &&
+      general.exponent >= 1 && general.exponent <= 15 && general.count - general.exponent <= decimals) {
+    // No digit to round and at least one integer digit: the optional-digit
+    // picture gives the general form of slot 0 (1).
+    set[12 + base] = set[base];
+    return;
+  }
   constexpr std::size_t kFieldWidth = 20;  // "%20.Nf"
   char buffer[kFieldWidth + kFixedCharsMax];
   char* const fixed = buffer + kFieldWidth;
@@ -412,36 +419,30 @@ void ClearAll(LatLonTextSet& texts) {
   for (std::string& slot : texts.slots) slot.clear();
 }
 
-struct PairReading {
+// Reads both texts and fills `texts` (all empty on failure); returns ok.
+bool ConvertPair(std::string_view latitudeText, std::string_view longitudeText,
+                 const DisplayFormatSettings& settings, LatLonTextSet& texts) {
   bool ok = false;
-  AxisReading latitude;
-  AxisReading longitude;
-};
-
-// Reads both texts and fills `texts` (all empty on failure).
-PairReading ConvertPair(std::string_view latitudeText, std::string_view longitudeText,
-                        const DisplayFormatSettings& settings, LatLonTextSet& texts) {
-  PairReading pair;
   try {
     if (!latitudeText.empty() && !longitudeText.empty()) {
-      pair.latitude = ReadLatitude(latitudeText);
-      pair.longitude = ReadLongitude(longitudeText);
-    }
-    if (pair.latitude.usable && pair.longitude.usable) {
-      const int secondDigits = SecondDigitsOf(settings);
-      const DecimalDigits latitude = GeneralDigits(pair.latitude);
-      const DecimalDigits longitude = GeneralDigits(pair.longitude);
-      WriteAxis(pair.latitude, latitude, kLatitudeStyle, secondDigits, texts);
-      WriteAxis(pair.longitude, longitude, kLongitudeStyle, secondDigits, texts);
-      WriteDefaultStyle(0, latitude, settings, texts);
-      WriteDefaultStyle(1, longitude, settings, texts);
-      pair.ok = true;
+      const AxisReading latitudeReading = ReadLatitude(latitudeText);
+      const AxisReading longitudeReading = ReadLongitude(longitudeText);
+      if (latitudeReading.usable && longitudeReading.usable) {
+        const int secondDigits = SecondDigitsOf(settings);
+        const DecimalDigits latitude = GeneralDigits(latitudeReading);
+        const DecimalDigits longitude = GeneralDigits(longitudeReading);
+        WriteAxis(latitudeReading, latitude, kLatitudeStyle, secondDigits, texts);
+        WriteAxis(longitudeReading, longitude, kLongitudeStyle, secondDigits, texts);
+        WriteDefaultStyle(0, latitude, settings, texts);
+        WriteDefaultStyle(1, longitude, settings, texts);
+        ok = true;
+      }
     }
   } catch (const std::exception&) {
-    pair.ok = false;
+    ok = false;
   }
-  if (!pair.ok) ClearAll(texts);
-  return pair;
+  if (!ok) ClearAll(texts);
+  return ok;
 }
 
 }  // namespace
@@ -449,13 +450,13 @@ PairReading ConvertPair(std::string_view latitudeText, std::string_view longitud
 LatLonConversion ConvertLatLonText(std::string_view latitudeText, std::string_view longitudeText,
                                    const DisplayFormatSettings& settings) {
   LatLonConversion conversion;
-  conversion.ok = ConvertPair(latitudeText, longitudeText, settings, conversion.texts).ok;
+  conversion.ok = ConvertPair(latitudeText, longitudeText, settings, conversion.texts);
   return conversion;
 }
 
 bool ConvertLatLonText(std::string_view latitudeText, std::string_view longitudeText,
                        const DisplayFormatSettings& settings, LatLonTextSet& reused) {
-  return ConvertPair(latitudeText, longitudeText, settings, reused).ok;
+  return ConvertPair(latitudeText, longitudeText, settings, reused);
 }
 
 LatLonTextPair CheckLatLon(std::string_view latitudeText, std::string_view longitudeText,
