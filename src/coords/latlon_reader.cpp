@@ -19,11 +19,18 @@ constexpr std::string_view kWestKanji = "\xE8\xA5\xBF";         // "西"
 
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsAscii(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
+// True when `ToHalfWidth` could change the text: it holds a lead of the
+// UTF-8 forms U+FF00-U+FF7F (bytes EF BC, EF BD) or the ideographic space
+// (E3 80 80). Other texts fold to themselves, so no copy is needed.
+bool HasFullWidthForm(std::string_view text) {
+  for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0xE3) continue;
+    const unsigned char second = static_cast<unsigned char>(text[i + 1]);
+    if (lead == 0xEF && (second == 0xBC || second == 0xBD)) return true;
+    if (lead == 0xE3 && second == 0x80 && static_cast<unsigned char>(text[i + 2]) == 0x80) return true;
   }
-  return true;
+  return false;
 }
 
 // A run of ASCII digits as a non-negative integer; runs too long for any valid
@@ -197,7 +204,8 @@ SexagesimalReading ReadSexagesimal(std::string_view text) {
   SexagesimalReading result;
   if (text.empty()) return result;
 
-  std::string folded;
+  std::string foldedStorage;
+  std::string_view folded = text;
   const std::size_t degreePoint = text.find(kDegreeMarkThenPoint);
   if (degreePoint != std::string_view::npos) {
     // "°." reads as "°", and then the first "″" as the decimal point.
@@ -212,11 +220,11 @@ SexagesimalReading ReadSexagesimal(std::string_view text) {
       withPoint.append(surveying, secondMark + kSecondMark.size());
       surveying = std::move(withPoint);
     }
-    folded = ToHalfWidth(surveying);
-  } else if (IsAscii(text)) {
-    folded.assign(text);
-  } else {
-    folded = ToHalfWidth(text);
+    foldedStorage = ToHalfWidth(surveying);
+    folded = foldedStorage;
+  } else if (HasFullWidthForm(text)) {
+    foldedStorage = ToHalfWidth(text);
+    folded = foldedStorage;
   }
   result.leadingMinus = !folded.empty() && folded[0] == '-';
 
@@ -228,7 +236,7 @@ SexagesimalReading ReadSexagesimal(std::string_view text) {
   const auto takeRun = [&](auto belongs) {
     const std::size_t start = i;
     while (i < n && belongs(folded[i])) ++i;
-    return std::string_view(folded).substr(start, i - start);
+    return folded.substr(start, i - start);
   };
   skipNonDigits();
   const std::string_view degreesRun = takeRun(IsAsciiDigit);
