@@ -185,5 +185,43 @@ TEST(LatLonReader, ReadsEveryNotationOfOneAxis) {
   }
 }
 
+TEST(LatLonReader, FullWidthFormsAnywhereReadAsTheirAsciiEquivalents) {
+  struct Row {
+    const char* name;
+    const char* text;
+    const char* ascii;
+  };
+  const Row rows[] = {
+      {"ideographic spaces between numbers",
+       "35\u3000"
+       "41\u3000"
+       "22.5",
+       "35 41 22.5"},
+      {"full-width minutes", "35 \uFF14\uFF11 22.5", "35 41 22.5"},
+      {"full-width seconds after half-width marks",
+       "35\uFF9F"
+       "41'\uFF12\uFF12.5\"",
+       "35\uFF9F"
+       "41'22.5\""},
+      {"half-width katakana only",
+       "35\uFF9F"
+       "41'22.5\"",
+       "35 41 22.5"},
+      {"kanji with full-width minus",
+       "\uFF0D"
+       "35\u5EA6"
+       "41\u5206"
+       "22.5\u79D2",
+       "-35 41 22.5"},
+  };
+  for (const Row& row : rows) {
+    const AxisReading folded = ReadLatitude(row.text);
+    const AxisReading ascii = ReadLatitude(row.ascii);
+    ASSERT_TRUE(folded.usable) << row.name;
+    EXPECT_EQ(folded.value, ascii.value) << row.name;
+    EXPECT_EQ(folded.notation, CoordinateNotation::kSexagesimal) << row.name;
+  }
+}
+
 }  // namespace
 }  // namespace velmora
