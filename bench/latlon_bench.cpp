@@ -84,6 +84,21 @@ void BM_CheckLatLonDecimal(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The per-row call of the "⇒10進" command: only the two decimal texts.
+void ToDecimalText(benchmark::State& state, int slot) {
+  const std::vector<TextPair> pairs = SamplePairs(slot);
+  const velmora::DisplayFormatSettings settings;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const TextPair& pair = pairs[i++ & 4095];
+    velmora::LatLonTextPair result = velmora::PairToDecimalText(pair.lat, pair.lon, settings);
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+void BM_PairToDecimalTextDecimal(benchmark::State& state) { ToDecimalText(state, -1); }
+void BM_PairToDecimalTextKanji(benchmark::State& state) { ToDecimalText(state, 6); }
+
 }  // namespace
 
 BENCHMARK(BM_ConvertDecimal);
@@ -95,5 +110,7 @@ BENCHMARK(BM_ConvertSexagesimalKanji);
 BENCHMARK(BM_ConvertPacked);
 BENCHMARK(BM_ConvertSurveying);
 BENCHMARK(BM_CheckLatLonDecimal);
+BENCHMARK(BM_PairToDecimalTextDecimal);
+BENCHMARK(BM_PairToDecimalTextKanji);
 
 BENCHMARK_MAIN();

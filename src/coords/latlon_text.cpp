@@ -400,7 +400,9 @@ void WriteDefaultStyle(int base, const DecimalDigits& general, const DisplayForm
 // other command sees them.
 long double DecimalValueOf(const AxisReading& reading) {
   if (reading.notation == CoordinateNotation::kDecimal) return reading.value;
-  return ParseDecimal(FormatGeneral(GeneralDigits(reading))).value_or(reading.value);
+  // The value of those digits: reading the text back rounds the same exact
+  // decimal number once, so it gives the same long double.
+  return ValueOf(GeneralDigits(reading));
 }
 
 // "%20.Nf": fixed notation right-aligned in 20 characters.
