@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/cli_command.h"
+#include "cli/display_format_options.h"
 #include "common/display_format_settings.h"
 #include "common/number_format.h"
 #include "coords/latlon_text.h"
@@ -32,12 +33,6 @@ struct LatLonOptions {
   std::vector<std::string> positional;
 };
 
-std::optional<int> IntegerInRange(const std::string& text, int low, int high) {
-  const auto value = ParseInteger(text);
-  if (!value || *value < low || *value > high) return std::nullopt;
-  return static_cast<int>(*value);
-}
-
 // nullopt after writing the reason to err.
 std::optional<LatLonOptions> ParseOptions(const std::vector<std::string>& args, std::ostream& err) {
   LatLonOptions options;
@@ -48,35 +43,10 @@ std::optional<LatLonOptions> ParseOptions(const std::vector<std::string>& args, 
       options.positional.push_back(arg);
       continue;
     }
-    struct NumericOption {
-      const char* name;
-      int low, high;
-      int* target;
-    };
-    const NumericOption numeric[] = {
-        {"--digits", 0, DisplayFormatRanges::kDecimalDigitsMax, &options.settings.decimalDigits},
-        {"--sec-digits", 0, DisplayFormatRanges::kSecondDigitsMax, &options.settings.secondDigits},
-        {"--style", 0, DisplayFormatRanges::kLatLonStyleMax, &options.settings.latLonStyle},
-        {"--sexa-style", 0, DisplayFormatRanges::kSexagesimalStyleMax, &options.settings.sexagesimalStyle},
-    };
-    bool matched = false;
-    for (const NumericOption& option : numeric) {
-      if (arg != option.name) continue;
-      matched = true;
-      const std::optional<int> value =
-          i + 1 < args.size() ? IntegerInRange(args[i + 1], option.low, option.high) : std::nullopt;
-      if (!value) {
-        err << "latlon: " << option.name << " needs an integer from " << option.low << " to " << option.high
-            << "\n";
-        return std::nullopt;
-      }
-      *option.target = *value;
-      ++i;
-    }
-    if (matched) continue;
-    if (arg == "--zero-fill") {
-      options.settings.zeroFill = true;
-    } else if (arg == "--batch") {
+    const OptionMatch match = ReadDisplayFormatOption(args, i, options.settings, true, "latlon", err);
+    if (match == OptionMatch::Invalid) return std::nullopt;
+    if (match == OptionMatch::Consumed) continue;
+    if (arg == "--batch") {
       options.batch = true;
     } else if (arg == "--") {
       optionsEnded = true;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cli/cli_command.h"
+#include "cli/display_format_options.h"
 #include "cli/scripted_answers.h"
 #include "common/display_format_settings.h"
 #include "common/folders.h"
@@ -45,12 +46,6 @@ struct FormatRunOptions {
   std::string out;
 };
 
-std::optional<int> IntegerInRange(const std::string& text, int low, int high) {
-  const auto value = ParseInteger(text);
-  if (!value || *value < low || *value > high) return std::nullopt;
-  return static_cast<int>(*value);
-}
-
 // nullopt after writing the reason to err.
 std::optional<FormatRunOptions> ParseOptions(const std::vector<std::string>& args, std::string_view name,
                                              std::ostream& err) {
@@ -58,34 +53,10 @@ std::optional<FormatRunOptions> ParseOptions(const std::vector<std::string>& arg
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool hasValue = i + 1 < args.size();
-    struct NumericOption {
-      const char* name;
-      int low, high;
-      int* target;
-    };
-    const NumericOption numeric[] = {
-        {"--digits", 0, DisplayFormatRanges::kDecimalDigitsMax, &options.settings.decimalDigits},
-        {"--sec-digits", 0, DisplayFormatRanges::kSecondDigitsMax, &options.settings.secondDigits},
-        {"--sexa-style", 0, DisplayFormatRanges::kSexagesimalStyleMax, &options.settings.sexagesimalStyle},
-    };
-    bool matched = false;
-    for (const NumericOption& option : numeric) {
-      if (arg != option.name) continue;
-      matched = true;
-      const std::optional<int> value =
-          hasValue ? IntegerInRange(args[i + 1], option.low, option.high) : std::nullopt;
-      if (!value) {
-        err << name << ": " << option.name << " needs an integer from " << option.low << " to " << option.high
-            << "\n";
-        return std::nullopt;
-      }
-      *option.target = *value;
-      ++i;
-    }
-    if (matched) continue;
-    if (arg == "--zero-fill") {
-      options.settings.zeroFill = true;
-    } else if ((arg == "--lat" || arg == "--lon") && hasValue) {
+    const OptionMatch match = ReadDisplayFormatOption(args, i, options.settings, false, name, err);
+    if (match == OptionMatch::Invalid) return std::nullopt;
+    if (match == OptionMatch::Consumed) continue;
+    if ((arg == "--lat" || arg == "--lon") && hasValue) {
       (arg == "--lat" ? options.latLetters : options.lonLetters) = args[++i];
     } else if (arg == "--title" && hasValue && (args[i + 1] == "on" || args[i + 1] == "off")) {
       options.titleRow = args[++i] == "on";

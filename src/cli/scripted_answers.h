@@ -11,16 +11,21 @@ namespace velmora::cli {
 class StreamContext : public grid::CommandContext {
  public:
   explicit StreamContext(std::ostream& err) : err_(err) {}
-  grid::MessageAnswer message(grid::MessageKind kind, std::string_view text, grid::MessageButtons buttons) override {
+  grid::MessageAnswer message(grid::MessageKind kind, std::string_view text,
+                              grid::MessageButtons buttons) override {
     err_ << text << "\n";
     switch (buttons) {
       case grid::MessageButtons::Ok:
       case grid::MessageButtons::OkCancel:
-      case grid::MessageButtons::OkAbort: return grid::MessageAnswer::Ok;
-      case grid::MessageButtons::Cancel: return grid::MessageAnswer::Cancel;
-      case grid::MessageButtons::Abort: return grid::MessageAnswer::Abort;
+      case grid::MessageButtons::OkAbort:
+        return grid::MessageAnswer::Ok;
+      case grid::MessageButtons::Cancel:
+        return grid::MessageAnswer::Cancel;
+      case grid::MessageButtons::Abort:
+        return grid::MessageAnswer::Abort;
       case grid::MessageButtons::YesCancel:
-      case grid::MessageButtons::YesNo: return grid::MessageAnswer::Yes;
+      case grid::MessageButtons::YesNo:
+        return grid::MessageAnswer::Yes;
     }
     return grid::MessageAnswer::Ok;
   }
