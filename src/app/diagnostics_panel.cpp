@@ -4,6 +4,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "grid/edit_history.h"
+
 namespace velmora::app {
 
 DiagnosticsPanel::DiagnosticsPanel(QWidget* parent) : QWidget(parent) {
@@ -23,8 +25,18 @@ DiagnosticsPanel::DiagnosticsPanel(QWidget* parent) : QWidget(parent) {
   setMinimumWidth(260);
 }
 
-void DiagnosticsPanel::setHistoryText(const QString& text) { history_->setPlainText(text); }
-void DiagnosticsPanel::setSnapshotText(const QString& text) { snapshot_->setPlainText(text); }
+void DiagnosticsPanel::showHistory(const grid::EditHistory& history) {
+  QString records;
+  for (const auto& r : history.undoRecords())
+    if (r.kind == grid::EditRecord::Kind::Cell)
+      records += QString("%1\t%2\t%3\n").arg(r.col).arg(r.row).arg(QString::fromStdString(r.cellText));
+    else
+      records += "\t\t(GridString)\n";
+  history_->setPlainText(records);
+  const auto& undo = history.undoRecords();
+  const bool whole = !undo.empty() && undo.back().kind == grid::EditRecord::Kind::WholeGrid;
+  snapshot_->setPlainText(whole ? QString::fromStdString(grid::GridToSnapshot(undo.back().grid)) : QString());
+}
 void DiagnosticsPanel::appendTrace(const QString& line) { trace_->appendPlainText(line); }
 
 }  // namespace velmora::app

@@ -7,6 +7,10 @@
 
 class QPlainTextEdit;
 
+namespace velmora::grid {
+class EditHistory;
+}
+
 namespace velmora::app {
 
 class DiagnosticsPanel : public QWidget {
@@ -14,8 +18,9 @@ class DiagnosticsPanel : public QWidget {
 
  public:
   explicit DiagnosticsPanel(QWidget* parent = nullptr);
-  void setHistoryText(const QString& text);
-  void setSnapshotText(const QString& text);
+  /// The undo records (Col, Row, CellStr) and the snapshot text of the newest
+  /// whole-grid record.
+  void showHistory(const grid::EditHistory& history);
   void appendTrace(const QString& line);
 
  private:

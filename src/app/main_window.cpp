@@ -24,6 +24,7 @@
 
 #include "app/config_form.h"
 #include "app/coordinate_commands.h"
+#include "app/database_commands.h"
 #include "app/diagnostics_panel.h"
 #include "app/file_menus.h"
 #include "app/grid_model.h"
@@ -127,30 +128,10 @@ bool MainWindow::openDatabase() {
     return false;
   }
   session_.db = std::move(db);
+  database_commands_ = new DatabaseCommands(*session_.db, this);
   for (const char* name : {"ActionCompactDBJRO", "ActionMasterDBReset"})
     actions_.action(name)->setEnabled(true);
   return true;
-}
-
-void MainWindow::compactDatabase() {
-  if (!session_.db) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool ok = session_.db->compact();
-  QApplication::restoreOverrideCursor();
-  if (!ok)
-    ShowMessage(this, grid::MessageKind::Warning,
-                QString::fromUtf8(store::kCompactFailedMessage.data(),
-                                  static_cast<qsizetype>(store::kCompactFailedMessage.size())),
-                grid::MessageButtons::Ok);
-}
-
-void MainWindow::resetMasterHistory() {
-  if (!session_.db) return;
-  session_.db->masterReset([this](std::string_view question) {
-    return ShowMessage(this, grid::MessageKind::Confirmation,
-                       QString::fromUtf8(question.data(), static_cast<qsizetype>(question.size())),
-                       grid::MessageButtons::OkAbort) == grid::MessageAnswer::Ok;
-  });
 }
 
 void MainWindow::runCommand(const std::function<void()>& command) {
@@ -184,19 +165,7 @@ void MainWindow::refreshHistoryActions() {
     actions_.action("ActionUndo")->setText(QString::fromStdString(h.undoCaption()));
   if (!h.redoCaption().empty())
     actions_.action("ActionReDo")->setText(QString::fromStdString(h.redoCaption()));
-  if (diagnostics_->isVisible()) {
-    QString records;
-    for (const auto& r : h.undoRecords())
-      if (r.kind == grid::EditRecord::Kind::Cell)
-        records += QString("%1\t%2\t%3\n").arg(r.col).arg(r.row).arg(QString::fromStdString(r.cellText));
-      else
-        records += "\t\t(GridString)\n";
-    diagnostics_->setHistoryText(records);
-    const auto& undo = h.undoRecords();
-    diagnostics_->setSnapshotText(undo.empty() || undo.back().kind != grid::EditRecord::Kind::WholeGrid
-                                      ? QString()
-                                      : QString::fromStdString(grid::GridToSnapshot(undo.back().grid)));
-  }
+  if (diagnostics_->isVisible()) diagnostics_->showHistory(h);
 }
 
 void MainWindow::columnWidthsChanged() {
@@ -345,8 +314,12 @@ void MainWindow::wireActions() {
       if (session_.db) session_.db->clearUsedFileListTable();
     });
   });
-  on("ActionCompactDBJRO", [this] { compactDatabase(); });
-  on("ActionMasterDBReset", [this] { resetMasterHistory(); });
+  on("ActionCompactDBJRO", [this] {
+    if (database_commands_) database_commands_->compact();
+  });
+  on("ActionMasterDBReset", [this] {
+    if (database_commands_) database_commands_->resetMasterHistory();
+  });
   for (const char* name : {"ActionCompactDBJRO", "ActionMasterDBReset"})
     actions_.action(name)->setEnabled(false);
   on("ActionLatLonColTextFontColor",

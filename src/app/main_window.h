@@ -26,6 +26,7 @@ namespace velmora::app {
 
 class ConfigForm;
 class CoordinateCommands;
+class DatabaseCommands;
 class DiagnosticsPanel;
 class FileMenus;
 class GridModel;
@@ -90,8 +91,6 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   void applyStoredSettings();
   void storeSettings();
   void chooseColour(ColourValue& colour);
-  void compactDatabase();
-  void resetMasterHistory();
   void afterImport(const grid::ImportOutcome& outcome);
   void applyWebServiceLimit();
   void initializeAndExit();
@@ -127,6 +126,7 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   FileMenus* file_menus_ = nullptr;
   ConfigForm* config_form_ = nullptr;  ///< the live display settings of the run
   CoordinateCommands* coordinate_commands_ = nullptr;
+  DatabaseCommands* database_commands_ = nullptr;  ///< once the database has started
   bool initialising_ = false;
   bool shown_once_ = false;
   bool close_after_command_ = false;
