@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/config_form.h"
+#include "app/dialog_buttons.h"
 
 namespace velmora::app {
 
@@ -22,11 +23,7 @@ DecimalPointDialog::DecimalPointDialog(QWidget* parent) : QDialog(parent), digit
   row->addWidget(new QLabel(QStringLiteral("緯度経度10進表記の小数点以下桁数"), this));
   row->addWidget(digits_);
 
-  auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto* buttons = OkCancelButtons(this);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(row);

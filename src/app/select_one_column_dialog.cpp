@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/dialog_buttons.h"
+
 namespace velmora::app {
 
 QStringList SourceColumnItems(const grid::TableDocument& document) {
@@ -31,11 +33,9 @@ SelectOneColumnDialog::SelectOneColumnDialog(std::function<void()> showFormatSet
   combo_->setObjectName("ComboBox1");
   combo_->setMinimumWidth(240);
 
-  auto* buttons = new QDialogButtonBox(this);
-  ok_ = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto* buttons = OkCancelButtons(this);
+  for (QAbstractButton* button : buttons->buttons())
+    if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) ok_ = qobject_cast<QPushButton*>(button);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(prompt_);

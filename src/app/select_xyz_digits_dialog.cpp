@@ -7,6 +7,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "app/dialog_buttons.h"
+
 namespace velmora::app {
 
 SelectXyzDigitsDialog::SelectXyzDigitsDialog(QWidget* parent) : QDialog(parent), digits_(new QSpinBox(this)) {
@@ -25,11 +27,7 @@ SelectXyzDigitsDialog::SelectXyzDigitsDialog(QWidget* parent) : QDialog(parent),
   note->setObjectName("LabelNote");
   note->setWordWrap(true);
 
-  auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto* buttons = OkCancelButtons(this);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(row);

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "app/config_form.h"
+#include "app/dialog_buttons.h"
 #include "app/radio_group_box.h"
 
 namespace velmora::app {
@@ -31,11 +32,7 @@ SexagesimalTypeDialog::SexagesimalTypeDialog(QWidget* parent)
   row->addWidget(digits_);
   row->addStretch();
 
-  auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto* buttons = OkCancelButtons(this);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(row);
