@@ -53,7 +53,7 @@ class CacheFlowTest : public testsupport::ProgramFolderTest {
     if (!testing::HaveFixtures()) GTEST_SKIP() << "shared service fixtures not found";
     double_ = std::make_unique<ServiceDouble>(testing::FixturesFolder());
     HttpLimits limits;
-    limits.totalTimeoutMs = 500;
+    limits.totalTimeoutMs = 3000;  // room for a loaded machine; the double stalls far longer
     http_ = MakeCurlHttpClient(limits);
   }
   std::unique_ptr<ServiceDouble> double_;

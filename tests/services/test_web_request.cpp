@@ -20,7 +20,7 @@ class WebRequestTest : public testsupport::ProgramFolderTest {
     double_ = std::make_unique<ServiceDouble>(testing::FixturesFolder());
     HttpLimits limits;
     limits.connectTimeoutMs = 2000;
-    limits.totalTimeoutMs = 500;
+    limits.totalTimeoutMs = 3000;  // room for a loaded machine; the double stalls far longer
     http_ = MakeCurlHttpClient(limits);
   }
   std::size_t tempFiles(const Folders& f) {

@@ -81,7 +81,7 @@ class ServiceDouble {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  std::atomic<long long> stallMs_{3000};
+  std::atomic<long long> stallMs_{10000};
 };
 
 }  // namespace velmora::testsupport
