@@ -1,8 +1,8 @@
 #include "grid/cell_style.h"
 
-#include <charconv>
 #include <string>
 
+#include "common/number_format.h"
 #include "grid/designations.h"
 
 namespace velmora::grid {
@@ -13,15 +13,7 @@ bool IsNumericForAlignment(std::string_view text) {
   const auto first = t.find_first_not_of(" \t");
   if (first == std::string::npos) return false;
   const auto last = t.find_last_not_of(" \t");
-  std::string_view v(t.data() + first, last - first + 1);
-  if (!v.empty() && (v.front() == '+' || v.front() == '-')) {
-    v.remove_prefix(1);
-    if (!v.empty() && (v.front() == '+' || v.front() == '-')) return false;
-  }
-  if (v.empty() || v.front() == 'i' || v.front() == 'I' || v.front() == 'n' || v.front() == 'N') return false;
-  double value = 0;
-  const auto result = std::from_chars(v.data(), v.data() + v.size(), value, std::chars_format::general);
-  return result.ec == std::errc() && result.ptr == v.data() + v.size();
+  return ParseDecimal(std::string_view(t).substr(first, last - first + 1)).has_value();
 }
 
 CellColour DataCellColour(const TableDocument& doc, int col) {
