@@ -32,8 +32,8 @@
 #include "app/import_controller.h"
 #include "app/message_box.h"
 #include "app/qt_command_context.h"
-#include "app/sample_check.h"
 #include "app/upper_panel.h"
+#include "coords/latlon_text.h"
 #include "grid/column_letters.h"
 #include "grid/designations.h"
 #include "grid/last_state.h"
@@ -431,7 +431,6 @@ void MainWindow::designationsChanged() {
   if (upper_->chimeiHokanEdit()->text().toStdString() != d.chimeiHokan)
     upper_->chimeiHokanEdit()->setText(FromUtf8(d.chimeiHokan));
   refreshSamples();
-  view_->viewport()->update();
 }
 
 void MainWindow::sourceChanged() {
@@ -466,8 +465,9 @@ void MainWindow::refreshSamples() {
   const int row = doc.firstDataRow();
   const QString lat = d.latCol > 0 ? FromUtf8(doc.grid().cell(d.latCol, row)) : QString();
   const QString lon = d.lonCol > 0 ? FromUtf8(doc.grid().cell(d.lonCol, row)) : QString();
-  const bool valid = d.hasLatLon() && SampleIsValidLatLon(lat.toStdString(), lon.toStdString(),
-                                                          session_.settings.config.display);
+  // The samples are checked with the live display settings of the settings window.
+  const bool valid =
+      d.hasLatLon() && CheckLatLon(lat.toStdString(), lon.toStdString(), config_form_->displayFormat()).ok;
   UpperPanel::showSample(upper_->latSample(), lat, valid);
   UpperPanel::showSample(upper_->lonSample(), lon, valid);
   QString address = FromUtf8(d.chimeiHokan);
