@@ -21,18 +21,15 @@ void GridHeader::setTitleRowShown(bool shown) {
   viewport()->update();
 }
 
-QSize GridHeader::sizeHint() const {
-  QSize size = QHeaderView::sizeHint();
+int GridHeader::headerHeight() const {
   const int line = fontMetrics().height() + 6;
-  size.setHeight(title_row_ ? 2 * line : line);
-  return size;
+  return title_row_ ? 2 * line : line;
 }
 
+QSize GridHeader::sizeHint() const { return {QHeaderView::sizeHint().width(), headerHeight()}; }
+
 QSize GridHeader::sectionSizeFromContents(int logicalIndex) const {
-  QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
-  const int line = fontMetrics().height() + 6;
-  size.setHeight(title_row_ ? 2 * line : line);
-  return size;
+  return {QHeaderView::sectionSizeFromContents(logicalIndex).width(), headerHeight()};
 }
 
 void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {

@@ -30,6 +30,9 @@ class GridHeader : public QHeaderView {
   QSize sectionSizeFromContents(int logicalIndex) const override;
 
  private:
+  /// One line for the letters, two with the title row.
+  int headerHeight() const;
+
   bool title_row_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include "app/message_box.h"
 
@@ -18,11 +19,15 @@ void ImportController::openWithDialog() {
   if (!path.isEmpty()) openPath(path);
 }
 
-void ImportController::openPath(const QString& path) {
+void ImportController::importWithWaitCursor(const std::function<grid::ImportOutcome()>& load) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const auto outcome = importer_.openTableFile(path.toStdString());
-  QApplication::restoreOverrideCursor();
+  const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+  const grid::ImportOutcome outcome = load();
   Q_EMIT importFinished(outcome);
+}
+
+void ImportController::openPath(const QString& path) {
+  importWithWaitCursor([&] { return importer_.openTableFile(path.toStdString()); });
 }
 
 QStringList ImportController::demoFiles() const {
@@ -33,10 +38,7 @@ QStringList ImportController::demoFiles() const {
 void ImportController::openDemo(const QString& fileName) {
   const QString path = QString::fromStdString((folders_.demoDataFolder() / fileName.toStdString()).string());
   if (QFileInfo(path).suffix().toLower() == "csv") {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto outcome = importer_.openTableFile(path.toStdString(), false);
-    QApplication::restoreOverrideCursor();
-    Q_EMIT importFinished(outcome);
+    importWithWaitCursor([&] { return importer_.openTableFile(path.toStdString(), false); });
     return;
   }
   const ShellOpenResult opened = ShellOpen(path.toStdString());
@@ -47,10 +49,7 @@ void ImportController::openDemo(const QString& fileName) {
 
 void ImportController::pasteClipboard() {
   const QString text = QApplication::clipboard()->text();
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const auto outcome = importer_.pasteText(text.toStdString());
-  QApplication::restoreOverrideCursor();
-  Q_EMIT importFinished(outcome);
+  importWithWaitCursor([&] { return importer_.pasteText(text.toStdString()); });
 }
 
 void ImportController::dropPaths(const QStringList& paths) {
@@ -59,10 +58,7 @@ void ImportController::dropPaths(const QStringList& paths) {
                 grid::MessageButtons::Ok);
     return;
   }
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const auto outcome = importer_.parseTableFile(paths.front().toStdString());
-  QApplication::restoreOverrideCursor();
-  Q_EMIT importFinished(outcome);
+  importWithWaitCursor([&] { return importer_.parseTableFile(paths.front().toStdString()); });
 }
 
 }  // namespace velmora::app

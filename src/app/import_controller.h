@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <functional>
 
 #include "grid/import.h"
 
@@ -36,6 +37,9 @@ class ImportController : public QObject {
   void importFinished(const grid::ImportOutcome& outcome);
 
  private:
+  /// Runs one load with the hourglass cursor and reports its outcome.
+  void importWithWaitCursor(const std::function<grid::ImportOutcome()>& load);
+
   grid::TableImporter& importer_;
   const Folders& folders_;
   QWidget* window_;
