@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "coords/latlon_format_command.h"
+#include "commands/latlon_format_commands.h"
 #include "grid/edit_history.h"
 
 namespace {
@@ -78,8 +78,8 @@ void BM_LatLonFormatConv10(benchmark::State& state) {
     state.PauseTiming();
     auto setup = std::make_unique<Setup>();
     state.ResumeTiming();
-    const auto result =
-        velmora::ActionLatLonFormatConv10(setup->env, DecimalPointPositionOptions{8}, setup->settings);
+    const auto result = velmora::commands::ActionLatLonFormatConv10(
+        setup->env, DecimalPointPositionOptions{8}, setup->settings);
     state.PauseTiming();
     if (result.rowsPassed != kRows) state.SkipWithError("rows were rejected");
     setup.reset();
@@ -94,8 +94,8 @@ void BM_LatLonFormatConv60(benchmark::State& state) {
     state.PauseTiming();
     auto setup = std::make_unique<Setup>();
     state.ResumeTiming();
-    const auto result =
-        velmora::ActionLatLonFormatConv60(setup->env, SexagesimalTypeOptions{4, 2}, setup->settings);
+    const auto result = velmora::commands::ActionLatLonFormatConv60(setup->env, SexagesimalTypeOptions{4, 2},
+                                                                    setup->settings);
     state.PauseTiming();
     if (result.rowsPassed != kRows) state.SkipWithError("rows were rejected");
     setup.reset();
@@ -107,7 +107,7 @@ BENCHMARK(BM_LatLonFormatConv60)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_UndoOfConv10(benchmark::State& state) {
   Setup setup;
-  velmora::ActionLatLonFormatConv10(setup.env, DecimalPointPositionOptions{8}, setup.settings);
+  velmora::commands::ActionLatLonFormatConv10(setup.env, DecimalPointPositionOptions{8}, setup.settings);
   for (auto _ : state) {
     setup.history.undo(setup.ctx);
     state.PauseTiming();
@@ -119,7 +119,7 @@ BENCHMARK(BM_UndoOfConv10)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_RedoOfConv10(benchmark::State& state) {
   Setup setup;
-  velmora::ActionLatLonFormatConv10(setup.env, DecimalPointPositionOptions{8}, setup.settings);
+  velmora::commands::ActionLatLonFormatConv10(setup.env, DecimalPointPositionOptions{8}, setup.settings);
   for (auto _ : state) {
     state.PauseTiming();
     setup.history.undo(setup.ctx);

@@ -9,13 +9,6 @@ function(velmora_program_executable target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${VELMORA_PROGRAM_DIR}")
 endfunction()
 
-# A core library: sources, public include root "src", warnings.
-function(velmora_core_library target)
-  add_library(${target} STATIC ${ARGN})
-  target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/src")
-  velmora_warnings(${target})
-endfunction()
-
 # One GoogleTest executable per module, registered with CTest.
 function(velmora_gtest target)
   add_executable(${target} ${ARGN})
@@ -24,6 +17,7 @@ function(velmora_gtest target)
     VELMORA_SHARED_DIR="${VELMORA_SHARED_DIR}"
     VELMORA_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
     VELMORA_PROGRAM_DIR="${VELMORA_PROGRAM_DIR}")
+  target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
   velmora_warnings(${target})
   include(GoogleTest)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)

@@ -289,6 +289,9 @@ DisplayFormatSettings ConfigForm::displayFormat() const {
 }
 
 void ConfigForm::setDisplayFormat(const DisplayFormatSettings& display) {
+  // The sample has not changed: an unfit sample was reported when it came.
+  const bool wasQuiet = quiet_;
+  quiet_ = true;
   {
     const QSignalBlocker blocks[] = {QSignalBlocker(decimal_digits_), QSignalBlocker(zero_fill_),
                                      QSignalBlocker(second_digits_), QSignalBlocker(xyz_digits_),
@@ -304,6 +307,7 @@ void ConfigForm::setDisplayFormat(const DisplayFormatSettings& display) {
     nac_length_->setValue(display.nacLength);
   }
   refreshPreview();
+  quiet_ = wasQuiet;
 }
 
 // Each setter refreshes through the control's change signal when the value
@@ -384,7 +388,7 @@ FormatPreview ConfigForm::refreshPreview() {
     default_lon_.clear();
     label_default_lat_->clear();
     label_default_lon_->clear();
-    if (message_sink_)
+    if (message_sink_ && !quiet_)
       message_sink_(QString::fromUtf8(kInvalidSampleMessage.data(), kInvalidSampleMessage.size()));
     focusNextChild();
   }

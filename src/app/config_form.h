@@ -155,6 +155,7 @@ class ConfigForm : public QDialog {
   QString default_lon_;
   SampleCodeSource code_source_;
   PreviewMessageSink message_sink_;
+  bool quiet_ = false;  ///< refreshes without the unfit-sample message
   bool refreshing_ = false;
 };
 

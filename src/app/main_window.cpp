@@ -22,8 +22,8 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "app/column_command_runner.h"
 #include "app/config_form.h"
-#include "app/coordinate_commands.h"
 #include "app/database_commands.h"
 #include "app/diagnostics_panel.h"
 #include "app/file_menus.h"
@@ -33,6 +33,7 @@
 #include "app/message_box.h"
 #include "app/qt_command_context.h"
 #include "app/upper_panel.h"
+#include "commands/command_registry.h"
 #include "coords/latlon_text.h"
 #include "grid/column_letters.h"
 #include "grid/designations.h"
@@ -47,28 +48,9 @@ QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-template <typename F>
-void RunGuarded(F&& command) {
-  try {
-    command();
-  } catch (const std::exception&) {
-    // Discarded: the command stops here and its partial result stays.
-  }
-}
-
 QColor ToQColor(ColourValue c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 }  // namespace
-
-const QStringList& MainWindow::WebServiceCommandNames() {
-  static const QStringList names = {
-      "ActionAddToPlaceName",    "ActionAddPlaceNameGsiGo", "ActionAddPlaceNameNaro",
-      "ActionAddPlaceNameYahoo", "ActionAddToLatLon",       "ActionAddressU_Tokyo2",
-      "ActionAddressYahoo",      "ActionElevationGsiGo",    "ActionElevationYahoo",
-      "ActionWtoJGsiGoTKY2JGD",  "ActionJtoWGsiGoTKY2JGD",  "ActionWtoJYahoo",
-      "ActionJtoWYahoo",         "ActionDistanceYahoo",     "ActionMovingDistanceYahoo"};
-  return names;
-}
 
 AppSession::AppSession(Folders f)
     : folders(std::move(f)), settingsFile(folders.userFilePath(kSettingsFileName)) {
@@ -85,13 +67,14 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
   context_ = std::make_unique<QtCommandContext>(this, progress_);
   context_->setGridFont(view_->font());
   context_->setTraceSink([this](const QString& line) { diagnostics_->appendTrace(line); });
+  context_->setStatusSink([this](const QString& line) { status_[0]->setText(line); });
   grid::ImportHooks hooks;
   hooks.recordRecentFile = [this](const std::filesystem::path& p) { file_menus_->touch(p.string()); };
   importer_ = std::make_unique<grid::TableImporter>(session_.document, session_.folders, *context_, hooks);
   import_ = new ImportController(*importer_, session_.folders, this);
   connect(import_, &ImportController::importFinished, this, &MainWindow::afterImport);
   config_form_ = new ConfigForm(session_.settings.config, this);
-  coordinate_commands_ = new CoordinateCommands(
+  column_commands_ = new ColumnCommandRunner(
       grid::CommandEnvironment{session_.document, session_.history, session_.gate, *context_}, *config_form_,
       this);
   file_menus_ = new FileMenus(actions_, session_.recent, *import_, this,
@@ -141,7 +124,16 @@ void MainWindow::runCommand(const std::function<void()>& command) {
     QApplication::beep();
     return;
   }
-  RunGuarded(command);
+  try {
+    command();
+  } catch (const std::exception& e) {
+    // The command stops here and its partial result stays (Undo restores
+    // the grid); the user is told once and the trace keeps it.
+    const QString text = QString::fromUtf8(e.what());
+    context_->trace(("エラーで処理を終了しました: " + text).toStdString());
+    ShowMessage(this, grid::MessageKind::Error, "エラーで処理を終了しました。\n" + text,
+                grid::MessageButtons::Ok);
+  }
   context_->finishProgress();
   refreshHistoryActions();
   if (close_after_command_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -291,6 +283,7 @@ void MainWindow::wireActions() {
   // Every command runs guarded: an exception ends the command where it was
   // and the program goes on with whatever state it reached.
   auto on = [this](const char* name, auto slot) {
+    if (!actions_.has(name)) return;  // the menu test names it
     QAction* action = actions_.action(name);
     action->setEnabled(true);
     connect(action, &QAction::triggered, this, [this, slot] { runCommand(slot); });
@@ -330,11 +323,11 @@ void MainWindow::wireActions() {
   on("ActionShowLastData", [this, reopen] { config_form_->setOpenLastFile(reopen->isChecked()); });
   connect(config_form_, &ConfigForm::openLastFileChanged, reopen, &QAction::setChecked);
   on("ActionConfig", [this] {
-    coordinate_commands_->showSettings(upper_->latSample()->text(), upper_->lonSample()->text());
+    config_form_->offerSample(upper_->latSample()->text(), upper_->lonSample()->text());
+    config_form_->exec();
     refreshSamples();
   });
-  on("ActionLatLonFormatConv10", [this] { coordinate_commands_->convertToDecimal(); });
-  on("ActionLatLonFormatConv60", [this] { coordinate_commands_->convertToSexagesimal(); });
+  wireColumnCommands();
 
   auto* diagnostics = new QShortcut(QKeySequence("Ctrl+Shift+Alt+F11"), this);
   connect(diagnostics, &QShortcut::activated, this, &MainWindow::toggleDiagnostics);
@@ -370,6 +363,28 @@ void MainWindow::wireActions() {
   });
 }
 
+void MainWindow::wireColumnCommands() {
+  // Every column command of the registry runs through the runner from its
+  // menu action; applyWebServiceLimit switches the web-service ones.
+  for (const commands::CommandEntry& entry : commands::AllCommands()) {
+    const QString name = QString::fromUtf8(entry.action.data(), static_cast<qsizetype>(entry.action.size()));
+    if (!actions_.has(name)) continue;  // the menu test names it
+    QAction* action = actions_.action(name);
+    action->setEnabled(true);
+    connect(action, &QAction::triggered, this,
+            [this, &entry] { runCommand([this, &entry] { column_commands_->run(entry); }); });
+  }
+  // The large buttons stand for their commands: enabled only once those exist
+  // (applyWebServiceLimit); the duplicate list follows its menu action.
+  QAction* duplicates = actions_.action("ActionLatLonDuplicateCheck");
+  QPushButton* duplicateButton = upper_->duplicateListButton();
+  duplicateButton->setEnabled(duplicates->isEnabled());
+  connect(duplicates, &QAction::changed, duplicateButton,
+          [duplicates, duplicateButton] { duplicateButton->setEnabled(duplicates->isEnabled()); });
+  connect(duplicateButton, &QPushButton::clicked, duplicates, &QAction::trigger);
+  applyWebServiceLimit();
+}
+
 void MainWindow::wireDesignations() {
   grid::TableDocument& doc = session_.document;
   connect(upper_->latCombo(), &QComboBox::activated, this,
@@ -396,15 +411,15 @@ void MainWindow::wireDesignations() {
 void MainWindow::afterImport(const grid::ImportOutcome& outcome) { applyWebServiceLimit(); }
 
 void MainWindow::applyWebServiceLimit() {
-  // Web-service commands are enabled as the limit allows once they exist;
-  // until then they stay disabled.
+  // A web-service command is enabled while the row limit allows; a control
+  // whose command does not exist yet stays disabled.
   const bool allowed = importer_->webServicesEnabled();
-  for (const QString& name : WebServiceCommandNames())
-    if (QAction* action = actions_.action(name); action && action->property("implemented").toBool())
-      action->setEnabled(allowed);
-  upper_->toPlaceNameButton()->setEnabled(allowed &&
-                                          upper_->toPlaceNameButton()->property("implemented").toBool());
-  upper_->toLatLonButton()->setEnabled(allowed && upper_->toLatLonButton()->property("implemented").toBool());
+  for (const commands::CommandEntry& entry : commands::AllCommands()) {
+    const QString name = QString::fromUtf8(entry.action.data(), static_cast<qsizetype>(entry.action.size()));
+    if (entry.webService && actions_.has(name)) actions_.action(name)->setEnabled(allowed);
+  }
+  upper_->toPlaceNameButton()->setEnabled(allowed && commands::FindCommandByAction("ActionAddToPlaceName"));
+  upper_->toLatLonButton()->setEnabled(allowed && commands::FindCommandByAction("ActionAddToLatLon"));
 }
 
 void MainWindow::titleRowChanged() {
@@ -450,6 +465,7 @@ void MainWindow::tableLoaded() {
   view_->show();
   session_.document.clearColumnWidths();
   grid::FitAllColumnWidths(session_.document, *context_);
+  applyWebServiceLimit();
 }
 
 void MainWindow::refreshColumnLists() {
@@ -524,7 +540,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   // A running command ends first; the window closes once it has.
   if (session_.gate.busy()) {
     close_after_command_ = true;
-    context_->requestStop();
+    context_->requestClose();
     event->ignore();
     return;
   }

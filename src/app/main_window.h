@@ -25,7 +25,7 @@ class QSplitter;
 namespace velmora::app {
 
 class ConfigForm;
-class CoordinateCommands;
+class ColumnCommandRunner;
 class DatabaseCommands;
 class DiagnosticsPanel;
 class FileMenus;
@@ -75,8 +75,7 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   ConfigForm* configForm() const { return config_form_; }
   bool initialising() const { return initialising_; }
 
-  /// The 15 web-service commands switched by the row limit.
-  static const QStringList& WebServiceCommandNames();
+  ColumnCommandRunner* columnCommands() const { return column_commands_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -87,6 +86,7 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
  private:
   void buildUi();
   void wireActions();
+  void wireColumnCommands();
   void wireDesignations();
   void applyStoredSettings();
   void storeSettings();
@@ -125,7 +125,7 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   ImportController* import_ = nullptr;
   FileMenus* file_menus_ = nullptr;
   ConfigForm* config_form_ = nullptr;  ///< the live display settings of the run
-  CoordinateCommands* coordinate_commands_ = nullptr;
+  ColumnCommandRunner* column_commands_ = nullptr;
   DatabaseCommands* database_commands_ = nullptr;  ///< once the database has started
   bool initialising_ = false;
   bool shown_once_ = false;

@@ -175,8 +175,17 @@ constexpr MenuLine kMenu[] = {
 
 }  // namespace
 
+QAction* MenuActions::action(const QString& name) const {
+  if (QAction* found = byName.value(name)) return found;
+  if (!unknownNames.contains(name)) unknownNames << name;
+  return inert;
+}
+
 MenuActions BuildMainMenu(QMenuBar* bar, QObject* owner) {
   MenuActions result;
+  result.inert = new QAction(owner);
+  result.inert->setObjectName("InertAction");
+  result.inert->setEnabled(false);
   constexpr int kMaxDepth = 4;
   QMenu* open[kMaxDepth] = {};
   const int count = static_cast<int>(std::size(kMenu));

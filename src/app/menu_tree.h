@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 class QAction;
 class QMenu;
@@ -16,7 +17,13 @@ namespace velmora::app {
 struct MenuActions {
   QHash<QString, QAction*> byName;
   QHash<QString, QMenu*> menus;  ///< "FileList", "TestData", "Internet" …
-  QAction* action(const QString& name) const { return byName.value(name); }
+  /// A name the tree does not hold gets an inert action that is in no menu
+  /// (so a misspelt name cannot crash the program), and is remembered in
+  /// `unknownNames` for the tests to find.
+  QAction* action(const QString& name) const;
+  bool has(const QString& name) const { return byName.contains(name); }
+  mutable QStringList unknownNames;
+  QAction* inert = nullptr;  ///< owned by the menu bar's owner
 };
 
 /// Builds the whole tree into `bar`; every action starts disabled unless the

@@ -23,33 +23,41 @@ void QtCommandContext::startProgress(int maximum) {
   bar_->setValue(0);
   bar_->show();
   QApplication::processEvents();
+  since_pump_.start();
 }
 
 void QtCommandContext::stepProgress() {
-  bar_->setValue(std::min(bar_->maximum(), bar_->value() + 1));
-  QApplication::processEvents();
+  // Painted at the next poll that lets events run.
+  if (bar_->value() < bar_->maximum()) bar_->setValue(bar_->value() + 1);
 }
 
 void QtCommandContext::finishProgress() { bar_->hide(); }
-
-bool QtCommandContext::stopRequested() {
-  QApplication::processEvents();
-  return stop_;
-}
 
 void QtCommandContext::showStopCommand(bool visible) {
   if (stop_action_) {
     stop_action_->setVisible(visible);
     stop_action_->setEnabled(visible);
   }
-  if (visible) clearStop();
+  stop_pressed_ = stop_confirmed_ = false;
 }
 
-bool QtCommandContext::stopPressed() {
-  QApplication::processEvents();
-  const bool pressed = stop_pressed_ || stop_;
-  stop_pressed_ = false;
-  return pressed;
+grid::RunState QtCommandContext::poll() {
+  if (!since_pump_.isValid() || since_pump_.elapsed() >= kPumpIntervalMs) {
+    QApplication::processEvents();
+    since_pump_.start();
+  }
+  if (closing_) return grid::RunState::Closing;
+  if (stop_pressed_ && !stop_confirmed_) {
+    stop_pressed_ = false;
+    stop_confirmed_ = confirmStop();
+    // The window may have been closed while the question was open.
+    if (closing_) return grid::RunState::Closing;
+  }
+  return stop_confirmed_ ? grid::RunState::Stop : grid::RunState::Run;
+}
+
+void QtCommandContext::showStatus(std::string_view line) {
+  if (status_sink_) status_sink_(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
 }
 
 int QtCommandContext::textWidth(std::string_view text) {

@@ -1,8 +1,13 @@
 #pragma once
 // The desktop program's side of a command: message boxes, the progress bar,
-// the Stop command (pending events run after each step), text widths in the
-// grid font and the diagnostics trace.
+// the Stop command, text widths in the grid font, the status line and the
+// diagnostics trace.
+//
+// Pending events (repaints, the Stop command, a close) run when the command
+// polls, at most every kPumpIntervalMs, so a fast row loop does not spend its
+// time in the event loop and a slow one (a web request) stays responsive.
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QPointer>
 #include <functional>
@@ -24,31 +29,39 @@ class QtCommandContext : public grid::CommandContext {
   void startProgress(int maximum) override;
   void stepProgress() override;
   void finishProgress() override;
-  bool stopRequested() override;
   void showStopCommand(bool visible) override;
-  bool stopPressed() override;
+  grid::RunState poll() override;
   int textWidth(std::string_view text) override;
+  void showStatus(std::string_view line) override;
   void trace(std::string_view line) override;
   void showNotice(std::string_view text) override;
   void closeNotice() override;
 
   void setGridFont(const QFont& font) { font_ = font; }
   void setTraceSink(std::function<void(const QString&)> sink) { trace_sink_ = std::move(sink); }
+  void setStatusSink(std::function<void(const QString&)> sink) { status_sink_ = std::move(sink); }
   void setStopAction(QAction* action) { stop_action_ = action; }
-  /// "中断" was chosen: the running command asks for confirmation.
+  /// "中断" was chosen: the next poll asks for confirmation.
   void pressStop() { stop_pressed_ = true; }
-  /// The window is closing: the running command ends without asking.
-  void requestStop() { stop_ = true; }
-  void clearStop() { stop_ = stop_pressed_ = false; }
+  /// The window is closing: the running command ends at its next poll,
+  /// without asking.
+  void requestClose() { closing_ = true; }
+  bool closing() const { return closing_; }
+
+  /// Longest time between two runs of pending events while a command polls.
+  static constexpr int kPumpIntervalMs = 25;
 
  private:
   QPointer<QWidget> window_;
   QProgressBar* bar_;
   QFont font_;
-  bool stop_ = false;
+  QElapsedTimer since_pump_;
+  bool closing_ = false;
   bool stop_pressed_ = false;
+  bool stop_confirmed_ = false;
   QAction* stop_action_ = nullptr;
   std::function<void(const QString&)> trace_sink_;
+  std::function<void(const QString&)> status_sink_;
   class ProcessingNotice* notice_ = nullptr;  ///< created on first use, kept for the run
 };
 

@@ -26,8 +26,22 @@ struct CliCommand {
 /// Every top-level command, in the order `--help` lists them.
 std::span<const CliCommand> AllCliCommands();
 
-/// Column commands run by `velmora-cli run NAME …` (same shape).
-std::span<const CliCommand> AllColumnCommands();
+// The entry points, each in its cmd_<name>.cpp.
+
+/// `import FILE [-o OUT]`.
+int RunImport(const std::vector<std::string>& args, CliIo& io);
+/// `run COMMAND …`: the column commands of the registry.
+int RunColumnCommand(const std::vector<std::string>& args, CliIo& io);
+/// `history [--service NAME] [--program-folder DIR]`.
+int RunHistory(const std::vector<std::string>& args, CliIo& io);
+/// `import-par FILE [--program-folder DIR]`.
+int RunImportPar(const std::vector<std::string>& args, CliIo& io);
+/// `latlon [options] (LAT LON | --batch)`.
+int RunLatLon(const std::vector<std::string>& args, CliIo& io);
+
+/// Runs the whole command line (the words after the program name): help,
+/// dispatch, exceptions reported. Returns the process exit code.
+int RunCli(const std::vector<std::string>& words, CliIo& io);
 
 /// Exit codes.
 inline constexpr int kExitOk = 0;

@@ -1,17 +1,10 @@
 #include <array>
+#include <exception>
+#include <ostream>
 
 #include "cli/cli_command.h"
 
 namespace velmora::cli {
-
-// Each command's entry point, defined in its cmd_<name>.cpp.
-int RunImport(const std::vector<std::string>& args, CliIo& io);
-int RunColumnCommand(const std::vector<std::string>& args, CliIo& io);
-int RunHistory(const std::vector<std::string>& args, CliIo& io);
-int RunImportPar(const std::vector<std::string>& args, CliIo& io);
-int RunLatLon(const std::vector<std::string>& args, CliIo& io);
-int RunLatLonDecimal(const std::vector<std::string>& args, CliIo& io);
-int RunLatLonSexagesimal(const std::vector<std::string>& args, CliIo& io);
 
 std::span<const CliCommand> AllCliCommands() {
   static const std::array commands = {
@@ -27,15 +20,32 @@ std::span<const CliCommand> AllCliCommands() {
   return commands;
 }
 
-std::span<const CliCommand> AllColumnCommands() {
-  static const std::array commands = {
-      CliCommand{"latlon-decimal", "[--lat C --lon D] [--title on|off] [--digits N] FILE [-o OUT]",
-                 &RunLatLonDecimal},
-      CliCommand{"latlon-sexagesimal",
-                 "[--lat C --lon D] [--title on|off] [--sec-digits N] [--sexa-style 0..4] FILE [-o OUT]",
-                 &RunLatLonSexagesimal},
-  };
-  return commands;
+namespace {
+
+void PrintUsage(std::ostream& out) {
+  out << "usage: velmora-cli COMMAND [ARGS]\n";
+  for (const auto& c : AllCliCommands()) out << "  " << c.name << " " << c.usage << "\n";
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& words, CliIo& io) {
+  if (words.empty() || words[0] == "--help" || words[0] == "-h") {
+    PrintUsage(words.empty() ? io.err : io.out);
+    return words.empty() ? kExitUsage : kExitOk;
+  }
+  for (const auto& c : AllCliCommands()) {
+    if (c.name != words[0]) continue;
+    try {
+      return c.run({words.begin() + 1, words.end()}, io);
+    } catch (const std::exception& e) {
+      io.err << "velmora-cli: " << e.what() << "\n";
+      return kExitFailure;
+    }
+  }
+  io.err << "velmora-cli: unknown command '" << words[0] << "'\n";
+  PrintUsage(io.err);
+  return kExitUsage;
 }
 
 }  // namespace velmora::cli

@@ -7,8 +7,9 @@
 #include <ostream>
 
 #include "cli/cli_command.h"
+#include "cli/table_file.h"
 #include "common/folders.h"
-#include "store/sqlite_connection.h"
+#include "store/history_query.h"
 
 namespace velmora::cli {
 
@@ -18,9 +19,7 @@ int RunHistory(const std::vector<std::string>& args, CliIo& io) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--service" && i + 1 < args.size()) {
       service = args[++i];
-    } else if (args[i] == "--program-folder" && i + 1 < args.size()) {
-      programFolder = args[++i];
-    } else {
+    } else if (!TakeProgramFolder(args, i, programFolder)) {
       io.err << "usage: velmora-cli history [--service NAME] [--program-folder DIR]\n";
       return kExitUsage;
     }
@@ -33,16 +32,13 @@ int RunHistory(const std::vector<std::string>& args, CliIo& io) {
   }
   try {
     store::SqliteConnection db(file.string(), store::OpenMode::ReadOnly);
-    store::SqliteStatement select = db.prepare(
-        service ? "SELECT Service, Lat, Lon, PlaceName, CandidatePlaceName, Elevation, InqTime FROM "
-                  "RevGeoMetriHistory WHERE Service = ?1 ORDER BY ID"
-                : "SELECT Service, Lat, Lon, PlaceName, CandidatePlaceName, Elevation, InqTime FROM "
-                  "RevGeoMetriHistory ORDER BY ID");
-    if (service) select.bind(1, *service);
     io.out << "Service\tLat\tLon\tPlaceName\tCandidatePlaceName\tElevation\tInqTime\n";
-    while (select.step()) {
-      for (int c = 0; c < 7; ++c) {
-        std::string value = select.text(c);
+    for (const store::HistoryRow& row : store::SelectHistoryRows(db, service)) {
+      const std::string* fields[] = {
+          &row.service,   &row.lat,    &row.lon, &row.placeName, &row.candidatePlaceName,
+          &row.elevation, &row.inqTime};
+      for (std::size_t c = 0; c < std::size(fields); ++c) {
+        std::string value = *fields[c];
         for (char& ch : value)
           if (ch == '\t' || ch == '\n' || ch == '\r') ch = ' ';
         io.out << (c > 0 ? "\t" : "") << value;

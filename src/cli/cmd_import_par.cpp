@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "cli/cli_command.h"
+#include "cli/table_file.h"
 #include "common/folders.h"
 #include "store/tky2jgd_par_import.h"
 
@@ -14,9 +15,8 @@ int RunImportPar(const std::vector<std::string>& args, CliIo& io) {
   std::filesystem::path parFile;
   std::filesystem::path programFolder = Folders::ExecutableFolder();
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--program-folder" && i + 1 < args.size()) {
-      programFolder = args[++i];
-    } else if (parFile.empty() && !args[i].starts_with("--")) {
+    if (TakeProgramFolder(args, i, programFolder)) continue;
+    if (parFile.empty() && !args[i].starts_with("--")) {
       parFile = args[i];
     } else {
       parFile.clear();

@@ -1,21 +1,189 @@
-// velmora-cli run COMMAND …: dispatches to the column commands.
+// velmora-cli run COMMAND [OPTIONS] FILE [-o OUT]: any column command of the
+// registry on one imported table file. Options stand for the designations
+// (--lat, --lon), the title row (--title), the display settings (--digits,
+// --zero-fill, …) and the command's dialog (its own option table). Prints
+// the designations, the appended columns and the row counts; the summary and
+// the first row error go to standard error. Exits non-zero when every data
+// row failed.
 
+#include <optional>
 #include <ostream>
 
 #include "cli/cli_command.h"
+#include "cli/display_format_options.h"
+#include "cli/scripted_answers.h"
+#include "cli/table_file.h"
+#include "commands/run_command.h"
+#include "grid/edit_history.h"
 
 namespace velmora::cli {
+namespace {
 
-int RunColumnCommand(const std::vector<std::string>& args, CliIo& io) {
-  if (args.empty()) {
-    io.err << "usage: velmora-cli run COMMAND [OPTIONS]\n";
-    for (const auto& c : AllColumnCommands()) io.err << "  " << c.name << " " << c.usage << "\n";
+using commands::CommandEntry;
+using commands::CommandOptions;
+using commands::OptionKind;
+using commands::OptionSpec;
+
+std::string UsageLine(const CommandEntry& entry) {
+  std::string line = "[--lat C --lon D] [--title on|off]";
+  for (const OptionSpec& spec : entry.options) {
+    line += " [--" + std::string(spec.key);
+    if (spec.kind != OptionKind::Flag) line += " " + std::string(spec.valueName);
+    line += "]";
+  }
+  return line + " FILE [-o OUT]";
+}
+
+void PrintUsage(const CommandEntry& entry, std::ostream& err) {
+  err << "usage: velmora-cli run " << entry.cliName << " " << UsageLine(entry) << "\n"
+      << "  " << entry.summary << "\n"
+      << "  --lat C, --lon D  latitude and longitude columns as letters (default: as guessed)\n"
+      << "  --title on|off    first row is a title row (default: as the import guessed)\n";
+  for (const OptionSpec& spec : entry.options) {
+    std::string flag = "--" + std::string(spec.key);
+    if (spec.kind != OptionKind::Flag) flag += " " + std::string(spec.valueName);
+    err << "  " << flag << std::string(flag.size() < 18 ? 18 - flag.size() : 1, ' ') << spec.help;
+    if (spec.kind == OptionKind::Integer) err << ", " << spec.min << "-" << spec.max;
+    err << "\n";
+  }
+  err << "  display settings: --digits N, --zero-fill, --sec-digits N, --sexa-style K\n"
+      << "  -o OUT            write the resulting grid as UTF-8 CSV\n";
+}
+
+struct RunArguments {
+  DisplayFormatSettings settings;
+  CommandOptions chosen;  ///< the command's own options given on the line
+  std::string latLetters;
+  std::string lonLetters;
+  std::optional<bool> titleRow;
+  std::string file;
+  std::string out;
+};
+
+// nullopt after the reason went to err.
+std::optional<RunArguments> ParseArguments(const CommandEntry& entry, const std::vector<std::string>& args,
+                                           std::ostream& err) {
+  RunArguments parsed;
+  const std::string name(entry.cliName);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (arg.starts_with("--")) {
+      if (const OptionSpec* spec = commands::FindOption(entry.options, std::string_view(arg).substr(2))) {
+        const bool needsValue = spec->kind != OptionKind::Flag;
+        if (needsValue && !hasValue) {
+          err << name << ": " << arg << " needs a value\n";
+          return std::nullopt;
+        }
+        const std::string problem =
+            commands::SetOptionFromText(*spec, needsValue ? args[++i] : std::string(), parsed.chosen);
+        if (!problem.empty()) {
+          err << name << ": " << problem << "\n";
+          return std::nullopt;
+        }
+        continue;
+      }
+    }
+    const OptionMatch match = ReadDisplayFormatOption(args, i, parsed.settings, false, name, err);
+    if (match == OptionMatch::Invalid) return std::nullopt;
+    if (match == OptionMatch::Consumed) continue;
+    if ((arg == "--lat" || arg == "--lon") && hasValue) {
+      (arg == "--lat" ? parsed.latLetters : parsed.lonLetters) = args[++i];
+    } else if (arg == "--title" && hasValue && (args[i + 1] == "on" || args[i + 1] == "off")) {
+      parsed.titleRow = args[++i] == "on";
+    } else if (arg == "-o" && hasValue) {
+      parsed.out = args[++i];
+    } else if (parsed.file.empty() && !arg.empty() && arg[0] != '-') {
+      parsed.file = arg;
+    } else {
+      err << name << ": unexpected argument " << arg << "\n";
+      return std::nullopt;
+    }
+  }
+  if (parsed.file.empty()) {
+    err << name << ": no FILE given\n";
+    return std::nullopt;
+  }
+  return parsed;
+}
+
+// The options the command runs with: the dialog's start from the settings,
+// overridden by what the line chose.
+CommandOptions EffectiveOptions(const CommandEntry& entry, const RunArguments& parsed) {
+  CommandOptions options = commands::DefaultOptions(entry, parsed.settings);
+  for (const OptionSpec& spec : entry.options)
+    if (parsed.chosen.has(spec.key)) options.set(spec.key, parsed.chosen.text(spec.key));
+  return options;
+}
+
+// Applies --title, --lat and --lon; false after the reason went to err.
+bool ApplyDesignations(const RunArguments& parsed, grid::TableDocument& doc, std::string_view name,
+                       std::ostream& err) {
+  if (parsed.titleRow) doc.setTitleRow(*parsed.titleRow);
+  grid::Designations designations = doc.designations();
+  for (const auto& [letters, target] : {std::pair{&parsed.latLetters, &designations.latCol},
+                                        std::pair{&parsed.lonLetters, &designations.lonCol}}) {
+    if (letters->empty()) continue;
+    *target = ColumnOfLetters(doc.grid(), *letters);
+    if (*target == 0) {
+      err << name << ": no column " << *letters << " in " << parsed.file << "\n";
+      return false;
+    }
+  }
+  doc.setDesignations(designations);
+  return true;
+}
+
+int RunEntry(const CommandEntry& entry, const std::vector<std::string>& args, CliIo& io) {
+  const std::string name(entry.cliName);
+  const std::optional<RunArguments> parsed = ParseArguments(entry, args, io.err);
+  if (!parsed) {
+    PrintUsage(entry, io.err);
     return kExitUsage;
   }
-  for (const auto& c : AllColumnCommands())
-    if (c.name == args[0]) return c.run({args.begin() + 1, args.end()}, io);
-  io.err << "velmora-cli run: unknown command '" << args[0] << "'\n";
-  return kExitUsage;
+  grid::TableDocument doc;
+  StreamContext ctx(io.err);
+  if (!ImportTableFile(parsed->file, doc, ctx, name, io.err)) return kExitFailure;
+  if (!ApplyDesignations(*parsed, doc, name, io.err)) return kExitUsage;
+
+  DisplayFormatSettings settings = parsed->settings;
+  grid::EditHistory history(doc);
+  grid::CommandGate gate;
+  commands::CommandEnv env{{doc, history, gate, ctx}, settings};
+  const commands::CommandOutcome outcome = commands::RunCommand(entry, env, EffectiveOptions(entry, *parsed));
+  const grid::ColumnCommandResult& r = outcome.result;
+  if (!r.ran) return kExitFailure;  // the warning went to standard error
+
+  const grid::Designations& d = doc.designations();
+  io.out << "lat: " << LetterOrDash(d.latCol) << "\n"
+         << "lon: " << LetterOrDash(d.lonCol) << "\n"
+         << "title: " << (doc.titleRow() ? "on" : "off") << "\n"
+         << "columns: " << LetterOrDash(r.resultColCount > 0 ? r.firstResultCol : 0) << " "
+         << LetterOrDash(r.resultColCount > 0 ? r.firstResultCol + r.resultColCount - 1 : 0) << "\n"
+         << "converted: " << r.rowsPassed << "\n"
+         << "empty: " << r.rowsFailed + r.rowsWithError << "\n";
+  io.err << name << ": " << outcome.summary << "\n";
+  if (!r.firstError.empty()) io.err << name << ": first error: " << r.firstError << "\n";
+  if (!parsed->out.empty() && !WriteGridCsv(doc.grid(), parsed->out, name, io.err)) return kExitFailure;
+  return outcome.allRowsFailed ? kExitFailure : kExitOk;
+}
+
+}  // namespace
+
+int RunColumnCommand(const std::vector<std::string>& args, CliIo& io) {
+  if (args.empty() || args[0] == "--help") {
+    (args.empty() ? io.err : io.out) << "usage: velmora-cli run COMMAND [OPTIONS] FILE [-o OUT]\n";
+    for (const CommandEntry& entry : commands::AllCommands())
+      if (!entry.cliName.empty())
+        (args.empty() ? io.err : io.out) << "  " << entry.cliName << " " << UsageLine(entry) << "\n";
+    return args.empty() ? kExitUsage : kExitOk;
+  }
+  const CommandEntry* entry = commands::FindCommandByCliName(args[0]);
+  if (entry == nullptr) {
+    io.err << "velmora-cli run: unknown command '" << args[0] << "'\n";
+    return kExitUsage;
+  }
+  return RunEntry(*entry, {args.begin() + 1, args.end()}, io);
 }
 
 }  // namespace velmora::cli

@@ -16,6 +16,16 @@ enum class MessageKind { Information, Warning, Error, Confirmation };
 enum class MessageButtons { Ok, Cancel, Abort, YesCancel, YesNo, OkCancel, OkAbort };
 enum class MessageAnswer { Ok, Cancel, Abort, Yes, No };
 
+/// What a running command should do next, as CommandContext::poll says.
+enum class RunState {
+  Run,      ///< go on
+  Stop,     ///< the user chose "中断" and confirmed it
+  Closing,  ///< the program is closing: end now, without asking
+};
+
+/// The question asked when the user chooses "中断" (buttons Yes and Cancel).
+inline constexpr std::string_view kStopConfirmation = "処理を中断してよろしいですか？";
+
 class CommandContext {
  public:
   virtual ~CommandContext() = default;
@@ -28,17 +38,21 @@ class CommandContext {
   virtual void stepProgress() {}
   virtual void finishProgress() {}
 
-  /// Lets pending user input run (the Stop command); true when the user asked
-  /// to stop and confirmed, or when the program is closing and the running
-  /// command has to end first.
-  virtual bool stopRequested() { return false; }
-
   /// Shows or hides the Stop command "中断" while a stoppable command runs.
+  /// Hiding it also forgets a confirmed Stop, so the next command starts
+  /// afresh.
   virtual void showStopCommand(bool /*visible*/) {}
-  /// Lets pending user input run; true when the user chose "中断" since the
-  /// last call. The command frame then asks for confirmation through
-  /// message() and stops only on Yes.
-  virtual bool stopPressed() { return false; }
+
+  /// Lets pending user input run and says whether the running command goes
+  /// on. The frame calls it after every row, and a web request calls it at
+  /// least every 50 ms while it waits. A context may let input run only
+  /// every few milliseconds, so the call is cheap enough for every row.
+  ///
+  /// When the user has chosen "中断" the context asks kStopConfirmation
+  /// (Yes / Cancel) through message(); on Yes it answers Stop from then on
+  /// until the Stop command is hidden. When the program is closing it
+  /// answers Closing without asking.
+  virtual RunState poll() { return RunState::Run; }
 
   /// Width in pixels of a text in the grid font, for column width fitting.
   virtual int textWidth(std::string_view text) { return static_cast<int>(text.size()) * 8; }
@@ -48,8 +62,18 @@ class CommandContext {
   virtual void showNotice(std::string_view /*text*/) {}
   virtual void closeNotice() {}
 
+  /// A one-line report of the command just run, for the status bar.
+  virtual void showStatus(std::string_view /*line*/) {}
+
   /// A trace line for the diagnostics panel.
   virtual void trace(std::string_view /*line*/) {}
+
+ protected:
+  /// Asks kStopConfirmation; true when the user answered Yes.
+  bool confirmStop() {
+    return message(MessageKind::Confirmation, kStopConfirmation, MessageButtons::YesCancel) ==
+           MessageAnswer::Yes;
+  }
 };
 
 }  // namespace velmora::grid

@@ -34,16 +34,6 @@ void FitAllColumnWidths(TableDocument& document, CommandContext& context) {
   FitColumnWidths(document, context, 0, document.grid().colCount() - 1);
 }
 
-namespace {
-
-// Asks the confirmation of "中断"; true when the user answered Yes.
-bool ConfirmStop(CommandContext& context) {
-  return context.message(MessageKind::Confirmation, kStopConfirmation, MessageButtons::YesCancel) ==
-         MessageAnswer::Yes;
-}
-
-}  // namespace
-
 ColumnCommandResult RunColumnCommand(CommandEnvironment& env, const ColumnCommand& command) {
   ColumnCommandResult result;
   CommandGate::Hold hold(env.gate);
@@ -90,9 +80,12 @@ ColumnCommandResult RunColumnCommand(CommandEnvironment& env, const ColumnComman
       }
       if (passed || !command.stepOnlyPassedRows) ctx.stepProgress();
 
-      if (command.stoppable && ctx.stopPressed() && ConfirmStop(ctx)) result.discontinued = true;
-      if (ctx.stopRequested()) result.discontinued = true;
-      if (result.discontinued) break;
+      const RunState state = ctx.poll();
+      if (state != RunState::Run) {
+        result.discontinued = true;
+        result.closing = state == RunState::Closing;
+        break;
+      }
     }
 
     if (command.stoppable) ctx.showStopCommand(false);

@@ -7,7 +7,8 @@
 // everything the command does), appends the columns at the right end, writes
 // the titles into row 1 when the title row is on, starts the progress, walks
 // the data rows (first data row to the last row) calling the row function,
-// lets the user stop (stoppable commands, after a confirmation), optionally
+// asks the context after each row whether to go on (the user's confirmed
+// "中断" of a stoppable command, or the program closing), optionally
 // removes the appended columns again when there are no data rows, fits the
 // widths of the new columns and rewrites the column letters.
 //
@@ -29,9 +30,6 @@
 #include "grid/edit_history.h"
 
 namespace velmora::grid {
-
-/// The question asked when the user chooses "中断" (buttons Yes and Cancel).
-inline constexpr std::string_view kStopConfirmation = "処理を中断してよろしいですか？";
 
 /// Column widths in pixels: the cap of the measured text width and the margin
 /// added to it.
@@ -119,7 +117,8 @@ struct ColumnCommandResult {
   int rowsFailed = 0;         ///< rows the row function rejected (returned false)
   int rowsWithError = 0;      ///< rows whose row function threw
   std::string firstError;     ///< the message of the first error, with its row
-  bool discontinued = false;  ///< the user stopped the command
+  bool discontinued = false;  ///< the user stopped the command, or the program closed
+  bool closing = false;       ///< the program's closing ended it
   bool columnsRemoved = false;
 };
 

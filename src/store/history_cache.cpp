@@ -1,4 +1,5 @@
 // The history operations of VelmoraDb: storing web answers and looking them up.
+#include "store/history_query.h"
 #include "store/velmora_db.h"
 
 namespace velmora::store {
@@ -127,18 +128,7 @@ bool VelmoraDb::deleteHistory(std::string_view pattern) {
 }
 
 std::vector<HistoryRow> VelmoraDb::historyRows(std::optional<std::string_view> service) {
-  std::vector<HistoryRow> rows;
-  SqliteStatement select = connection().prepare(
-      service ? "SELECT Service, Lat, Lon, PlaceName, CandidatePlaceName, Elevation, InqTime, UserName "
-                "FROM RevGeoMetriHistory WHERE Service = ?1 ORDER BY ID"
-              : "SELECT Service, Lat, Lon, PlaceName, CandidatePlaceName, Elevation, InqTime, UserName "
-                "FROM RevGeoMetriHistory ORDER BY ID");
-  if (service) select.bind(1, *service);
-  while (select.step()) {
-    rows.push_back(HistoryRow{select.text(0), select.text(1), select.text(2), select.text(3), select.text(4),
-                              select.text(5), select.text(6), select.text(7)});
-  }
-  return rows;
+  return SelectHistoryRows(connection(), service);
 }
 
 bool VelmoraDb::clearUsedFileListTable() {

@@ -13,9 +13,6 @@
 
 namespace velmora::cli {
 
-int RunLatLonDecimal(const std::vector<std::string>& args, CliIo& io);
-int RunLatLonSexagesimal(const std::vector<std::string>& args, CliIo& io);
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -46,11 +43,13 @@ class CliLatLonFormat : public ::testing::Test {
     int code;
     std::string out, err;
   };
-  Run run(int (*command)(const std::vector<std::string>&, CliIo&), const std::vector<std::string>& args) {
+  // `velmora-cli run NAME args…`.
+  Run run(const std::string& name, std::vector<std::string> args) {
     std::istringstream in;
     std::ostringstream out, err;
     CliIo io{in, out, err};
-    const int code = command(args, io);
+    args.insert(args.begin(), name);
+    const int code = RunColumnCommand(args, io);
     return {code, out.str(), err.str()};
   }
 
@@ -66,7 +65,7 @@ constexpr const char* kTable =
 TEST_F(CliLatLonFormat, DecimalWithGuessedDesignationsWritesTheGrid) {
   const std::string in = write("in.csv", kTable);
   const std::string out = (dir_ / "out.csv").string();
-  const Run r = run(&RunLatLonDecimal, {in, "-o", out, "--digits", "5"});
+  const Run r = run("latlon-decimal", {in, "-o", out, "--digits", "5"});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   EXPECT_EQ(r.out, "lat: B\nlon: C\ntitle: on\ncolumns: D E\nconverted: 2\nempty: 1\n");
   EXPECT_EQ(read(out),
@@ -84,6 +83,7 @@ TEST_F(CliLatLonFormat, OptionsChooseColumnsTitleRowAndStyle) {
     std::vector<std::string> options;
     std::string wantSummary;
     std::vector<std::string> wantLines;  // lines of the written grid that must occur
+    int wantCode = kExitOk;              // every row failing is a failure
   };
   const std::vector<Case> cases = {
       {"sexagesimal style 2, 2 decimals",
@@ -105,15 +105,17 @@ TEST_F(CliLatLonFormat, OptionsChooseColumnsTitleRowAndStyle) {
        true,
        {"--lat", "C", "--lon", "B"},
        "lat: C\nlon: B\ntitle: on\ncolumns: D E\nconverted: 0\nempty: 3\n",
-       {"A,35.7100183,139.8107335,,"}},
+       {"A,35.7100183,139.8107335,,"},
+       kExitFailure},
   };
   for (const Case& c : cases) {
     const std::string out = (dir_ / "out.csv").string();
     std::vector<std::string> args = c.options;
     args.insert(args.end(), {in, "-o", out});
-    const Run r = run(c.decimal ? &RunLatLonDecimal : &RunLatLonSexagesimal, args);
-    ASSERT_EQ(r.code, kExitOk) << c.name << ": " << r.err;
+    const Run r = run(c.decimal ? "latlon-decimal" : "latlon-sexagesimal", args);
+    ASSERT_EQ(r.code, c.wantCode) << c.name << ": " << r.err;
     EXPECT_EQ(r.out, c.wantSummary) << c.name;
+    EXPECT_NE(r.err.find("変換 "), std::string::npos) << c.name << ": " << r.err;
     const std::string written = read(out);
     for (const std::string& line : c.wantLines)
       EXPECT_NE(written.find(line + "\r\n"), std::string::npos) << c.name << ": no line " << line << " in\n"
@@ -141,12 +143,12 @@ TEST_F(CliLatLonFormat, BadArgumentsAndMissingDesignationsFail) {
       {"no designations guessed", {bare}, kExitFailure},
   };
   for (const Case& c : cases) {
-    const Run r = run(&RunLatLonDecimal, c.args);
+    const Run r = run("latlon-decimal", c.args);
     EXPECT_EQ(r.code, c.wantCode) << c.name << ": " << r.err;
     EXPECT_FALSE(r.err.empty()) << c.name;
   }
   // Designated by letter, the table without a header converts.
-  const Run r = run(&RunLatLonDecimal, {"--lat", "A", "--lon", "B", bare});
+  const Run r = run("latlon-decimal", {"--lat", "A", "--lon", "B", bare});
   EXPECT_EQ(r.code, kExitOk) << r.err;
   EXPECT_NE(r.out.find("converted: 2\n"), std::string::npos) << r.out;
 }

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "grid/command_frame.h"
-#include "scripted_context.h"
+#include "support/scripted_context.h"
 
 namespace velmora::grid {
 namespace {
 
-using testing::ScriptedContext;
+using testsupport::ScriptedContext;
 
 // A document whose rows 1… hold `rows` (columns 1…), letters and record
 // numbers written.
@@ -151,7 +151,7 @@ TEST(ColumnCommandFrame, StopAsksAndStopsOnlyOnYes) {
     Fixture f;
     Fill(f.doc, {{"1"}, {"2"}, {"3"}, {"4"}, {"5"}, {"6"}}, false);
     const std::string before = GridToSnapshot(f.doc.grid());
-    f.ctx.pressStopAtCheck = row.pressAt;
+    f.ctx.pressStopAtPoll = row.pressAt;
     f.ctx.answers.assign(row.answers.begin(), row.answers.end());
     ColumnCommand cmd = Doubler();
     cmd.stoppable = true;
@@ -178,7 +178,7 @@ TEST(ColumnCommandFrame, StopAsksAndStopsOnlyOnYes) {
 TEST(ColumnCommandFrame, ClosingTheProgramStopsEvenACommandWithoutStop) {
   Fixture f;
   Fill(f.doc, {{"1"}, {"2"}, {"3"}}, false);
-  f.ctx.requestStopFromCheck = 1;
+  f.ctx.closeFromPoll = 1;
   const ColumnCommandResult r = RunColumnCommand(f.env, Doubler());
   EXPECT_TRUE(r.discontinued);
   EXPECT_EQ(r.rowsPassed, 1);

@@ -8,10 +8,10 @@
 #include "grid/command_context.h"
 #include "grid/designations.h"
 #include "grid/document.h"
-#include "scripted_context.h"
+#include "support/scripted_context.h"
 
 using namespace velmora::grid;
-using velmora::grid::testing::ScriptedContext;
+using velmora::testsupport::ScriptedContext;
 
 namespace {
 

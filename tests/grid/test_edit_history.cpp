@@ -5,12 +5,12 @@
 
 #include "grid/command_frame.h"
 #include "grid/edit_history.h"
-#include "scripted_context.h"
+#include "support/scripted_context.h"
 
 namespace velmora::grid {
 namespace {
 
-using testing::ScriptedContext;
+using testsupport::ScriptedContext;
 
 struct Fixture {
   Fixture() {

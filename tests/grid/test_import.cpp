@@ -9,11 +9,11 @@
 #include "common/folders.h"
 #include "grid/command_context.h"
 #include "grid/import.h"
-#include "scripted_context.h"
+#include "support/scripted_context.h"
 
 namespace fs = std::filesystem;
 using namespace velmora::grid;
-using velmora::grid::testing::ScriptedContext;
+using velmora::testsupport::ScriptedContext;
 
 namespace {
 

@@ -15,36 +15,38 @@
 //      Cancel ends the command with nothing changed;
 //   3. ActionLatLonFormatConv10 / ActionLatLonFormatConv60 with the dialog's
 //      choice, which is copied into the settings first (as OK does).
+// The registry runs them through RunCommand with their options as
+// CommandOptions (the keys below); the desktop program's dialogs fill them.
 
 #include <string>
 #include <string_view>
 
+#include "commands/command_options.h"
 #include "common/display_format_settings.h"
 #include "coords/latlon_format_options.h"
 #include "grid/command_frame.h"
 #include "grid/designations.h"
 
-namespace velmora {
+namespace velmora::commands {
 
 /// Titles of the two result columns.
 inline constexpr std::string_view kLatitudeColumnTitle = "緯度";
 inline constexpr std::string_view kLongitudeColumnTitle = "経度";
 
-/// What the command's dialog needs before it is shown.
-struct LatLonFormatStart {
-  /// false when latitude and longitude are not designated (the context has
-  /// then shown the warning of TryLatLonCol); the command ends.
-  bool ok = false;
-  grid::LatLonColumns columns;
-  /// The first data row's latitude and longitude cells (empty when the grid
-  /// has no data row); the dialog puts them into the settings sample.
-  std::string sampleLatitude;
-  std::string sampleLongitude;
-};
+/// Option keys: the decimals of decimal degrees; the decimals of the seconds
+/// and the sexagesimal style.
+inline constexpr std::string_view kDigitsOption = "digits";
+inline constexpr std::string_view kSecondDigitsOption = "sec-digits";
+inline constexpr std::string_view kSexagesimalStyleOption = "sexa-style";
 
-/// Checks the designations and reads the sample row. Changes nothing.
-LatLonFormatStart PrepareLatLonFormatCommand(const grid::TableDocument& document,
-                                             grid::CommandContext& context);
+/// The dialog choices as command options and back; a missing option takes
+/// the settings' value.
+CommandOptions ToCommandOptions(const DecimalPointPositionOptions& options);
+CommandOptions ToCommandOptions(const SexagesimalTypeOptions& options);
+DecimalPointPositionOptions DecimalOptionsOf(const CommandOptions& options,
+                                             const DisplayFormatSettings& settings);
+SexagesimalTypeOptions SexagesimalOptionsOf(const CommandOptions& options,
+                                            const DisplayFormatSettings& settings);
 
 /// "緯度経度変換(⇒10進)": copies `options` into `settings`, then writes for
 /// every data row the pair as decimal degrees with `DecimalLatLonFormat`
@@ -66,4 +68,4 @@ grid::ColumnCommandResult ActionLatLonFormatConv60(grid::CommandEnvironment& env
                                                    const SexagesimalTypeOptions& options,
                                                    DisplayFormatSettings& settings);
 
-}  // namespace velmora
+}  // namespace velmora::commands

@@ -1,10 +1,10 @@
-#include "coords/latlon_format_command.h"
+#include "commands/latlon_format_commands.h"
 
 #include <utility>
 
 #include "coords/latlon_text.h"
 
-namespace velmora {
+namespace velmora::commands {
 namespace {
 
 // Converts one pair of cell texts into the two result texts.
@@ -41,18 +41,32 @@ grid::ColumnCommandResult RunFormatCommand(grid::CommandEnvironment& env, const 
 
 }  // namespace
 
-LatLonFormatStart PrepareLatLonFormatCommand(const grid::TableDocument& document,
-                                             grid::CommandContext& context) {
-  LatLonFormatStart start;
-  if (!grid::TryLatLonCol(document, context, start.columns)) return start;
-  start.ok = true;
-  const grid::Grid& grid = document.grid();
-  const int row = document.firstDataRow();
-  if (grid.contains(start.columns.latCol, row))
-    start.sampleLatitude = grid.cellText(start.columns.latCol, row);
-  if (grid.contains(start.columns.lonCol, row))
-    start.sampleLongitude = grid.cellText(start.columns.lonCol, row);
-  return start;
+CommandOptions ToCommandOptions(const DecimalPointPositionOptions& options) {
+  CommandOptions result;
+  result.setInteger(kDigitsOption, options.decimalDigits);
+  return result;
+}
+
+CommandOptions ToCommandOptions(const SexagesimalTypeOptions& options) {
+  CommandOptions result;
+  result.setInteger(kSecondDigitsOption, options.secondDigits);
+  result.setInteger(kSexagesimalStyleOption, options.sexagesimalStyle);
+  return result;
+}
+
+DecimalPointPositionOptions DecimalOptionsOf(const CommandOptions& options,
+                                             const DisplayFormatSettings& settings) {
+  DecimalPointPositionOptions result = DecimalPointPositionOptions::FromSettings(settings);
+  result.decimalDigits = options.integer(kDigitsOption, result.decimalDigits);
+  return result;
+}
+
+SexagesimalTypeOptions SexagesimalOptionsOf(const CommandOptions& options,
+                                            const DisplayFormatSettings& settings) {
+  SexagesimalTypeOptions result = SexagesimalTypeOptions::FromSettings(settings);
+  result.secondDigits = options.integer(kSecondDigitsOption, result.secondDigits);
+  result.sexagesimalStyle = options.integer(kSexagesimalStyleOption, result.sexagesimalStyle);
+  return result;
 }
 
 grid::ColumnCommandResult ActionLatLonFormatConv10(grid::CommandEnvironment& env,
@@ -67,4 +81,4 @@ grid::ColumnCommandResult ActionLatLonFormatConv60(grid::CommandEnvironment& env
   return RunFormatCommand(env, options, settings, &LatLonTo60Text);
 }
 
-}  // namespace velmora
+}  // namespace velmora::commands

@@ -1,7 +1,8 @@
 #pragma once
 // A CommandContext with scripted answers, for driving commands in tests: it
 // records every message and progress call, answers questions from a queue,
-// presses "中断" at chosen rows and measures text widths with a chosen rule.
+// presses "中断" or closes the program at chosen polls (the frame polls once
+// per row) and measures text widths with a chosen rule.
 
 #include <deque>
 #include <functional>
@@ -12,7 +13,13 @@
 
 #include "grid/command_context.h"
 
-namespace velmora::grid::testing {
+namespace velmora::testsupport {
+
+using grid::CommandContext;
+using grid::MessageAnswer;
+using grid::MessageButtons;
+using grid::MessageKind;
+using grid::RunState;
 
 class ScriptedContext : public CommandContext {
  public:
@@ -25,12 +32,11 @@ class ScriptedContext : public CommandContext {
   /// Answers given to message(), in order; when empty, Ok (or Yes for a
   /// Yes/Cancel or Yes/No question).
   std::deque<MessageAnswer> answers;
-  /// The user presses "中断" during the n-th stop check (1-based; one check
-  /// per row of a stoppable command).
-  std::set<int> pressStopAtCheck;
-  /// The program asks the running command to stop (window closing) from the
-  /// n-th check of stopRequested() on (0: never).
-  int requestStopFromCheck = 0;
+  /// The user presses "中断" during the n-th poll (1-based); the
+  /// confirmation is then asked through message().
+  std::set<int> pressStopAtPoll;
+  /// The program closes from the n-th poll on (0: never).
+  int closeFromPoll = 0;
   /// Width of a text in pixels; default 8 per byte.
   std::function<int(std::string_view)> width = [](std::string_view t) {
     return static_cast<int>(t.size()) * 8;
@@ -41,10 +47,10 @@ class ScriptedContext : public CommandContext {
   int progressSteps = 0;
   int progressStarts = 0;
   int progressFinishes = 0;
-  int stopChecks = 0;
-  int closeChecks = 0;
+  int polls = 0;
   std::vector<bool> stopCommandShown;  ///< every showStopCommand call
   std::vector<std::string> traces;
+  std::vector<std::string> statusLines;
 
   MessageAnswer message(MessageKind kind, std::string_view text, MessageButtons buttons) override {
     messages.push_back({kind, std::string(text), buttons});
@@ -63,14 +69,22 @@ class ScriptedContext : public CommandContext {
   }
   void stepProgress() override { ++progressSteps; }
   void finishProgress() override { ++progressFinishes; }
-  bool stopRequested() override {
-    ++closeChecks;
-    return requestStopFromCheck > 0 && closeChecks >= requestStopFromCheck;
+  void showStopCommand(bool visible) override {
+    stopCommandShown.push_back(visible);
+    stopConfirmed_ = false;
   }
-  void showStopCommand(bool visible) override { stopCommandShown.push_back(visible); }
-  bool stopPressed() override { return pressStopAtCheck.count(++stopChecks) > 0; }
+  RunState poll() override {
+    ++polls;
+    if (closeFromPoll > 0 && polls >= closeFromPoll) return RunState::Closing;
+    if (!stopConfirmed_ && pressStopAtPoll.count(polls) > 0) stopConfirmed_ = confirmStop();
+    return stopConfirmed_ ? RunState::Stop : RunState::Run;
+  }
   int textWidth(std::string_view text) override { return width(text); }
   void trace(std::string_view line) override { traces.emplace_back(line); }
+  void showStatus(std::string_view line) override { statusLines.emplace_back(line); }
+
+ private:
+  bool stopConfirmed_ = false;
 };
 
-}  // namespace velmora::grid::testing
+}  // namespace velmora::testsupport

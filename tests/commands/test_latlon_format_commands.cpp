@@ -3,28 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "coords/latlon_format_command.h"
+#include "commands/latlon_format_commands.h"
 #include "grid/edit_history.h"
+#include "support/scripted_context.h"
 
-namespace velmora {
+namespace velmora::commands {
 namespace {
 
-using grid::CommandContext;
-using grid::MessageAnswer;
-using grid::MessageButtons;
-using grid::MessageKind;
-
-// Answers every question with its first button and keeps the messages.
-class RecordingContext : public CommandContext {
- public:
-  std::vector<std::string> messages;
-  int progressSteps = 0;
-  MessageAnswer message(MessageKind, std::string_view text, MessageButtons) override {
-    messages.emplace_back(text);
-    return MessageAnswer::Ok;
-  }
-  void stepProgress() override { ++progressSteps; }
-};
+using testsupport::ScriptedContext;
 
 // A document holding "名称, 緯度, 経度" in columns 1-3; with `title` row 1 is
 // the title row and the pairs start in row 2, else in row 1.
@@ -32,7 +18,7 @@ struct Table {
   grid::TableDocument doc;
   grid::EditHistory history{doc};
   grid::CommandGate gate;
-  RecordingContext ctx;
+  ScriptedContext ctx;
   grid::CommandEnvironment env{doc, history, gate, ctx};
 
   Table(const std::vector<std::pair<std::string, std::string>>& pairs, bool title) {
@@ -223,61 +209,6 @@ TEST(LatLonFormatCommands, WithoutTitleRowTheFirstRowIsConvertedAndNoTitleIsWrit
   EXPECT_EQ(t.doc.grid().rowCount(), 3);
 }
 
-TEST(LatLonFormatCommands, UndoRestoresTheGridExactlyAndRedoBringsTheColumnsBack) {
-  Table t({{"35.5", "139.5"}, {"354122.5", "1394122.5"}, {"x", "y"}}, true);
-  const std::string before = grid::GridToSnapshot(t.doc.grid());
-  DisplayFormatSettings settings;
-  ActionLatLonFormatConv60(t.env, SexagesimalTypeOptions{1, 2}, settings);
-  const std::string after = grid::GridToSnapshot(t.doc.grid());
-  ASSERT_NE(before, after);
-  ASSERT_TRUE(t.history.canUndo());
-
-  ASSERT_TRUE(t.history.undo(t.ctx));
-  EXPECT_EQ(grid::GridToSnapshot(t.doc.grid()), before);
-  EXPECT_EQ(t.doc.grid().colCount(), 4);
-  EXPECT_FALSE(t.history.canUndo());
-  EXPECT_TRUE(t.history.canRedo());
-
-  ASSERT_TRUE(t.history.redo(t.ctx));
-  EXPECT_EQ(grid::GridToSnapshot(t.doc.grid()), after);
-  EXPECT_EQ(t.cell(4, 3), "北緯35度41分22.5秒");
-
-  // Two commands in a row: each is one undo step.
-  ActionLatLonFormatConv10(t.env, DecimalPointPositionOptions{3}, settings);
-  EXPECT_EQ(t.doc.grid().colCount(), 8);
-  ASSERT_TRUE(t.history.undo(t.ctx));
-  EXPECT_EQ(grid::GridToSnapshot(t.doc.grid()), after);
-  ASSERT_TRUE(t.history.undo(t.ctx));
-  EXPECT_EQ(grid::GridToSnapshot(t.doc.grid()), before);
-}
-
-TEST(LatLonFormatCommands, WithoutDesignationsNothingChangesAfterTheWarning) {
-  Table t({{"35.5", "139.5"}}, true);
-  t.doc.setLatLon(-1, -1);
-  const std::string before = grid::GridToSnapshot(t.doc.grid());
-  DisplayFormatSettings settings;
-
-  EXPECT_FALSE(PrepareLatLonFormatCommand(t.doc, t.ctx).ok);
-  EXPECT_FALSE(ActionLatLonFormatConv10(t.env, DecimalPointPositionOptions{3}, settings).ran);
-  EXPECT_FALSE(ActionLatLonFormatConv60(t.env, SexagesimalTypeOptions{1, 2}, settings).ran);
-
-  EXPECT_EQ(grid::GridToSnapshot(t.doc.grid()), before);
-  EXPECT_FALSE(t.history.canUndo());
-  EXPECT_EQ(settings.decimalDigits, 8);
-  EXPECT_EQ(settings.sexagesimalStyle, 0);
-  ASSERT_EQ(t.ctx.messages.size(), 3u);
-  EXPECT_EQ(t.ctx.messages[0], "緯度、経度列の指定が不適当です！");
-}
-
-TEST(LatLonFormatCommands, RefusedWhileAnotherCommandRuns) {
-  Table t({{"35.5", "139.5"}}, true);
-  const grid::CommandGate::Hold running(t.gate);
-  DisplayFormatSettings settings;
-  EXPECT_FALSE(ActionLatLonFormatConv10(t.env, DecimalPointPositionOptions{3}, settings).ran);
-  EXPECT_EQ(t.doc.grid().colCount(), 4);
-  EXPECT_EQ(settings.decimalDigits, 8);
-}
-
 TEST(LatLonFormatCommands, TitleRowWithoutDataRowsStillAppendsTheColumns) {
   Table t({}, true);
   DisplayFormatSettings settings;
@@ -287,20 +218,6 @@ TEST(LatLonFormatCommands, TitleRowWithoutDataRowsStillAppendsTheColumns) {
   EXPECT_EQ(t.doc.grid().colCount(), 6);
   EXPECT_EQ(t.cell(4, 1), "緯度");
   EXPECT_EQ(result.rowsPassed + result.rowsFailed, 0);
-}
-
-TEST(LatLonFormatCommands, PrepareGivesTheFirstDataRowAsSample) {
-  Table titled({{"35.5", "139.5"}, {"36", "140"}}, true);
-  const LatLonFormatStart start = PrepareLatLonFormatCommand(titled.doc, titled.ctx);
-  ASSERT_TRUE(start.ok);
-  EXPECT_EQ(start.columns.latCol, 2);
-  EXPECT_EQ(start.sampleLatitude, "35.5");
-  EXPECT_EQ(start.sampleLongitude, "139.5");
-
-  Table empty({}, true);
-  const LatLonFormatStart none = PrepareLatLonFormatCommand(empty.doc, empty.ctx);
-  ASSERT_TRUE(none.ok);
-  EXPECT_EQ(none.sampleLatitude, "");
 }
 
 TEST(LatLonFormatOptions, StartFromTheSettingsAndAreClampedWhenApplied) {
@@ -323,4 +240,4 @@ TEST(LatLonFormatOptions, StartFromTheSettingsAndAreClampedWhenApplied) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::commands

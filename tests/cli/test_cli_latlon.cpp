@@ -8,7 +8,6 @@
 #include "cli/cli_command.h"
 
 namespace velmora::cli {
-int RunLatLon(const std::vector<std::string>& args, CliIo& io);
 
 namespace {
 

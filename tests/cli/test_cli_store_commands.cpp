@@ -1,12 +1,10 @@
-// The command-line front end's store commands, run as a program against a
-// throw-away program folder.
+// The command-line front end's store commands against a throw-away program
+// folder.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 
+#include "cli/cli_command.h"
 #include "store/velmora_db.h"
 #include "support/program_folder_fixture.h"
 
@@ -19,20 +17,17 @@ class CliStoreCommandsTest : public testsupport::ProgramFolderTest {
     int exitCode;
     std::string out;
   };
-  Run cli(const std::string& arguments) {
-    const auto out = folder_ / "cli_out.txt";
-    const std::string command = "'" + cli_.string() + "' " + arguments + " > '" + out.string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream in(out);
-    std::stringstream text;
-    text << in.rdbuf();
-    return {WEXITSTATUS(status), text.str()};
+  Run cli(const std::vector<std::string>& words) {
+    std::istringstream in;
+    std::ostringstream out;
+    cli::CliIo io{in, out, out};
+    const int code = cli::RunCli(words, io);
+    return {code, out.str()};
   }
-  std::filesystem::path cli_ = std::filesystem::path(VELMORA_PROGRAM_DIR) / "velmora-cli";
+  using Words = std::vector<std::string>;
 };
 
 TEST_F(CliStoreCommandsTest, HistoryListsTheRowsOfTheDatabaseFile) {
-  if (!std::filesystem::exists(cli_)) GTEST_SKIP() << "velmora-cli not built: " << cli_;
   {
     const Folders f = folders();
     VelmoraDb db(f, "alice");
@@ -41,24 +36,24 @@ TEST_F(CliStoreCommandsTest, HistoryListsTheRowsOfTheDatabaseFile) {
     db.requestHistoryInsert("Yahoo_ReGeoGecode", "36", "140", "東京都\t千代田区", "", "");
     ASSERT_TRUE(db.writeBack().problems.empty());
   }
-  const std::string folder = "--program-folder '" + folder_.string() + "'";
+  const std::string folder = folder_.string();
   struct Case {
     const char* name;
-    std::string arguments;
+    Words arguments;
     int exitCode;
     std::vector<std::string> lines;  // expected to appear, in order
   };
   const Case cases[] = {
       {"all rows",
-       "history " + folder,
+       {"history", "--program-folder", folder},
        0,
        {"Service\tLat\tLon", "GsiGo_Elevation\t35\t139\t\t\t12\t", "東京都 千代田区"}},
-      {"one service", "history --service Yahoo_ReGeoGecode " + folder, 0, {"Yahoo_ReGeoGecode\t36\t140"}},
-      {"bad option", "history --bogus", 2, {"usage"}},
-      {"no database",
-       "history --program-folder '" + (folder_ / "none").string() + "'",
-       1,
-       {"no database file"}},
+      {"one service",
+       {"history", "--service", "Yahoo_ReGeoGecode", "--program-folder", folder},
+       0,
+       {"Yahoo_ReGeoGecode\t36\t140"}},
+      {"bad option", {"history", "--bogus"}, 2, {"usage"}},
+      {"no database", {"history", "--program-folder", (folder_ / "none").string()}, 1, {"no database file"}},
   };
   for (const Case& c : cases) {
     const Run run = cli(c.arguments);
@@ -69,19 +64,19 @@ TEST_F(CliStoreCommandsTest, HistoryListsTheRowsOfTheDatabaseFile) {
       EXPECT_NE(at, std::string::npos) << c.name << ": " << line << "\n" << run.out;
     }
   }
-  EXPECT_EQ(cli("history --service GsiGo_Elevation " + folder).out.find("Yahoo"), std::string::npos);
+  EXPECT_EQ(cli({"history", "--service", "GsiGo_Elevation", "--program-folder", folder}).out.find("Yahoo"),
+            std::string::npos);
 }
 
 TEST_F(CliStoreCommandsTest, ImportParFillsTheParameterTable) {
-  if (!std::filesystem::exists(cli_)) GTEST_SKIP() << "velmora-cli not built: " << cli_;
   const auto par = std::filesystem::path(VELMORA_SHARED_DIR) /
                    "data/tky2jgd/TKY2JGD_v2.1.2_reconstructed_subset_5339_5340_5439_5440.par";
   if (!std::filesystem::exists(par)) GTEST_SKIP() << "shared reference data not found: " << par;
-  const Run run = cli("import-par '" + par.string() + "' --program-folder '" + folder_.string() + "'");
+  const Run run = cli({"import-par", par.string(), "--program-folder", folder_.string()});
   EXPECT_EQ(run.exitCode, 0) << run.out;
   SqliteConnection db((folder_ / "DataBase/GeoCoder.Sqlite").string(), OpenMode::ReadOnly);
   EXPECT_EQ(db.scalar("SELECT count(*) FROM TKY2JGDPara"), 20403);
-  EXPECT_EQ(cli("import-par").exitCode, 2);
+  EXPECT_EQ(cli({"import-par"}).exitCode, 2);
 }
 
 }  // namespace

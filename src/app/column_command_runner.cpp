@@ -1,0 +1,77 @@
+#include "app/column_command_runner.h"
+
+#include "app/config_form.h"
+#include "app/decimal_point_dialog.h"
+#include "app/sexagesimal_type_dialog.h"
+#include "commands/latlon_format_commands.h"
+
+namespace velmora::app {
+namespace {
+
+QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+// The dialog of each command that has options, by menu action.
+struct ColumnCommandDialogs {
+  using AskOptions =
+      std::optional<commands::CommandOptions> (ColumnCommandRunner::*)(const commands::CommandStart&);
+  struct Line {
+    std::string_view action;
+    AskOptions ask;
+  };
+  static constexpr Line kLines[] = {
+      {"ActionLatLonFormatConv10", &ColumnCommandRunner::askDecimalPoint},
+      {"ActionLatLonFormatConv60", &ColumnCommandRunner::askSexagesimalType},
+  };
+};
+
+ColumnCommandRunner::ColumnCommandRunner(grid::CommandEnvironment frame, ConfigForm& config, QWidget* window)
+    : QObject(window), frame_(frame), config_(config), window_(window) {}
+
+bool ColumnCommandRunner::HasDialog(std::string_view action) {
+  for (const ColumnCommandDialogs::Line& line : ColumnCommandDialogs::kLines)
+    if (line.action == action) return true;
+  return false;
+}
+
+commands::CommandOutcome ColumnCommandRunner::run(const commands::CommandEntry& entry) {
+  DisplayFormatSettings settings = config_.displayFormat();
+  commands::CommandEnv env{frame_, settings};
+  const commands::CommandStart start = commands::PrepareCommand(entry, env);
+  if (!start.ok) return {};
+  const std::optional<commands::CommandOptions> options = askOptions(entry, start);
+  if (!options) return {};
+  // A dialog may have changed the settings window while it was open.
+  settings = config_.displayFormat();
+  const commands::CommandOutcome outcome = commands::RunCommand(entry, env, *options);
+  if (outcome.result.ran) config_.setDisplayFormat(settings);
+  return outcome;
+}
+
+std::optional<commands::CommandOptions> ColumnCommandRunner::askOptions(const commands::CommandEntry& entry,
+                                                                        const commands::CommandStart& start) {
+  for (const ColumnCommandDialogs::Line& line : ColumnCommandDialogs::kLines)
+    if (line.action == entry.action) return (this->*line.ask)(start);
+  return commands::DefaultOptions(entry, config_.displayFormat());
+}
+
+std::optional<commands::CommandOptions> ColumnCommandRunner::askDecimalPoint(
+    const commands::CommandStart& start) {
+  if (!decimal_dialog_) decimal_dialog_ = new DecimalPointDialog(window_);
+  const auto options = AskDecimalPointOptions(*decimal_dialog_, config_, FromUtf8(start.sampleLatitude),
+                                              FromUtf8(start.sampleLongitude));
+  if (!options) return std::nullopt;
+  return commands::ToCommandOptions(*options);
+}
+
+std::optional<commands::CommandOptions> ColumnCommandRunner::askSexagesimalType(
+    const commands::CommandStart& start) {
+  if (!sexagesimal_dialog_) sexagesimal_dialog_ = new SexagesimalTypeDialog(window_);
+  const auto options = AskSexagesimalTypeOptions(
+      *sexagesimal_dialog_, config_, FromUtf8(start.sampleLatitude), FromUtf8(start.sampleLongitude));
+  if (!options) return std::nullopt;
+  return commands::ToCommandOptions(*options);
+}
+
+}  // namespace velmora::app

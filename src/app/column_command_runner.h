@@ -1,0 +1,52 @@
+#pragma once
+// Runs the column commands of the registry in the desktop program: the
+// command's checks, its dialog (kept for the whole run, so that its choices
+// persist), the command itself, and the dialog's choices into the settings
+// window's live display settings.
+
+#include <QObject>
+#include <optional>
+#include <string_view>
+
+#include "commands/run_command.h"
+
+class QWidget;
+
+namespace velmora::app {
+
+class ConfigForm;
+class DecimalPointDialog;
+class SexagesimalTypeDialog;
+
+class ColumnCommandRunner : public QObject {
+  Q_OBJECT
+
+ public:
+  ColumnCommandRunner(grid::CommandEnvironment frame, ConfigForm& config, QWidget* window);
+
+  /// Runs `entry`: nothing changes when an input is missing (after the
+  /// warning) or the user cancels its dialog.
+  commands::CommandOutcome run(const commands::CommandEntry& entry);
+
+  /// True when the command with this menu action has a dialog here.
+  static bool HasDialog(std::string_view action);
+
+ private:
+  friend struct ColumnCommandDialogs;
+
+  /// The options the user chose in the command's dialog, starting from the
+  /// settings; nullopt on Cancel. Commands without options run with their
+  /// defaults.
+  std::optional<commands::CommandOptions> askOptions(const commands::CommandEntry& entry,
+                                                     const commands::CommandStart& start);
+  std::optional<commands::CommandOptions> askDecimalPoint(const commands::CommandStart& start);
+  std::optional<commands::CommandOptions> askSexagesimalType(const commands::CommandStart& start);
+
+  grid::CommandEnvironment frame_;
+  ConfigForm& config_;
+  QWidget* window_;
+  DecimalPointDialog* decimal_dialog_ = nullptr;
+  SexagesimalTypeDialog* sexagesimal_dialog_ = nullptr;
+};
+
+}  // namespace velmora::app

@@ -1,0 +1,48 @@
+#include "cli/table_file.h"
+
+#include <fstream>
+#include <ostream>
+
+#include "common/folders.h"
+#include "grid/column_letters.h"
+#include "grid/csv_writer.h"
+#include "grid/import.h"
+
+namespace velmora::cli {
+
+bool ImportTableFile(const std::string& file, grid::TableDocument& document, grid::CommandContext& context,
+                     std::string_view command, std::ostream& err) {
+  const Folders folders(std::filesystem::temp_directory_path() / "velmora-cli", MachineIdentity::Current());
+  grid::TableImporter importer(document, folders, context, {});
+  const grid::ImportOutcome outcome = importer.openTableFile(file, false);
+  if (outcome.loaded) return true;
+  // The importer's own message has gone through the context already.
+  if (outcome.error.empty()) err << command << ": nothing was loaded from " << file << "\n";
+  return false;
+}
+
+bool WriteGridCsv(const grid::Grid& grid, const std::string& file, std::string_view command,
+                  std::ostream& err) {
+  std::ofstream csv(file, std::ios::binary | std::ios::trunc);
+  csv << grid::CsvText(grid, ',');
+  csv.close();
+  if (csv) return true;
+  err << command << ": cannot write " << file << "\n";
+  return false;
+}
+
+std::string LetterOrDash(int col) { return col > 0 ? grid::ColumnName(col) : "-"; }
+
+int ColumnOfLetters(const grid::Grid& grid, std::string_view letters) {
+  for (int col = 1; col < grid.colCount(); ++col)
+    if (grid::ColumnName(col) == letters) return col;
+  return 0;
+}
+
+bool TakeProgramFolder(const std::vector<std::string>& args, std::size_t& i, std::filesystem::path& folder) {
+  if (args[i] != "--program-folder" || i + 1 >= args.size()) return false;
+  folder = args[++i];
+  return true;
+}
+
+}  // namespace velmora::cli

@@ -1,0 +1,68 @@
+#include "commands/command_options.h"
+
+#include <charconv>
+
+namespace velmora::commands {
+
+void CommandOptions::set(std::string_view key, std::string value) {
+  values_.insert_or_assign(std::string(key), std::move(value));
+}
+
+void CommandOptions::setInteger(std::string_view key, int value) { set(key, std::to_string(value)); }
+
+void CommandOptions::setFlag(std::string_view key, bool on) {
+  if (on)
+    set(key, "1");
+  else if (auto it = values_.find(key); it != values_.end())
+    values_.erase(it);
+}
+
+bool CommandOptions::has(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+const std::string& CommandOptions::text(std::string_view key) const {
+  static const std::string kEmpty;
+  const auto it = values_.find(key);
+  return it == values_.end() ? kEmpty : it->second;
+}
+
+int CommandOptions::integer(std::string_view key, int fallback) const {
+  const std::string& value = text(key);
+  int number = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+  return value.empty() || error != std::errc() || end != value.data() + value.size() ? fallback : number;
+}
+
+bool CommandOptions::flag(std::string_view key) const { return !text(key).empty(); }
+
+std::string SetOptionFromText(const OptionSpec& spec, std::string_view value, CommandOptions& options) {
+  const std::string name = "--" + std::string(spec.key);
+  switch (spec.kind) {
+    case OptionKind::Flag:
+      options.setFlag(spec.key, true);
+      return "";
+    case OptionKind::Integer: {
+      int number = 0;
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+      if (value.empty() || error != std::errc() || end != value.data() + value.size() || number < spec.min ||
+          number > spec.max)
+        return name + ": " + std::to_string(spec.min) + " to " + std::to_string(spec.max) +
+               " expected, not '" + std::string(value) + "'";
+      options.setInteger(spec.key, number);
+      return "";
+    }
+    case OptionKind::Column: {
+      if (value.empty()) return name + ": a column letter expected";
+      options.set(spec.key, std::string(value));
+      return "";
+    }
+  }
+  return name + ": unknown kind";
+}
+
+const OptionSpec* FindOption(std::span<const OptionSpec> specs, std::string_view key) {
+  for (const OptionSpec& spec : specs)
+    if (spec.key == key) return &spec;
+  return nullptr;
+}
+
+}  // namespace velmora::commands

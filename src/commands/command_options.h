@@ -1,0 +1,61 @@
+#pragma once
+// The choices a column command runs with: what its dialog gathered in the
+// desktop program, or what the command line said.
+//
+// Each command declares its options once, as a table of OptionSpec; that one
+// table serves the command line's parser and usage text, and the contract
+// tests. Values are kept as texts under their keys; the command reads them
+// with the typed accessors.
+
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace velmora::commands {
+
+enum class OptionKind {
+  Integer,  ///< a whole number in [min, max]
+  Flag,     ///< on when present
+  Column,   ///< column letters of the grid ("C", "AB")
+};
+
+struct OptionSpec {
+  /// Key in CommandOptions; on the command line "--" + key.
+  std::string_view key;
+  OptionKind kind = OptionKind::Integer;
+  /// Placeholder in the usage text ("N", "C"); empty for flags.
+  std::string_view valueName;
+  /// One line for the usage text.
+  std::string_view help;
+  int min = 0;  ///< Integer: smallest value
+  int max = 0;  ///< Integer: largest value
+};
+
+class CommandOptions {
+ public:
+  void set(std::string_view key, std::string value);
+  void setInteger(std::string_view key, int value);
+  void setFlag(std::string_view key, bool on);
+
+  bool has(std::string_view key) const;
+  /// The value, "" when not set.
+  const std::string& text(std::string_view key) const;
+  /// The value as a whole number; `fallback` when not set or not a number.
+  int integer(std::string_view key, int fallback) const;
+  bool flag(std::string_view key) const;
+
+  bool operator==(const CommandOptions&) const = default;
+
+ private:
+  std::map<std::string, std::string, std::less<>> values_;
+};
+
+/// Checks `value` against `spec` and stores it under the spec's key. The
+/// reason when it does not fit ("--digits: 0 to 18 expected"), else "".
+std::string SetOptionFromText(const OptionSpec& spec, std::string_view value, CommandOptions& options);
+
+/// The spec whose key is `key`, or null.
+const OptionSpec* FindOption(std::span<const OptionSpec> specs, std::string_view key);
+
+}  // namespace velmora::commands

@@ -1,0 +1,149 @@
+// What every registry entry promises, whatever it computes: one Undo brings
+// back the grid exactly and Redo the result; nothing runs while another
+// command holds the gate; a missing input is a warning with nothing changed;
+// "中断" is shown exactly for the stoppable commands; the entry's options and
+// names are complete. Each command's own tests check only its conversions.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "commands/run_command.h"
+#include "grid/edit_history.h"
+#include "support/scripted_context.h"
+
+namespace velmora::commands {
+
+// Test names and failure messages show the entry by its action.
+void PrintTo(const CommandEntry& entry, std::ostream* out) { *out << entry.action; }
+
+namespace {
+
+using testsupport::ScriptedContext;
+
+// A titled table of three points, one of them unreadable, with latitude and
+// longitude designated.
+struct Table {
+  grid::TableDocument doc;
+  grid::EditHistory history{doc};
+  grid::CommandGate gate;
+  ScriptedContext ctx;
+  DisplayFormatSettings settings;
+  CommandEnv env{{doc, history, gate, ctx}, settings};
+
+  Table() {
+    grid::Grid& g = doc.grid();
+    const char* rows[][3] = {{"名称", "緯度", "経度"},
+                             {"東京駅", "35.681236", "139.767125"},
+                             {"函館", "41°47′51.1″N", "140°45′25.2″E"},
+                             {"不明", "abc", "def"}};
+    g.resize(4, 5);
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 3; ++c) g.setCell(c + 1, r + 1, rows[r][c]);
+    g.writeRecordNumbers();
+    doc.setTitleRow(true);
+    doc.writeColumnLetters();
+    doc.setLatLon(2, 3);
+  }
+  std::string snapshot() const { return grid::GridToSnapshot(doc.grid()); }
+};
+
+class CommandContract : public ::testing::TestWithParam<CommandEntry> {};
+
+TEST_P(CommandContract, UndoRestoresTheGridExactlyAndRedoBringsTheResultBack) {
+  const CommandEntry& entry = GetParam();
+  Table t;
+  const std::string before = t.snapshot();
+  const CommandOutcome outcome = RunCommand(entry, t.env, DefaultOptions(entry, t.settings));
+  ASSERT_TRUE(outcome.result.ran);
+  EXPECT_FALSE(outcome.summary.empty());
+  EXPECT_GT(t.doc.grid().colCount(), 4);
+  const std::string after = t.snapshot();
+  ASSERT_NE(after, before);
+  EXPECT_FALSE(t.gate.busy());
+
+  ASSERT_TRUE(t.history.undo(t.ctx));
+  EXPECT_EQ(t.snapshot(), before);
+  EXPECT_FALSE(t.history.canUndo());
+  ASSERT_TRUE(t.history.redo(t.ctx));
+  EXPECT_EQ(t.snapshot(), after);
+}
+
+TEST_P(CommandContract, RefusedWhileAnotherCommandRuns) {
+  const CommandEntry& entry = GetParam();
+  Table t;
+  const std::string before = t.snapshot();
+  const DisplayFormatSettings settingsBefore = t.settings;
+  const grid::CommandGate::Hold running(t.gate);
+  EXPECT_FALSE(PrepareCommand(entry, t.env).ok);
+  const CommandOutcome outcome = RunCommand(entry, t.env, DefaultOptions(entry, t.settings));
+  EXPECT_FALSE(outcome.result.ran);
+  EXPECT_TRUE(outcome.summary.empty());
+  EXPECT_EQ(t.snapshot(), before);
+  EXPECT_FALSE(t.history.canUndo());
+  EXPECT_EQ(t.settings.decimalDigits, settingsBefore.decimalDigits);
+  EXPECT_EQ(t.settings.sexagesimalStyle, settingsBefore.sexagesimalStyle);
+  EXPECT_TRUE(t.ctx.messages.empty());
+}
+
+TEST_P(CommandContract, WithoutItsInputsAWarningAndNothingChanges) {
+  const CommandEntry& entry = GetParam();
+  if (entry.needs == Needs::Nothing) GTEST_SKIP() << "needs no designated input";
+  Table t;
+  t.doc.setLatLon(-1, -1);
+  const std::string before = t.snapshot();
+  EXPECT_FALSE(PrepareCommand(entry, t.env).ok);
+  EXPECT_FALSE(RunCommand(entry, t.env, DefaultOptions(entry, t.settings)).result.ran);
+  EXPECT_EQ(t.snapshot(), before);
+  EXPECT_FALSE(t.history.canUndo());
+  ASSERT_EQ(t.ctx.messages.size(), 2u);  // once before the dialog, once for the run itself
+  EXPECT_EQ(t.ctx.messages[0].text, "緯度、経度列の指定が不適当です！");
+}
+
+TEST_P(CommandContract, StopIsShownExactlyForStoppableCommands) {
+  const CommandEntry& entry = GetParam();
+  Table t;
+  ASSERT_TRUE(RunCommand(entry, t.env, DefaultOptions(entry, t.settings)).result.ran);
+  EXPECT_EQ(!t.ctx.stopCommandShown.empty(), entry.stoppable);
+}
+
+TEST_P(CommandContract, DefaultsCoverEveryDeclaredOption) {
+  const CommandEntry& entry = GetParam();
+  const CommandOptions options = DefaultOptions(entry, DisplayFormatSettings{});
+  std::set<std::string_view> keys;
+  for (const OptionSpec& spec : entry.options) {
+    EXPECT_TRUE(keys.insert(spec.key).second) << "option declared twice: " << spec.key;
+    EXPECT_FALSE(spec.help.empty()) << spec.key;
+    if (spec.kind == OptionKind::Flag) continue;
+    EXPECT_TRUE(options.has(spec.key)) << spec.key;
+    if (spec.kind == OptionKind::Integer) {
+      const int value = options.integer(spec.key, spec.min - 1);
+      EXPECT_GE(value, spec.min) << spec.key;
+      EXPECT_LE(value, spec.max) << spec.key;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEntry, CommandContract, ::testing::ValuesIn(AllCommands()),
+                         [](const ::testing::TestParamInfo<CommandEntry>& entry) {
+                           return std::string(entry.param.action);
+                         });
+
+TEST(CommandRegistry, NamesAreUniqueAndFound) {
+  std::set<std::string_view> actions, cliNames;
+  for (const CommandEntry& entry : AllCommands()) {
+    EXPECT_TRUE(entry.action.starts_with("Action")) << entry.action;
+    EXPECT_TRUE(actions.insert(entry.action).second) << "action twice: " << entry.action;
+    EXPECT_NE(entry.run, nullptr) << entry.action;
+    EXPECT_EQ(FindCommandByAction(entry.action), &entry);
+    if (entry.cliName.empty()) continue;
+    EXPECT_TRUE(cliNames.insert(entry.cliName).second) << "command-line name twice: " << entry.cliName;
+    EXPECT_EQ(FindCommandByCliName(entry.cliName), &entry);
+  }
+  EXPECT_EQ(FindCommandByAction("ActionNoSuchCommand"), nullptr);
+  EXPECT_EQ(FindCommandByCliName(""), nullptr);
+}
+
+}  // namespace
+}  // namespace velmora::commands
