@@ -74,9 +74,7 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
   import_ = new ImportController(*importer_, session_.folders, this);
   connect(import_, &ImportController::importFinished, this, &MainWindow::afterImport);
   config_form_ = new ConfigForm(session_.settings.config, this);
-  column_commands_ = new ColumnCommandRunner(
-      grid::CommandEnvironment{session_.document, session_.history, session_.gate, *context_}, *config_form_,
-      this);
+  column_commands_ = new ColumnCommandRunner(commandEnvironment(), *config_form_, this);
   file_menus_ = new FileMenus(actions_, session_.recent, *import_, this,
                               [this](const std::function<void()>& command) { runCommand(command); });
   session_.document.addListener(this);
@@ -137,6 +135,10 @@ void MainWindow::runCommand(const std::function<void()>& command) {
   context_->finishProgress();
   refreshHistoryActions();
   if (close_after_command_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+grid::CommandEnvironment MainWindow::commandEnvironment() {
+  return {session_.document, session_.history, session_.gate, *context_};
 }
 
 void MainWindow::undo() {

@@ -76,6 +76,9 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   bool initialising() const { return initialising_; }
 
   ColumnCommandRunner* columnCommands() const { return column_commands_; }
+  /// What the window's commands run with: its document, history, gate and
+  /// its Qt context.
+  grid::CommandEnvironment commandEnvironment();
 
  protected:
   void showEvent(QShowEvent* event) override;
