@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "common/extended_math.h"
+
 namespace velmora {
 namespace {
 
@@ -18,18 +20,6 @@ namespace {
 // a number of decimals.
 constexpr int kFullPrecision = 18;
 constexpr int kMaxDecimals = 18;
-
-constexpr std::array<long double, 28> MakeExactPowersOfTen() {
-  std::array<long double, 28> table{};
-  long double p = 1;
-  for (auto& entry : table) {
-    entry = p;
-    p *= 10;
-  }
-  return table;
-}
-// 10^0 .. 10^27 are exact in a 64-bit mantissa.
-constexpr std::array<long double, 28> kExactPowersOfTen = MakeExactPowersOfTen();
 
 long double PowerOfTen(int k) {
   if (k >= 0 && k < static_cast<int>(kExactPowersOfTen.size())) return kExactPowersOfTen[k];
@@ -42,17 +32,6 @@ long double ScaleByPowerOfTen(long double a, int k) {
   if (k < -4000) return ScaleByPowerOfTen(a / PowerOfTen(2000), k + 2000);
   return k >= 0 ? a * PowerOfTen(k) : a / PowerOfTen(-k);
 }
-
-constexpr std::array<std::uint64_t, 20> MakeIntegerPowersOfTen() {
-  std::array<std::uint64_t, 20> table{};
-  std::uint64_t p = 1;
-  for (auto& entry : table) {
-    entry = p;
-    p *= 10;
-  }
-  return table;
-}
-constexpr std::array<std::uint64_t, 20> kIntegerPowersOfTen = MakeIntegerPowersOfTen();
 
 // "00" "01" … "99".
 constexpr char kDigitPairs[] =
@@ -88,19 +67,12 @@ int DecimalExponentGuess(long double a) {
   return static_cast<int>((static_cast<long long>(biased - 16383) * 315653) >> 20);
 }
 
-// Nearest integer (ties to even) of 0 <= x < 2^63: adding 2^63 leaves exactly
-// the integer in the mantissa.
-std::uint64_t RoundToInteger(long double x) {
-  return BitsOf(x + 0x1p63L).mantissa - (std::uint64_t{1} << 63);
-}
 #else
 int DecimalExponentGuess(long double a) {
   int e = 0;
   std::frexp(a, &e);
   return static_cast<int>((static_cast<long long>(e - 1) * 315653) >> 20);
 }
-
-std::uint64_t RoundToInteger(long double x) { return static_cast<std::uint64_t>(std::llrint(x)); }
 #endif
 
 using Decimal = DecimalDigits;
@@ -138,7 +110,7 @@ Decimal ToDecimal(long double value, int precision) {
       ++e10;
       continue;
     }
-    n = RoundToInteger(scaled);
+    n = NearestInteger(scaled);
     if (n >= high) {
       ++e10;
     } else if (n < low) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/extended_math.h"
 #include "common/number_format.h"
 #include "coords/half_width.h"
 
@@ -135,21 +136,6 @@ AxisReading ReadAxis(std::string_view original, const AxisRules& rules) {
 }  // namespace
 
 namespace {
-
-// The largest whole number not above x, for 0 <= x < 2^62, as a long double.
-// Adding 2^63 leaves x rounded to a whole number in the 64-bit mantissa, so
-// the value never leaves the FPU (no integer conversion, no rounding-mode
-// switch).
-long double WholePart(long double x) {
-#if LDBL_MANT_DIG == 64
-  constexpr long double kShift = 0x1p63L;
-  long double whole = (x + kShift) - kShift;
-  if (whole > x) whole -= 1;
-  return whole;
-#else
-  return std::floor(x);
-#endif
-}
 
 // A whole number below 2^31 in magnitude as an int, through double (exact
 // there): cheaper than the direct conversion from long double.

@@ -8,6 +8,7 @@
 #include <exception>
 #include <optional>
 
+#include "common/extended_math.h"
 #include "common/number_format.h"
 #include "coords/format_preview.h"
 #include "coords/latlon_reader.h"
@@ -45,30 +46,6 @@ struct SecondsText {
   }
 };
 
-constexpr std::array<std::uint64_t, 19> MakePowersOfTen() {
-  std::array<std::uint64_t, 19> table{};
-  std::uint64_t p = 1;
-  for (auto& entry : table) {
-    entry = p;
-    p *= 10;
-  }
-  return table;
-}
-constexpr std::array<std::uint64_t, 19> kPowersOfTen = MakePowersOfTen();
-
-// Nearest integer (ties to even) of 0 <= x < 2^63, as the formatter rounds.
-std::uint64_t NearestInteger(long double x) {
-#if LDBL_MANT_DIG == 64 && defined(__x86_64__)
-  // Adding 2^63 leaves exactly the integer in the 64-bit mantissa.
-  const long double shifted = x + 0x1p63L;
-  std::uint64_t mantissa = 0;
-  std::memcpy(&mantissa, &shifted, sizeof mantissa);
-  return mantissa - (std::uint64_t{1} << 63);
-#else
-  return static_cast<std::uint64_t>(std::llrint(x));
-#endif
-}
-
 // Writes `value` (< 10^width) as exactly `width` digits.
 char* PutDigits(std::uint64_t value, int width, char* out) {
   for (int i = width - 1; i >= 0; --i) {
@@ -90,16 +67,16 @@ SecondsText MakeSecondsText(long double seconds, int decimals) {
     const long double scaled = seconds * (seconds >= 10 ? 1e16L : 1e17L);
     if (scaled < 1e18L) {
       std::uint64_t digits = NearestInteger(scaled);
-      if (digits < kPowersOfTen[18]) {
+      if (digits < kIntegerPowersOfTen[18]) {
         int shownDecimals = fractionDigits;
         if (decimals < fractionDigits) {
-          const std::uint64_t unit = kPowersOfTen[fractionDigits - decimals];
+          const std::uint64_t unit = kIntegerPowersOfTen[fractionDigits - decimals];
           const std::uint64_t rest = digits % unit;
           digits /= unit;
           if (rest >= unit / 2) ++digits;
           shownDecimals = decimals;
         }
-        const std::uint64_t scale = kPowersOfTen[shownDecimals];
+        const std::uint64_t scale = kIntegerPowersOfTen[shownDecimals];
         p = PutDigits(digits / scale, 2, p);
         if (decimals > 0) {
           *p++ = '.';

@@ -5,29 +5,12 @@
 #include <string>
 
 #include "common/ini_file.h"
+#include "support/memory_files.h"
 
 namespace velmora {
 namespace {
 
-// Files held in memory; `failWrites` makes every write fail.
-struct MemoryFiles {
-  std::map<std::string, std::string> files;
-  bool failWrites = false;
-  TextFileAccess access() {
-    TextFileAccess a;
-    a.read = [this](const std::filesystem::path& p) -> std::optional<std::string> {
-      auto it = files.find(p.string());
-      if (it == files.end()) return std::nullopt;
-      return it->second;
-    };
-    a.write = [this](const std::filesystem::path& p, std::string_view text) {
-      if (failWrites) return false;
-      files[p.string()] = std::string(text);
-      return true;
-    };
-    return a;
-  }
-};
+using testsupport::MemoryFiles;
 
 TEST(IniFile, RoundTripKeepsJapaneseNamesOrderAndOtherSections) {
   const std::string text =

@@ -4,28 +4,12 @@
 #include <string>
 
 #include "common/settings.h"
+#include "support/memory_files.h"
 
 namespace velmora {
 namespace {
 
-struct MemoryFiles {
-  std::map<std::string, std::string> files;
-  int writes = 0;
-  TextFileAccess access() {
-    TextFileAccess a;
-    a.read = [this](const std::filesystem::path& p) -> std::optional<std::string> {
-      auto it = files.find(p.string());
-      if (it == files.end()) return std::nullopt;
-      return it->second;
-    };
-    a.write = [this](const std::filesystem::path& p, std::string_view text) {
-      ++writes;
-      files[p.string()] = std::string(text);
-      return true;
-    };
-    return a;
-  }
-};
+using testsupport::MemoryFiles;
 
 const char* const kPath = "/u/Velmora.Ini";
 
