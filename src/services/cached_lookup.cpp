@@ -110,6 +110,11 @@ LookupResult CachedLookup::run(const LookupService& service, const LookupInputs&
     return result;
   }
 
+  if (!service.url || !service.cut) {
+    result.source = LookupSource::LocalFailure;
+    result.error = "no URL builder or cutter for " + service.name;
+    return result;
+  }
   const std::string url = service.url(LookupEndpoint{hosts_, yahooAppId_}, inputs);
   AnswerText answer;
   for (int attempt = 0; attempt < std::max(1, service.attempts); ++attempt) {

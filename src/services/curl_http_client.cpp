@@ -79,6 +79,7 @@ class MultiTransfer {
 class CurlHttpClient : public HttpClient {
  public:
   explicit CurlHttpClient(HttpLimits limits) : limits_(limits) {}
+  using HttpClient::get;
 
   HttpResponse get(const std::string& url, const KeepWaiting& keepWaiting) override {
     return perform(url, false, keepWaiting);

@@ -47,9 +47,10 @@ inline constexpr long kKeepWaitingIntervalMs = 50;
 class HttpClient {
  public:
   virtual ~HttpClient() = default;
-  /// GET, calling `keepWaiting` (when not empty) at least every
-  /// kKeepWaitingIntervalMs while the transfer runs; when it returns false the
-  /// transfer is abandoned and the response is `cancelled`.
+  /// GET, calling `keepWaiting` (when not empty) on the calling thread after
+  /// at most kKeepWaitingIntervalMs of waiting, again and again until the
+  /// transfer ends (data that arrives is processed between two calls); when it
+  /// returns false the transfer is abandoned and the response is `cancelled`.
   virtual HttpResponse get(const std::string& url, const KeepWaiting& keepWaiting) = 0;
   /// GET that waits until the transfer ends or a limit is hit.
   HttpResponse get(const std::string& url) { return get(url, KeepWaiting()); }
