@@ -21,12 +21,18 @@
 // - an answer the cutter cannot read: what the cutter says (most services
 //   store the row with empty values; a few store nothing).
 //
+// History failures are told, not swallowed: a history that cannot be read
+// ends the lookup as LocalFailure before anything is sent ("could not read
+// history: ..."); an answer that cannot be stored is still returned, with
+// `stored` false and "could not store history: ..." in `error`.
+//
 // Waiting: requests run on the calling thread. `keepWaiting` (optional) is
 // called at least every kKeepWaitingIntervalMs (50 ms) while a request waits,
 // so the caller can pump its window messages; when it returns false the
 // transfer is abandoned at once, the result is Cancelled and nothing is
 // stored. It is not called for empty inputs or history hits.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
