@@ -1,5 +1,8 @@
 #include <curl/curl.h>
 
+#include <memory>
+#include <optional>
+
 #include "services/http_client.h"
 
 namespace velmora::services {
@@ -23,21 +26,75 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
   return bytes;
 }
 
+struct EasyDeleter {
+  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+
+/// A multi handle driving one easy handle; takes it out again on destruction
+/// (also when KeepWaiting throws), which abandons a running transfer.
+class MultiTransfer {
+ public:
+  explicit MultiTransfer(CURL* easy) : multi_(curl_multi_init()), easy_(easy) {
+    if (multi_ != nullptr && curl_multi_add_handle(multi_, easy_) == CURLM_OK) added_ = true;
+  }
+  ~MultiTransfer() {
+    if (added_) curl_multi_remove_handle(multi_, easy_);
+    if (multi_ != nullptr) curl_multi_cleanup(multi_);
+  }
+  MultiTransfer(const MultiTransfer&) = delete;
+  MultiTransfer& operator=(const MultiTransfer&) = delete;
+
+  bool started() const { return added_; }
+
+  /// Runs the transfer until it ends or `keepWaiting` says stop. Returns the
+  /// transfer's result, or nullopt when it was cancelled.
+  std::optional<CURLcode> run(const KeepWaiting& keepWaiting) {
+    while (true) {
+      int running = 0;
+      const CURLMcode performed = curl_multi_perform(multi_, &running);
+      if (performed != CURLM_OK) return CURLE_FAILED_INIT;
+      if (running == 0) return finishedResult();
+      if (keepWaiting && !keepWaiting()) return std::nullopt;
+      const CURLMcode polled =
+          curl_multi_poll(multi_, nullptr, 0, static_cast<int>(kKeepWaitingIntervalMs), nullptr);
+      if (polled != CURLM_OK) return CURLE_FAILED_INIT;
+    }
+  }
+
+ private:
+  CURLcode finishedResult() {
+    int left = 0;
+    while (const CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+      if (message->msg == CURLMSG_DONE && message->easy_handle == easy_) return message->data.result;
+    }
+    return CURLE_FAILED_INIT;
+  }
+
+  CURLM* multi_;
+  CURL* easy_;
+  bool added_ = false;
+};
+
 class CurlHttpClient : public HttpClient {
  public:
   explicit CurlHttpClient(HttpLimits limits) : limits_(limits) {}
+  using HttpClient::get;
 
-  HttpResponse get(const std::string& url) override { return perform(url, false); }
-  HttpResponse head(const std::string& url) override { return perform(url, true); }
+  HttpResponse get(const std::string& url, const KeepWaiting& keepWaiting) override {
+    return perform(url, false, keepWaiting);
+  }
+  HttpResponse head(const std::string& url) override { return perform(url, true, KeepWaiting()); }
 
  private:
-  HttpResponse perform(const std::string& url, bool headOnly) {
+  HttpResponse perform(const std::string& url, bool headOnly, const KeepWaiting& keepWaiting) {
     HttpResponse response;
     if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
       response.error = "only http and https URLs are fetched";
       return response;
     }
-    CURL* curl = curl_easy_init();
+    EasyHandle handle(curl_easy_init());
+    CURL* curl = handle.get();
     if (curl == nullptr) {
       response.error = "cannot start a transfer";
       return response;
@@ -59,17 +116,29 @@ class CurlHttpClient : public HttpClient {
     if (headOnly) curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    const CURLcode rc = curl_easy_perform(curl);
-    if (rc == CURLE_OK) {
+
+    std::optional<CURLcode> rc;
+    {
+      MultiTransfer transfer(curl);
+      if (!transfer.started()) {
+        response.error = "cannot start a transfer";
+        return response;
+      }
+      rc = transfer.run(keepWaiting);
+    }
+    if (!rc) {
+      response.cancelled = true;
+      response.error = "cancelled";
+      response.body.clear();
+    } else if (*rc == CURLE_OK) {
       long status = 0;
       curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
       response.answered = true;
       response.status = static_cast<int>(status);
     } else {
-      response.error = sink.tooLarge ? "answer larger than the limit" : curl_easy_strerror(rc);
+      response.error = sink.tooLarge ? "answer larger than the limit" : curl_easy_strerror(*rc);
       response.body.clear();
     }
-    curl_easy_cleanup(curl);
     return response;
   }
 

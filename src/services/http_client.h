@@ -1,8 +1,14 @@
 #pragma once
 // The seam to the network: plain HTTP(S) GET and HEAD. The program uses the
 // libcurl implementation; tests pass their own or point it at a local server.
+//
+// Requests run on the calling thread. A GET may be given a `KeepWaiting`
+// hook: the client calls it over and over while the transfer runs (so the
+// caller can pump its window messages) and abandons the transfer as soon as
+// it returns false.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +21,9 @@ struct HttpResponse {
   int status = 0;  ///< HTTP status when answered
   std::string body;
   std::string error;  ///< why there was no answer (for diagnostics)
+  /// The caller's KeepWaiting returned false and the transfer was abandoned
+  /// (then `answered` is false and `body` empty).
+  bool cancelled = false;
 
   bool ok() const { return answered && status >= 200 && status < 300; }
 };
@@ -27,15 +36,31 @@ struct HttpLimits {
   long maxRedirects = 5;
 };
 
+/// Called while a request waits; returning false cancels the request at once.
+/// An empty function means "wait until the transfer ends or a limit is hit".
+/// An exception thrown by it leaves the request (the transfer is abandoned).
+using KeepWaiting = std::function<bool()>;
+
+/// How often a client calls KeepWaiting while a transfer runs, at least.
+inline constexpr long kKeepWaitingIntervalMs = 50;
+
 class HttpClient {
  public:
   virtual ~HttpClient() = default;
-  virtual HttpResponse get(const std::string& url) = 0;
+  /// GET, calling `keepWaiting` (when not empty) on the calling thread after
+  /// at most kKeepWaitingIntervalMs of waiting, again and again until the
+  /// transfer ends (data that arrives is processed between two calls); when it
+  /// returns false the transfer is abandoned and the response is `cancelled`.
+  virtual HttpResponse get(const std::string& url, const KeepWaiting& keepWaiting) = 0;
+  /// GET that waits until the transfer ends or a limit is hit.
+  HttpResponse get(const std::string& url) { return get(url, KeepWaiting()); }
   virtual HttpResponse head(const std::string& url) = 0;
 };
 
 /// libcurl client: only http and https (also for redirects), TLS peer and
-/// host verification on, the limits above.
+/// host verification on, the limits above. Transfers run through libcurl's
+/// multi interface on the calling thread, which waits for the socket at most
+/// kKeepWaitingIntervalMs at a time and calls KeepWaiting in between.
 std::unique_ptr<HttpClient> MakeCurlHttpClient(HttpLimits limits = {});
 
 }  // namespace velmora::services

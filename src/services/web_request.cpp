@@ -100,8 +100,18 @@ std::string ReadAnswerText(std::string_view bytes) {
 
 AnswerText FetchAnswerText(HttpClient& http, const Folders& folders, const std::string& url,
                            const TempFileNamer& tempFileName) {
+  return FetchAnswerText(http, folders, url, KeepWaiting(), tempFileName);
+}
+
+AnswerText FetchAnswerText(HttpClient& http, const Folders& folders, const std::string& url,
+                           const KeepWaiting& keepWaiting, const TempFileNamer& tempFileName) {
   AnswerText answer;
-  HttpResponse response = http.get(url);
+  HttpResponse response = http.get(url, keepWaiting);
+  if (response.cancelled) {
+    answer.outcome = FetchOutcome::Cancelled;
+    answer.error = "cancelled: " + RedactAppId(url);
+    return answer;
+  }
   if (!response.answered) {
     answer.outcome = FetchOutcome::NoAnswer;
     answer.error = response.error + ": " + RedactAppId(url);

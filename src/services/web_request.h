@@ -17,10 +17,11 @@ namespace velmora::services {
 
 /// How a request ended.
 enum class FetchOutcome {
-  Answered,     ///< status 2xx; `text` holds the answer
-  HttpError,    ///< the service answered with another status (`status`)
-  NoAnswer,     ///< no answer at all (refused, timed out, too large, bad URL)
-  LocalFailure  ///< the temporary file could not be written or read
+  Answered,      ///< status 2xx; `text` holds the answer
+  HttpError,     ///< the service answered with another status (`status`)
+  NoAnswer,      ///< no answer at all (refused, timed out, too large, bad URL)
+  LocalFailure,  ///< the temporary file could not be written or read
+  Cancelled      ///< the caller's KeepWaiting returned false; nothing was written
 };
 
 struct AnswerText {
@@ -29,7 +30,7 @@ struct AnswerText {
   std::string text;
   std::string error;  ///< for diagnostics; never contains the Yahoo id
 
-  /// The download reported success (the Part-3.2 "download action" did not fail).
+  /// The download reported success: a 2xx answer was read.
   bool downloaded() const { return outcome == FetchOutcome::Answered; }
 };
 
@@ -47,6 +48,10 @@ using TempFileNamer = std::function<std::filesystem::path()>;
 /// after 100 taken names the result is LocalFailure.
 AnswerText FetchAnswerText(HttpClient& http, const Folders& folders, const std::string& url,
                            const TempFileNamer& tempFileName = {});
+/// The same, calling `keepWaiting` while the request waits (see HttpClient);
+/// when it returns false the result is Cancelled and no file is written.
+AnswerText FetchAnswerText(HttpClient& http, const Folders& folders, const std::string& url,
+                           const KeepWaiting& keepWaiting, const TempFileNamer& tempFileName = {});
 
 /// `DownloadToFile`: creates the file's folder when missing and stores the
 /// body of a 2xx answer into `file` (replacing it). False on any failure; no

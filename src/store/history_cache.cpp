@@ -19,12 +19,22 @@ class StatementUse {
   SqliteStatement& statement_;
 };
 
+/// SQLite's message, never empty.
+std::string Message(const SqliteError& e) {
+  const std::string what = e.what();
+  return what.empty() ? "SQLite error " + std::to_string(e.code()) : what;
+}
+
 }  // namespace
 
-void VelmoraDb::requestHistoryInsert(std::string_view service, std::string_view lat, std::string_view lon,
-                                     std::string_view reqPosAdd, std::string_view resPosAdd,
-                                     std::string_view elevation) {
-  if (!memory_) return;
+HistoryInsertResult VelmoraDb::requestHistoryInsert(std::string_view service, std::string_view lat,
+                                                    std::string_view lon, std::string_view reqPosAdd,
+                                                    std::string_view resPosAdd, std::string_view elevation) {
+  HistoryInsertResult result;
+  if (!memory_) {
+    result.error = "the working database is closed";
+    return result;
+  }
   HistoryRow row{std::string(service),
                  std::string(lat),
                  std::string(lon),
@@ -43,10 +53,14 @@ void VelmoraDb::requestHistoryInsert(std::string_view service, std::string_view 
     insert->bind(5, row.candidatePlaceName).bind(6, row.elevation).bind(7, row.inqTime).bind(8, row.userName);
     insert->run();
     transaction.commit();
-  } catch (const SqliteError&) {
-    return;  // rolled back, silently
+  } catch (const SqliteError& e) {
+    result.error = Message(e);  // rolled back
+    return result;
   }
-  journal_.append(row);
+  result.stored = true;
+  result.journaled = journal_.append(row);
+  if (!result.journaled) result.error = "cannot write " + journal_.file().string();
+  return result;
 }
 
 std::int64_t VelmoraDb::numOfTodayUsage(std::string_view serviceName) {
@@ -62,33 +76,35 @@ std::int64_t VelmoraDb::numOfTodayUsage(std::string_view serviceName) {
   }
 }
 
-std::optional<std::string> VelmoraDb::findPlaceNameByLatLon(std::string_view service, std::string_view lat,
+HistoryLookup<std::string> VelmoraDb::findPlaceNameByLatLon(std::string_view service, std::string_view lat,
                                                             std::string_view lon) {
   try {
     StatementUse find(cached(
         "Select PlaceName From RevGeoMetriHistory\nWhere (Service = ?1) and\n(Lat = ?2) and\n(Lon = ?3) and\n"
         "(PlaceName <> '')\nOrder By ID\nLimit 1"));
     find->bind(1, service).bind(2, lat).bind(3, lon);
-    if (find->step()) return find->text(0);
-  } catch (const SqliteError&) {
+    if (find->step()) return {find->text(0), {}};
+  } catch (const SqliteError& e) {
+    return {std::nullopt, Message(e)};
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::string> VelmoraDb::findElevationByLatLon(std::string_view service, std::string_view lat,
+HistoryLookup<std::string> VelmoraDb::findElevationByLatLon(std::string_view service, std::string_view lat,
                                                             std::string_view lon) {
   try {
     StatementUse find(cached(
         "Select Elevation From RevGeoMetriHistory\nWhere (Service = ?1) and\n(Lat = ?2) and\n(Lon = ?3) and\n"
         "(Elevation <> '')\nOrder By ID\nLimit 1"));
     find->bind(1, service).bind(2, lat).bind(3, lon);
-    if (find->step()) return find->text(0);
-  } catch (const SqliteError&) {
+    if (find->step()) return {find->text(0), {}};
+  } catch (const SqliteError& e) {
+    return {std::nullopt, Message(e)};
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<LatLonFromHistory> VelmoraDb::findLatLonByPlaceName(std::string_view service,
+HistoryLookup<LatLonFromHistory> VelmoraDb::findLatLonByPlaceName(std::string_view service,
                                                                   std::string_view key) {
   try {
     StatementUse find(
@@ -96,10 +112,11 @@ std::optional<LatLonFromHistory> VelmoraDb::findLatLonByPlaceName(std::string_vi
                "and\n(PlaceName = ?2)\n"
                "Order By ID\nLimit 1"));
     find->bind(1, service).bind(2, key);
-    if (find->step()) return LatLonFromHistory{find->text(0), find->text(1), find->text(2)};
-  } catch (const SqliteError&) {
+    if (find->step()) return {LatLonFromHistory{find->text(0), find->text(1), find->text(2)}, {}};
+  } catch (const SqliteError& e) {
+    return {std::nullopt, Message(e)};
   }
-  return std::nullopt;
+  return {};
 }
 
 std::int64_t VelmoraDb::countHistory(std::string_view pattern) {

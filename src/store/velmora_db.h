@@ -88,6 +88,28 @@ struct LatLonFromHistory {
   std::string candidatePlaceName;
 };
 
+/// What `requestHistoryInsert` did.
+struct HistoryInsertResult {
+  /// The row is in the working copy (and reaches the database file at exit).
+  bool stored = false;
+  /// The row is also in the per-user journal (it survives a crash of this run).
+  bool journaled = false;
+  /// Why not, for diagnostics: SQLite's message, or the journal file that
+  /// could not be written; empty when both went well.
+  std::string error;
+};
+
+/// What a history lookup found: a hit (`value`), a miss (no value, no
+/// error), or a failed read (no value, `error` holds SQLite's message).
+template <typename T>
+struct HistoryLookup {
+  std::optional<T> value;
+  std::string error;
+
+  bool hit() const { return value.has_value(); }
+  bool failed() const { return !error.empty(); }
+};
+
 class VelmoraDb {
  public:
   /// `userName` goes into every stored history row. `busyTimeoutMs`: how long
@@ -122,26 +144,32 @@ class VelmoraDb {
   // ---- history (the web-answer cache) ----
 
   /// `RequestHistryInsert`: appends one row (InqTime now, this user) to the
-  /// working copy and to the journal. Failures are silent (nothing stored).
-  void requestHistoryInsert(std::string_view service, std::string_view lat, std::string_view lon,
-                            std::string_view reqPosAdd, std::string_view resPosAdd,
-                            std::string_view elevation);
+  /// working copy, in its own transaction, and then to the journal. A failed
+  /// insert is rolled back (nothing stored) and reported in the result, as is
+  /// a row that reached the working copy but not the journal. Never throws
+  /// SqliteError.
+  HistoryInsertResult requestHistoryInsert(std::string_view service, std::string_view lat,
+                                           std::string_view lon, std::string_view reqPosAdd,
+                                           std::string_view resPosAdd, std::string_view elevation);
 
   /// `NumOfTodayUseg`: rows stored today (local date) whose service name
   /// starts with `serviceName`.
   std::int64_t numOfTodayUsage(std::string_view serviceName);
 
+  // The lookups never throw SqliteError: a failed read comes back as a
+  // HistoryLookup with `error` set, so that callers can tell it from a miss.
+
   /// `FindPlaceNameByLatLon`: the PlaceName of the first row (natural order)
   /// of `service` with exactly these Lat and Lon texts whose PlaceName is not
-  /// empty; nullopt on a miss.
-  std::optional<std::string> findPlaceNameByLatLon(std::string_view service, std::string_view lat,
+  /// empty; no value on a miss.
+  HistoryLookup<std::string> findPlaceNameByLatLon(std::string_view service, std::string_view lat,
                                                    std::string_view lon);
   /// `FindElevationByLatLon`: the same for a non-empty Elevation.
-  std::optional<std::string> findElevationByLatLon(std::string_view service, std::string_view lat,
+  HistoryLookup<std::string> findElevationByLatLon(std::string_view service, std::string_view lat,
                                                    std::string_view lon);
   /// `FindLatLonByPlaceName`: the first row of `service` whose PlaceName is
   /// exactly `key`, whatever its values (an empty stored answer is a hit).
-  std::optional<LatLonFromHistory> findLatLonByPlaceName(std::string_view service, std::string_view key);
+  HistoryLookup<LatLonFromHistory> findLatLonByPlaceName(std::string_view service, std::string_view key);
 
   /// Rows whose service matches the SQL LIKE `pattern` ("" = every row).
   std::int64_t countHistory(std::string_view pattern);

@@ -51,10 +51,10 @@ TEST_F(VelmoraDbTest, RunAddsRowsWriteBackCarriesThemAndNextRunSeesThem) {
             "2026-01-01 " + FormatLocalDateTime(clock()).substr(11) + "|alice");
   VelmoraDb second(f, "alice", [&] { return clock(); });
   ASSERT_TRUE(second.start().ok);
-  EXPECT_EQ(second.findPlaceNameByLatLon("Yahoo_ReGeoGecode", "35.1", "139.1"), "東京都");
+  EXPECT_EQ(second.findPlaceNameByLatLon("Yahoo_ReGeoGecode", "35.1", "139.1").value, "東京都");
   const auto key = second.findLatLonByPlaceName("U_Tokyo_GeoGecode", "O'Hare");
-  ASSERT_TRUE(key.has_value());
-  EXPECT_EQ(key->candidatePlaceName, "x/y");
+  ASSERT_TRUE(key.hit());
+  EXPECT_EQ(key.value->candidatePlaceName, "x/y");
   // A run that stored nothing still writes back cleanly.
   const WriteBackResult empty = second.writeBack();
   EXPECT_TRUE(empty.problems.empty());
@@ -112,7 +112,7 @@ TEST_F(VelmoraDbTest, RowsOfAKilledRunComeBackAtTheNextStart) {
     const StartupResult start = next.start();
     ASSERT_TRUE(start.ok);
     EXPECT_EQ(start.journalRowsRestored, 1);
-    EXPECT_EQ(next.findPlaceNameByLatLon("Yahoo_ReGeoGecode", "35.5", "139.5"), "横浜市");
+    EXPECT_EQ(next.findPlaceNameByLatLon("Yahoo_ReGeoGecode", "35.5", "139.5").value, "横浜市");
     EXPECT_TRUE(next.writeBack().problems.empty());
   }
   EXPECT_EQ(fileRows(), std::vector<std::string>{"Yahoo_ReGeoGecode|35.5|139.5|横浜市"});
@@ -229,18 +229,61 @@ TEST_F(VelmoraDbTest, LookupsTakeTheFirstUsableRowAndCompareExactTexts) {
   db.requestHistoryInsert("U_Tokyo_GeoGecode", "", "", "どこか", "", "");  // a stored failure
   db.requestHistoryInsert("U_Tokyo_GeoGecode", "35", "139", "どこか", "later", "");
 
-  EXPECT_EQ(db.findPlaceNameByLatLon("GsiGo_ReGeoGecode", "35.1", "139.1"), "first");
-  EXPECT_EQ(db.findPlaceNameByLatLon("GsiGo_ReGeoGecode", "35.10", "139.1"), std::nullopt);
-  EXPECT_EQ(db.findPlaceNameByLatLon("Yahoo_ReGeoGecode", "35.1", "139.1"), std::nullopt);
-  EXPECT_EQ(db.findElevationByLatLon("GsiGo_Elevation", "35.1", "139.1"), std::nullopt);
+  EXPECT_EQ(db.findPlaceNameByLatLon("GsiGo_ReGeoGecode", "35.1", "139.1").value, "first");
+  EXPECT_EQ(db.findPlaceNameByLatLon("GsiGo_ReGeoGecode", "35.10", "139.1").value, std::nullopt);
+  EXPECT_EQ(db.findPlaceNameByLatLon("Yahoo_ReGeoGecode", "35.1", "139.1").value, std::nullopt);
+  EXPECT_EQ(db.findElevationByLatLon("GsiGo_Elevation", "35.1", "139.1").value, std::nullopt);
   const auto failed = db.findLatLonByPlaceName("U_Tokyo_GeoGecode", "どこか");
-  ASSERT_TRUE(failed.has_value());  // an empty stored answer is a hit for the key lookups
-  EXPECT_EQ(failed->lat, "");
-  EXPECT_EQ(failed->candidatePlaceName, "");
+  ASSERT_TRUE(failed.hit());  // an empty stored answer is a hit for the key lookups
+  EXPECT_EQ(failed.value->lat, "");
+  EXPECT_EQ(failed.value->candidatePlaceName, "");
   // Values are bound, never spliced: quotes and LIKE-looking text are plain data.
   db.requestHistoryInsert("Yahoo_GeoGecode", "1", "2", "x' OR '1'='1", "", "");
-  EXPECT_FALSE(db.findLatLonByPlaceName("Yahoo_GeoGecode", "y' OR '1'='1").has_value());
-  EXPECT_TRUE(db.findLatLonByPlaceName("Yahoo_GeoGecode", "x' OR '1'='1").has_value());
+  EXPECT_FALSE(db.findLatLonByPlaceName("Yahoo_GeoGecode", "y' OR '1'='1").hit());
+  EXPECT_TRUE(db.findLatLonByPlaceName("Yahoo_GeoGecode", "x' OR '1'='1").hit());
+}
+
+TEST_F(VelmoraDbTest, HistoryFailuresAreReportedNotTakenForMisses) {
+  const Folders f = folders();
+  VelmoraDb db(f, "alice");
+  ASSERT_TRUE(db.start().ok);
+  const HistoryInsertResult stored = db.requestHistoryInsert("GsiGo_Elevation", "35", "139", "", "", "10");
+  EXPECT_TRUE(stored.stored);
+  EXPECT_TRUE(stored.journaled);
+  EXPECT_EQ(stored.error, "");
+  const auto miss = db.findElevationByLatLon("GsiGo_Elevation", "36", "139");
+  EXPECT_FALSE(miss.hit());
+  EXPECT_FALSE(miss.failed());
+
+  // The history table is gone: every read and write fails with SQLite's message.
+  db.connection().execute("DROP TABLE RevGeoMetriHistory");
+  const HistoryInsertResult lost = db.requestHistoryInsert("GsiGo_Elevation", "36", "139", "", "", "11");
+  EXPECT_FALSE(lost.stored);
+  EXPECT_FALSE(lost.journaled);  // a row that is not stored is not journaled either
+  EXPECT_NE(lost.error.find("RevGeoMetriHistory"), std::string::npos) << lost.error;
+  const auto readFailures = {
+      db.findPlaceNameByLatLon("Yahoo_ReGeoGecode", "35", "139").error,
+      db.findElevationByLatLon("GsiGo_Elevation", "35", "139").error,
+  };
+  for (const std::string& error : readFailures)
+    EXPECT_NE(error.find("RevGeoMetriHistory"), std::string::npos) << error;
+  const auto byKey = db.findLatLonByPlaceName("U_Tokyo_GeoGecode", "どこか");
+  EXPECT_TRUE(byKey.failed());
+  EXPECT_FALSE(byKey.hit());
+  EXPECT_EQ(HistoryJournal(f.userFilePath(kHistoryJournalName)).read().size(), 1u);
+}
+
+TEST_F(VelmoraDbTest, AJournalThatCannotBeWrittenIsReportedButTheRowIsStored) {
+  const Folders f = folders();
+  VelmoraDb db(f, "alice");
+  ASSERT_TRUE(db.start().ok);
+  // A folder where the journal file should be: it cannot be opened for appending.
+  std::filesystem::create_directories(f.userFilePath(kHistoryJournalName));
+  const HistoryInsertResult result = db.requestHistoryInsert("GsiGo_Elevation", "35", "139", "", "", "10");
+  EXPECT_TRUE(result.stored);
+  EXPECT_FALSE(result.journaled);
+  EXPECT_NE(result.error.find(std::string(kHistoryJournalName)), std::string::npos) << result.error;
+  EXPECT_EQ(db.findElevationByLatLon("GsiGo_Elevation", "35", "139").value, "10");
 }
 
 TEST_F(VelmoraDbTest, TodayUsageCountsRowsOfTheLocalDateByServicePrefix) {
