@@ -76,7 +76,7 @@ void BM_CacheLookupInMillionRows(benchmark::State& state) {
     const auto hit = db.findPlaceNameByLatLon(row % 2 ? "GsiGo_ReGeoGecode" : "Yahoo_ReGeoGecode",
                                               "35." + std::to_string(row), "139." + std::to_string(row * 7));
     benchmark::DoNotOptimize(hit);
-    if (!hit) state.SkipWithError("lookup missed");
+    if (!hit.hit()) state.SkipWithError("lookup missed");
   }
   db.writeBack();
   fs::remove_all(folder);

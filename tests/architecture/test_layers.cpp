@@ -74,8 +74,8 @@ TEST(Layers, CoreFoldersIncludeNoQtAndOnlyTheFoldersBelowThem) {
 TEST(Layers, EveryCoreFolderIsListed) {
   const fs::path src(VELMORA_SOURCE_DIR);
   for (const auto& entry : fs::directory_iterator(src)) {
-    if (entry.is_directory() && entry.path().filename() != "app")
-      EXPECT_TRUE(kAllowed.count(entry.path().filename().string())) << entry.path();
+    if (!entry.is_directory() || entry.path().filename() == "app") continue;
+    EXPECT_TRUE(kAllowed.count(entry.path().filename().string())) << entry.path();
   }
 }
 

@@ -2,14 +2,14 @@
 
 #include <functional>
 
-#include "fixtures.h"
+#include "support/service_fixtures.h"
 #include "services/answer_cutters.h"
 #include "services/web_request.h"
 
 namespace velmora::services {
 namespace {
 
-using testing::Fixture;
+using testsupport::Fixture;
 
 // Answers are read the way the request layer reads them (CR LF lines).
 std::string Answer(const std::string& name) { return ReadAnswerText(Fixture(name)); }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
-#include "fixtures.h"
+#include "support/service_fixtures.h"
 #include "services/first_run_repair.h"
 #include "support/program_folder_fixture.h"
 #include "support/service_double.h"
@@ -38,8 +38,8 @@ class FirstRunRepairTest : public testsupport::ProgramFolderTest {
  protected:
   void SetUp() override {
     ProgramFolderTest::SetUp();
-    if (!testing::HaveFixtures()) GTEST_SKIP() << "shared service fixtures not found";
-    double_ = std::make_unique<ServiceDouble>(testing::FixturesFolder());
+    if (!testsupport::HaveFixtures()) GTEST_SKIP() << "shared service fixtures not found";
+    double_ = std::make_unique<ServiceDouble>(testsupport::FixturesFolder());
     http_ = MakeCurlHttpClient();
     config_.hosts = double_->hosts();
   }

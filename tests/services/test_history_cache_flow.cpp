@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "fixtures.h"
+#include "support/service_fixtures.h"
 #include "services/cached_lookup.h"
 #include "services/service_names.h"
 #include "store/velmora_db.h"
@@ -52,8 +52,8 @@ class CacheFlowTest : public testsupport::ProgramFolderTest {
  protected:
   void SetUp() override {
     ProgramFolderTest::SetUp();
-    if (!testing::HaveFixtures()) GTEST_SKIP() << "shared service fixtures not found";
-    double_ = std::make_unique<ServiceDouble>(testing::FixturesFolder());
+    if (!testsupport::HaveFixtures()) GTEST_SKIP() << "shared service fixtures not found";
+    double_ = std::make_unique<ServiceDouble>(testsupport::FixturesFolder());
     HttpLimits limits;
     limits.totalTimeoutMs = 3000;  // room for a loaded machine; the double stalls far longer
     http_ = MakeCurlHttpClient(limits);

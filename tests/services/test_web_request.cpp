@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fixtures.h"
+#include "support/service_fixtures.h"
 #include "services/service_urls.h"
 #include "services/web_request.h"
 #include "support/program_folder_fixture.h"
@@ -16,8 +16,8 @@ class WebRequestTest : public testsupport::ProgramFolderTest {
  protected:
   void SetUp() override {
     ProgramFolderTest::SetUp();
-    if (!testing::HaveFixtures()) GTEST_SKIP() << "shared service fixtures not found";
-    double_ = std::make_unique<ServiceDouble>(testing::FixturesFolder());
+    if (!testsupport::HaveFixtures()) GTEST_SKIP() << "shared service fixtures not found";
+    double_ = std::make_unique<ServiceDouble>(testsupport::FixturesFolder());
     HttpLimits limits;
     limits.connectTimeoutMs = 2000;
     limits.totalTimeoutMs = 3000;  // room for a loaded machine; the double stalls far longer
@@ -38,7 +38,7 @@ TEST_F(WebRequestTest, AnswersAreReadAsCrLfTextAndTheTemporaryFileIsGone) {
   const std::string url = GsiReverseGeocodeUrl(double_->hosts(), "35.681382", "139.766084");
   const AnswerText answer = FetchAnswerText(*http_, f, url);
   ASSERT_EQ(answer.outcome, FetchOutcome::Answered) << answer.error;
-  EXPECT_EQ(answer.text, testing::Fixture("gsi_revgeo_marunouchi.json") + "\r\n");
+  EXPECT_EQ(answer.text, testsupport::Fixture("gsi_revgeo_marunouchi.json") + "\r\n");
   EXPECT_EQ(double_->requestCount("/reverse-geocoder/LonLatToAddress"), 1);
   EXPECT_EQ(tempFiles(f), 0u);
 }
@@ -103,7 +103,7 @@ TEST_F(WebRequestTest, DownloadToFileAndReachability) {
   const ServiceHosts hosts = double_->hosts();
   const auto target = folder_ / "deep" / "folder" / "muni.js";
   EXPECT_TRUE(DownloadToFile(*http_, GsiMuniListUrl(hosts), target));
-  EXPECT_EQ(std::filesystem::file_size(target), testing::Fixture("gsi_muni.js").size());
+  EXPECT_EQ(std::filesystem::file_size(target), testsupport::Fixture("gsi_muni.js").size());
   double_->failPath("/js/muni.js", Failure::Http500);
   EXPECT_FALSE(DownloadToFile(*http_, GsiMuniListUrl(hosts), folder_ / "x.js"));
   EXPECT_FALSE(std::filesystem::exists(folder_ / "x.js"));

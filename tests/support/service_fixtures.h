@@ -1,5 +1,6 @@
 #pragma once
-// The recorded service answers of the shared fixtures folder.
+// The recorded service answers of the shared fixtures folder, served by the
+// service double and read by the answer tests.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-namespace velmora::services::testing {
+namespace velmora::testsupport {
 
 inline std::filesystem::path FixturesFolder() {
   return std::filesystem::path(VELMORA_SHARED_DIR) / "fixtures" / "services";
@@ -24,7 +25,7 @@ inline std::string Fixture(const std::string& name) {
 }
 
 #define VELMORA_REQUIRE_FIXTURES()                   \
-  if (!::velmora::services::testing::HaveFixtures()) \
-  GTEST_SKIP() << "shared service fixtures not found: " << ::velmora::services::testing::FixturesFolder()
+  if (!::velmora::testsupport::HaveFixtures()) \
+  GTEST_SKIP() << "shared service fixtures not found: " << ::velmora::testsupport::FixturesFolder()
 
-}  // namespace velmora::services::testing
+}  // namespace velmora::testsupport
