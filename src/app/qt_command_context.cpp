@@ -21,14 +21,15 @@ grid::MessageAnswer QtCommandContext::message(grid::MessageKind kind, std::strin
 void QtCommandContext::startProgress(int maximum) {
   bar_->setRange(0, std::max(1, maximum));
   bar_->setValue(0);
+  steps_ = 0;
   bar_->show();
   QApplication::processEvents();
   since_pump_.start();
 }
 
 void QtCommandContext::stepProgress() {
-  // Painted at the next poll that lets events run.
-  if (bar_->value() < bar_->maximum()) bar_->setValue(bar_->value() + 1);
+  // Shown by the next poll that lets events run.
+  ++steps_;
 }
 
 void QtCommandContext::finishProgress() { bar_->hide(); }
@@ -43,6 +44,7 @@ void QtCommandContext::showStopCommand(bool visible) {
 
 grid::RunState QtCommandContext::poll() {
   if (!since_pump_.isValid() || since_pump_.elapsed() >= kPumpIntervalMs) {
+    if (bar_->isVisible()) bar_->setValue(std::min(bar_->maximum(), steps_));
     QApplication::processEvents();
     since_pump_.start();
   }
@@ -61,8 +63,7 @@ void QtCommandContext::showStatus(std::string_view line) {
 }
 
 int QtCommandContext::textWidth(std::string_view text) {
-  return QFontMetrics(font_).horizontalAdvance(
-      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  return metrics_.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 void QtCommandContext::trace(std::string_view line) {

@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPointer>
 #include <functional>
 
@@ -37,7 +38,7 @@ class QtCommandContext : public grid::CommandContext {
   void showNotice(std::string_view text) override;
   void closeNotice() override;
 
-  void setGridFont(const QFont& font) { font_ = font; }
+  void setGridFont(const QFont& font) { metrics_ = QFontMetrics(font); }
   void setTraceSink(std::function<void(const QString&)> sink) { trace_sink_ = std::move(sink); }
   void setStatusSink(std::function<void(const QString&)> sink) { status_sink_ = std::move(sink); }
   void setStopAction(QAction* action) { stop_action_ = action; }
@@ -54,8 +55,9 @@ class QtCommandContext : public grid::CommandContext {
  private:
   QPointer<QWidget> window_;
   QProgressBar* bar_;
-  QFont font_;
+  QFontMetrics metrics_{QFont()};  ///< of the grid font
   QElapsedTimer since_pump_;
+  int steps_ = 0;  ///< progress steps since startProgress
   bool closing_ = false;
   bool stop_pressed_ = false;
   bool stop_confirmed_ = false;
