@@ -37,7 +37,7 @@ bool ColumnCommandRunner::HasDialog(std::string_view action) {
 
 commands::CommandOutcome ColumnCommandRunner::run(const commands::CommandEntry& entry) {
   DisplayFormatSettings settings = config_.displayFormat();
-  commands::CommandEnv env{frame_, settings};
+  commands::CommandEnv env{frame_, settings, services_};
   const commands::CommandStart start = commands::PrepareCommand(entry, env);
   if (!start.ok) return {};
   const std::optional<commands::CommandOptions> options = askOptions(entry, start);

@@ -28,6 +28,9 @@ class ColumnCommandRunner : public QObject {
   /// warning) or the user cancels its dialog.
   commands::CommandOutcome run(const commands::CommandEntry& entry);
 
+  /// What commands reach beyond the grid (set once the database has started).
+  void setServices(commands::CommandServices services) { services_ = services; }
+
   /// True when the command with this menu action has a dialog here.
   static bool HasDialog(std::string_view action);
 
@@ -43,6 +46,7 @@ class ColumnCommandRunner : public QObject {
   std::optional<commands::CommandOptions> askSexagesimalType(const commands::CommandStart& start);
 
   grid::CommandEnvironment frame_;
+  commands::CommandServices services_;
   ConfigForm& config_;
   QWidget* window_;
   DecimalPointDialog* decimal_dialog_ = nullptr;

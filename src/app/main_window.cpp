@@ -109,6 +109,12 @@ bool MainWindow::openDatabase() {
     return false;
   }
   session_.db = std::move(db);
+  session_.http = services::MakeCurlHttpClient();
+  session_.lookup = std::make_unique<services::CachedLookup>(
+      *session_.db, *session_.http, session_.folders, session_.services.hosts,
+      services::YahooAppId(session_.services,
+                           QFileInfo(QApplication::applicationFilePath()).fileName().toStdString()));
+  column_commands_->setServices({session_.lookup.get(), &session_.folders});
   database_commands_ = new DatabaseCommands(*session_.db, this);
   for (const char* name : {"ActionCompactDBJRO", "ActionMasterDBReset"})
     actions_.action(name)->setEnabled(true);
@@ -192,6 +198,7 @@ void MainWindow::applyStoredSettings() {
 void MainWindow::storeSettings() {
   session_.settings.config = config_form_->settings();
   if (!initialising_) session_.settingsFile.saveConfig(session_.settings.config);
+  session_.lookup.reset();  // it works on the database
   if (session_.db) {
     const store::WriteBackResult written = session_.db->writeBack();
     if (!written.userMessage.empty())

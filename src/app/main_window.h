@@ -14,6 +14,7 @@
 #include "grid/document.h"
 #include "grid/edit_history.h"
 #include "grid/import.h"
+#include "services/cached_lookup.h"
 #include "services/service_config.h"
 #include "store/velmora_db.h"
 
@@ -47,6 +48,8 @@ struct AppSession {
   RecentFiles recent;
   services::ServiceConfig services;      ///< hosts and ids, from the program folder's "Services.ini"
   std::unique_ptr<store::VelmoraDb> db;  ///< the working database, once started
+  std::unique_ptr<services::HttpClient> http;
+  std::unique_ptr<services::CachedLookup> lookup;  ///< over `db`, once it has started
 };
 
 class MainWindow : public QMainWindow, private grid::DocumentListener {

@@ -1,7 +1,9 @@
 #include "commands/latlon_format_commands.h"
 
+#include <array>
 #include <utility>
 
+#include "commands/command_families.h"
 #include "coords/latlon_text.h"
 
 namespace velmora::commands {
@@ -80,5 +82,56 @@ grid::ColumnCommandResult ActionLatLonFormatConv60(grid::CommandEnvironment& env
                                                    DisplayFormatSettings& settings) {
   return RunFormatCommand(env, options, settings, &LatLonTo60Text);
 }
+
+namespace {
+
+constexpr OptionSpec kDecimalFormatOptions[] = {
+    {kDigitsOption, OptionKind::Integer, "N", "decimals of decimal degrees (default: the display setting)", 0,
+     DisplayFormatRanges::kDecimalDigitsMax},
+};
+
+constexpr OptionSpec kSexagesimalFormatOptions[] = {
+    {kSecondDigitsOption, OptionKind::Integer, "N", "decimals of the seconds (default: the display setting)",
+     0, DisplayFormatRanges::kSecondDigitsMax},
+    {kSexagesimalStyleOption, OptionKind::Integer, "K", "sexagesimal style (default: the display setting)", 0,
+     DisplayFormatRanges::kSexagesimalStyleMax},
+};
+
+constexpr std::array kLatLonFormatCommands = {
+    CommandEntry{
+        .action = "ActionLatLonFormatConv10",
+        .cliName = "latlon-decimal",
+        .summary = "緯度経度変換(⇒10進): the pair in decimal degrees",
+        .needs = Needs::LatLonColumns,
+        .options = kDecimalFormatOptions,
+        .defaults =
+            [](const DisplayFormatSettings& s, CommandOptions& o) {
+              o = ToCommandOptions(DecimalPointPositionOptions::FromSettings(s));
+            },
+        .run =
+            [](CommandEnv& env, const CommandOptions& o) {
+              return ActionLatLonFormatConv10(env.frame, DecimalOptionsOf(o, env.displayFormat),
+                                              env.displayFormat);
+            },
+    },
+    CommandEntry{
+        .action = "ActionLatLonFormatConv60",
+        .cliName = "latlon-sexagesimal",
+        .summary = "緯度経度変換(⇒60進): the pair in a sexagesimal notation",
+        .needs = Needs::LatLonColumns,
+        .options = kSexagesimalFormatOptions,
+        .defaults = [](const DisplayFormatSettings& s,
+                       CommandOptions& o) { o = ToCommandOptions(SexagesimalTypeOptions::FromSettings(s)); },
+        .run =
+            [](CommandEnv& env, const CommandOptions& o) {
+              return ActionLatLonFormatConv60(env.frame, SexagesimalOptionsOf(o, env.displayFormat),
+                                              env.displayFormat);
+            },
+    },
+};
+
+}  // namespace
+
+std::span<const CommandEntry> LatLonFormatCommands() { return kLatLonFormatCommands; }
 
 }  // namespace velmora::commands
