@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ninja-build clang-format
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev
-  libqt6opengl6-dev libgl-dev qt6-l10n-tools
+  libqt6opengl6-dev libgl-dev qt6-l10n-tools qt6-translations-l10n
   libsqlite3-dev sqlite3
   libcurl4-openssl-dev
   libgeographiclib-dev geographiclib-tools

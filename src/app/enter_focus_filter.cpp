@@ -31,6 +31,9 @@ bool EnterFocusFilter::eventFilter(QObject* watched, QEvent* event) {
   for (QWidget* w = focus->parentWidget(); w; w = w->parentWidget())
     if (qobject_cast<QAbstractItemView*>(w)) return QObject::eventFilter(watched, event);
   for (QWidget* next = focus->nextInFocusChain(); next && next != focus; next = next->nextInFocusChain()) {
+    // The parts of a composite input (the text field inside a spin box)
+    // hand the focus back to it: they are not the next control.
+    if (focus->isAncestorOf(next)) continue;
     if (next->window() == focus->window() && next->isVisible() && next->isEnabled() &&
         (next->focusPolicy() & Qt::TabFocus)) {
       next->setFocus(Qt::TabFocusReason);

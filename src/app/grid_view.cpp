@@ -10,6 +10,13 @@
 
 namespace velmora::app {
 
+namespace {
+
+// Smallest column width and row height the headers allow.
+constexpr int kMinimumSectionSize = 4;
+
+}  // namespace
+
 GridHeader::GridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
   setSectionsClickable(true);
   setHighlightSections(false);
@@ -74,7 +81,7 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   const bool selected = option.state & QStyle::State_Selected;
   painter->save();
   if (selected) painter->fillRect(option.rect, option.palette.highlight());
-  QColor colour = option.palette.text().color();
+  QColor colour = text_.isValid() ? text_ : option.palette.text().color();
   if (selected) {
     colour = Qt::white;
   } else {
@@ -105,6 +112,10 @@ GridView::GridView(QWidget* parent) : QTableView(parent) {
   horizontalHeader()->setSectionsMovable(true);
   verticalHeader()->setSectionsMovable(true);
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  // Widths and heights are the program's own (fitted text plus a margin,
+  // text height plus 2); the style's larger minimums would override them.
+  horizontalHeader()->setMinimumSectionSize(kMinimumSectionSize);
+  verticalHeader()->setMinimumSectionSize(kMinimumSectionSize);
   verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
   setEditTriggers(QAbstractItemView::EditKeyPressed);
   setWordWrap(false);
@@ -124,9 +135,30 @@ void GridView::setGridModel(GridModel* model) {
     if (current.isValid())
       Q_EMIT cellSelected(model_->gridColumn(current.column()), model_->gridRow(current.row()));
   });
+  // The header rebuilds its sections on a reset (appended columns start at
+  // the default width); the document's widths are applied afterwards.
+  connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { setting_widths_ = true; });
+  connect(model, &QAbstractItemModel::modelReset, this, [this] {
+    setting_widths_ = false;
+    applyColumnWidths();
+  });
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+    if (!setting_widths_ && model_) model_->document().rememberColumnWidth(model_->gridColumn(logical), size);
+  });
 }
 
 void GridView::applyTitleRow() { header_->setTitleRowShown(model_ && model_->document().titleRow()); }
+
+void GridView::applyColumnWidths() {
+  if (!model_) return;
+  const grid::TableDocument& doc = model_->document();
+  const bool outer = !setting_widths_;
+  setting_widths_ = true;
+  for (int c = 0; c < model_->columnCount(); ++c)
+    if (const int col = model_->gridColumn(c); doc.hasColumnWidth(col))
+      setColumnWidth(c, doc.columnWidth(col));
+  if (outer) setting_widths_ = false;
+}
 
 void GridView::leaveEvent(QEvent* event) {
   QTableView::leaveEvent(event);

@@ -46,12 +46,16 @@ class CellDelegate : public QStyledItemDelegate {
  public:
   CellDelegate(const grid::TableDocument& doc, QObject* parent = nullptr);
   void setColours(QColor latLon, QColor placeName);
+  /// The grid font's colour ("FontColor"), for every other data cell; an
+  /// invalid colour leaves the palette's text colour.
+  void setTextColour(QColor text) { text_ = text; }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  private:
   const grid::TableDocument& doc_;
   QColor lat_lon_{Qt::blue};
   QColor place_name_{Qt::darkGreen};
+  QColor text_;
 };
 
 class GridView : public QTableView {
@@ -64,6 +68,10 @@ class GridView : public QTableView {
   CellDelegate* cellDelegate() const { return delegate_; }
 
   void applyTitleRow();
+  /// Gives every column that has a width in the document that width; the
+  /// others keep theirs. Runs again after each model reset, once the header
+  /// knows the columns appended meanwhile.
+  void applyColumnWidths();
 
  Q_SIGNALS:
   /// Ctrl+wheel: +1 or -1 point.
@@ -90,6 +98,9 @@ class GridView : public QTableView {
   GridHeader* header_ = nullptr;
   CellDelegate* delegate_ = nullptr;
   bool undoing_move_ = false;
+  /// Set while widths come from the document or the header rebuilds its
+  /// sections: only the user's own resizing is kept in the document.
+  bool setting_widths_ = false;
 };
 
 }  // namespace velmora::app

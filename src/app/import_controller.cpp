@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QScopeGuard>
 
 #include "app/message_box.h"
@@ -36,15 +35,8 @@ QStringList ImportController::demoFiles() const {
 }
 
 void ImportController::openDemo(const QString& fileName) {
-  const QString path = QString::fromStdString((folders_.demoDataFolder() / fileName.toStdString()).string());
-  if (QFileInfo(path).suffix().toLower() == "csv") {
-    importWithWaitCursor([&] { return importer_.openTableFile(path.toStdString(), false); });
-    return;
-  }
-  const ShellOpenResult opened = ShellOpen(path.toStdString());
-  if (!opened.started)
-    ShowMessage(window_, grid::MessageKind::Warning, QString::fromStdString(opened.refusal),
-                grid::MessageButtons::Ok);
+  const std::filesystem::path path = folders_.demoDataFolder() / fileName.toStdString();
+  importWithWaitCursor([&] { return importer_.openTableFile(path, false); });
 }
 
 void ImportController::pasteClipboard() {
@@ -58,7 +50,7 @@ void ImportController::dropPaths(const QStringList& paths) {
                 grid::MessageButtons::Ok);
     return;
   }
-  importWithWaitCursor([&] { return importer_.parseTableFile(paths.front().toStdString()); });
+  importWithWaitCursor([&] { return importer_.openDroppedFile(paths.front().toStdString()); });
 }
 
 }  // namespace velmora::app

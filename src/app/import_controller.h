@@ -21,14 +21,16 @@ class ImportController : public QObject {
   /// "ファイルを開く": a file dialog without a type filter, then the front door.
   void openWithDialog();
   void openPath(const QString& path);
-  /// A demo entry: a ".csv" opens through the front door (never recorded as
-  /// recent), anything else goes to the desktop.
+  /// A demo entry: opens through the front door like "ファイルを開く" (a GPX
+  /// track converted, a binary file to the desktop), never recorded as
+  /// recent.
   void openDemo(const QString& fileName);
   /// The files of the program folder's "DemoData", in the order the folder
   /// lists them.
   QStringList demoFiles() const;
   void pasteClipboard();
-  /// Dropped paths: exactly one is parsed as a table file.
+  /// Dropped paths: exactly one, routed like "ファイルを開く" but without the
+  /// row limit and without a recent-files entry.
   void dropPaths(const QStringList& paths);
 
  Q_SIGNALS:

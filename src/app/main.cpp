@@ -6,6 +6,7 @@
 
 int main(int argc, char** argv) {
   velmora::app::VelmoraApplication app(argc, argv);
+  velmora::app::InstallQtTranslations(app);
   QApplication::setApplicationName("velmora");
   QApplication::setApplicationVersion(VELMORA_VERSION_TEXT);
   velmora::app::EnterFocusFilter enterFilter;

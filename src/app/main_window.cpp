@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
@@ -104,8 +105,7 @@ bool MainWindow::openDatabase() {
   auto db = std::make_unique<store::VelmoraDb>(session_.folders, session_.folders.identity().user);
   const store::StartupResult started = db->start();
   if (!started.ok) {
-    ShowMessage(this, grid::MessageKind::Error, QString::fromStdString(started.message),
-                grid::MessageButtons::Ok);
+    ShowCloseMessage(this, grid::MessageKind::Error, QString::fromStdString(started.message));
     return false;
   }
   session_.db = std::move(db);
@@ -169,9 +169,12 @@ void MainWindow::refreshHistoryActions() {
 }
 
 void MainWindow::columnWidthsChanged() {
-  const grid::TableDocument& doc = session_.document;
-  for (int col = 1; col < doc.grid().colCount(); ++col) view_->setColumnWidth(col - 1, doc.columnWidth(col));
+  // Inside a batch the view does not know the appended columns yet; it
+  // applies their widths again once the batch has ended.
+  view_->applyColumnWidths();
 }
+
+void MainWindow::columnLettersChanged() { refreshColumnLists(); }
 
 void MainWindow::applyStoredSettings() {
   const MainFormSettings& stored = session_.settings.mainForm;
@@ -190,12 +193,17 @@ void MainWindow::applyStoredSettings() {
   view_->setFont(font);
   context_->setGridFont(font);
   // Row height: the text height of "行の高さ" plus 5 pixels.
-  view_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).boundingRect("行の高さ").height() + 5);
+  view_->verticalHeader()->setDefaultSectionSize(
+      QFontMetrics(font).size(Qt::TextSingleLine, "行の高さ").height() + 5);
   view_->cellDelegate()->setColours(ToQColor(stored.latLonColTextColour), ToQColor(stored.addColTextColour));
+  view_->cellDelegate()->setTextColour(ToQColor(stored.font.colour));
   actions_.action("ActionShowLastData")->setChecked(config_form_->openLastFile());
 }
 
 void MainWindow::storeSettings() {
+  // Shutdown order: the settings window's keys, then the data module (the
+  // database written back and the recent-files list saved, even after
+  // "初期化して終了", when the list is empty), last the main window's keys.
   session_.settings.config = config_form_->settings();
   if (!initialising_) session_.settingsFile.saveConfig(session_.settings.config);
   session_.lookup.reset();  // it works on the database
@@ -206,8 +214,12 @@ void MainWindow::storeSettings() {
                   grid::MessageButtons::Ok);
     session_.db.reset();
   }
+  try {
+    session_.recent.save(session_.folders.userFilePath({}));  // creates the folder again if needed
+  } catch (const std::exception&) {
+    // A list that cannot be written is lost; the shutdown goes on.
+  }
   if (initialising_) return;
-  session_.recent.save(session_.folders.userFolder());
   MainFormSettings& stored = session_.settings.mainForm;
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   const QRect g = geometry();
@@ -475,6 +487,9 @@ void MainWindow::tableLoaded() {
   session_.document.clearColumnWidths();
   grid::FitAllColumnWidths(session_.document, *context_);
   applyWebServiceLimit();
+  // A new table starts at its top-left cell, wherever the previous one was.
+  view_->scrollToTop();
+  view_->horizontalScrollBar()->setValue(0);
 }
 
 void MainWindow::refreshColumnLists() {
@@ -507,7 +522,10 @@ void MainWindow::changeFontSize(int step) {
   view_->setFont(font);
   context_->setGridFont(font);
   grid::FitAllColumnWidths(session_.document, *context_);
-  view_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 2);
+  // Row height: the height of the text of cell (1, 1) in the new font plus 2.
+  const QString sample = FromUtf8(session_.document.grid().cell(1, 1));
+  view_->verticalHeader()->setDefaultSectionSize(
+      QFontMetrics(font).size(Qt::TextSingleLine, sample).height() + 2);
 }
 
 void MainWindow::toggleDiagnostics() {

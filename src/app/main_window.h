@@ -109,6 +109,7 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   void sourceChanged() override;
   void tableLoaded() override;
   void columnWidthsChanged() override;
+  void columnLettersChanged() override;
   void refreshHistoryActions();
   void undo();
   void redo();

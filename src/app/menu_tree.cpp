@@ -215,6 +215,19 @@ MenuActions BuildMainMenu(QMenuBar* bar, QObject* owner) {
       action->setObjectName(name);
       action->setEnabled(false);
       result.byName.insert(name, action);
+    } else {
+      // A command shown in a second place keeps that place's caption (its
+      // accelerator differs): a twin item that runs the command and follows
+      // its state.
+      QAction* command = action;
+      action = new QAction(caption, owner);
+      action->setObjectName(name);
+      action->setEnabled(command->isEnabled());
+      QObject::connect(command, &QAction::changed, action, [command, action] {
+        action->setEnabled(command->isEnabled());
+        action->setVisible(command->isVisible());
+      });
+      QObject::connect(action, &QAction::triggered, command, &QAction::trigger);
     }
     if (line.depth == 0)
       bar->addAction(action);

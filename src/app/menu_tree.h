@@ -28,7 +28,9 @@ struct MenuActions {
 
 /// Builds the whole tree into `bar`; every action starts disabled unless the
 /// caller enables it. Actions that appear twice in the tree (the colour
-/// commands) are one action shown in both places.
+/// commands) are one command: `byName` holds the first place's action, and
+/// the second place shows a twin with its own caption that triggers it and
+/// follows its enabled and visible state.
 MenuActions BuildMainMenu(QMenuBar* bar, QObject* owner);
 
 }  // namespace velmora::app

@@ -3,13 +3,25 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <vector>
 
 namespace velmora::app {
 
-grid::MessageAnswer ShowMessage(QWidget* parent, grid::MessageKind kind, const QString& text,
-                                grid::MessageButtons buttons) {
-  using grid::MessageAnswer;
-  using grid::MessageButtons;
+namespace {
+
+using grid::MessageAnswer;
+using grid::MessageButtons;
+
+struct Choice {
+  QMessageBox::ButtonRole role;
+  const char* caption;
+  MessageAnswer answer;
+};
+
+// Shows a modal box with the given buttons, the first one the default; Escape
+// answers with the last (cancelling) button.
+MessageAnswer Ask(QWidget* parent, grid::MessageKind kind, const QString& text,
+                  const std::vector<Choice>& choices) {
   QMessageBox box(parent);
   box.setWindowTitle(QApplication::applicationDisplayName());
   box.setText(text);
@@ -27,11 +39,19 @@ grid::MessageAnswer ShowMessage(QWidget* parent, grid::MessageKind kind, const Q
       box.setIcon(QMessageBox::Question);
       break;
   }
-  struct Choice {
-    QMessageBox::ButtonRole role;
-    const char* caption;
-    MessageAnswer answer;
-  };
+  std::vector<QPushButton*> pushed;
+  for (const auto& c : choices) pushed.push_back(box.addButton(QString::fromUtf8(c.caption), c.role));
+  box.setDefaultButton(pushed.front());
+  box.exec();
+  for (std::size_t i = 0; i < pushed.size(); ++i)
+    if (box.clickedButton() == pushed[i]) return choices[i].answer;
+  return choices.back().answer;
+}
+
+}  // namespace
+
+grid::MessageAnswer ShowMessage(QWidget* parent, grid::MessageKind kind, const QString& text,
+                                grid::MessageButtons buttons) {
   std::vector<Choice> choices;
   switch (buttons) {
     case MessageButtons::Ok:
@@ -60,13 +80,12 @@ grid::MessageAnswer ShowMessage(QWidget* parent, grid::MessageKind kind, const Q
                  {QMessageBox::RejectRole, "キャンセル", MessageAnswer::Cancel}};
       break;
   }
-  std::vector<QPushButton*> pushed;
-  for (const auto& c : choices) pushed.push_back(box.addButton(QString::fromUtf8(c.caption), c.role));
-  box.setDefaultButton(pushed.front());
-  box.exec();
-  for (std::size_t i = 0; i < pushed.size(); ++i)
-    if (box.clickedButton() == pushed[i]) return choices[i].answer;
-  return choices.back().answer;  // closed with Escape: the last (cancelling) button
+  return Ask(parent, kind, text, choices);
+}
+
+void ShowCloseMessage(QWidget* parent, grid::MessageKind kind, const QString& text) {
+  // The answer carries nothing: closing the box is all the user can do.
+  Ask(parent, kind, text, {{QMessageBox::RejectRole, "閉じる", MessageAnswer::Cancel}});
 }
 
 }  // namespace velmora::app

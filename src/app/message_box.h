@@ -13,4 +13,8 @@ namespace velmora::app {
 grid::MessageAnswer ShowMessage(QWidget* parent, grid::MessageKind kind, const QString& text,
                                 grid::MessageButtons buttons);
 
+/// A box whose only button is "閉じる" (Close), for a failure that ends the
+/// program.
+void ShowCloseMessage(QWidget* parent, grid::MessageKind kind, const QString& text);
+
 }  // namespace velmora::app

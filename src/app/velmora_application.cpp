@@ -1,5 +1,7 @@
 #include "app/velmora_application.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <exception>
 
 namespace velmora::app {
@@ -15,6 +17,18 @@ bool VelmoraApplication::notify(QObject* receiver, QEvent* event) {
   } catch (...) {
     qWarning("velmora: an unknown error ended the event's work");
   }
+  return false;
+}
+
+bool InstallQtTranslations(QCoreApplication& app) {
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  auto* translator = new QTranslator(&app);
+  for (const char* name : {"qt_ja", "qtbase_ja"})
+    if (translator->load(QString::fromLatin1(name), folder)) {
+      QCoreApplication::installTranslator(translator);
+      return true;
+    }
+  delete translator;
   return false;
 }
 

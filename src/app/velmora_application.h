@@ -13,4 +13,10 @@ class VelmoraApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
+/// Qt's own Japanese catalogue ("qt_ja", else "qtbase_ja", from Qt's
+/// translations folder), so that the stock dialogs (file open and save,
+/// colour) speak Japanese. The translator is installed on `app`, which owns
+/// it; false when no catalogue was found (the dialogs then stay in English).
+bool InstallQtTranslations(QCoreApplication& app);
+
 }  // namespace velmora::app

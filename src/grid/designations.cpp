@@ -113,7 +113,7 @@ std::string RemapColumnList(std::string_view letters, int from, int to, CommandC
 }
 
 void MoveColumnWithDesignations(TableDocument& doc, int from, int to, CommandContext& ctx) {
-  doc.grid().moveColumn(from, to);
+  doc.moveColumn(from, to);
   doc.writeColumnLetters();
   Designations d = doc.designations();
   if (d.latCol > 0) d.latCol = ColumnAfterMove(d.latCol, from, to);

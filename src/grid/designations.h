@@ -44,8 +44,8 @@ void ChooseLongitudeColumn(TableDocument& doc, int col);
 /// Where a designated column goes when the column at `from` is dragged to `to`.
 int ColumnAfterMove(int designated, int from, int to);
 
-/// Moves a grid column by dragging its header: moves the data, rewrites the
-/// letters and lets the designations and the place-name letters follow the
+/// Moves a grid column by dragging its header: moves the data and the width,
+/// rewrites the letters and lets the designations and the place-name letters follow the
 /// moved columns. Trace lines for the diagnostics panel go to the context.
 void MoveColumnWithDesignations(TableDocument& doc, int from, int to, CommandContext& ctx);
 

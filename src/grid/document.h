@@ -28,8 +28,10 @@ class DocumentListener {
   virtual void sourceChanged() {}
   /// A new table replaced the grid (a load): edit history and widths start over.
   virtual void tableLoaded() {}
-  /// Column widths were fitted.
+  /// Column widths were fitted or moved with their columns.
   virtual void columnWidthsChanged() {}
+  /// The column letters of row 0 were rewritten: lists of letters start over.
+  virtual void columnLettersChanged() {}
 };
 
 class TableDocument {
@@ -63,10 +65,15 @@ class TableDocument {
   bool loaded() const { return loaded_; }
   void setLoaded(bool loaded) { loaded_ = loaded; }
 
-  /// Writes the column letters into row 0 for columns 1 … colCount (and, as
-  /// the original did, one beyond is not stored since the grid has no cell
-  /// there).
+  /// Writes the column letters into row 0 for columns 1 … colCount - 1 and
+  /// the letter of the position one beyond the last column (a column appended
+  /// later shows it until the letters are rewritten), then tells the
+  /// listeners.
   void writeColumnLetters();
+
+  /// Moves column `from` to position `to` (the ones between shift by one
+  /// towards `from`); its width travels with it.
+  void moveColumn(int from, int to);
 
   /// Tells the listeners that a load replaced the whole table.
   void notifyTableLoaded() { tell(&DocumentListener::tableLoaded); }
@@ -75,9 +82,14 @@ class TableDocument {
   /// them); a column never fitted has kDefaultColumnWidth.
   static constexpr int kDefaultColumnWidth = 64;
   int columnWidth(int col) const;
+  /// Whether the column has a width of its own (fitted or dragged).
+  bool hasColumnWidth(int col) const;
   /// Sets the widths of columns first, first + 1, … and tells the listeners
   /// once.
   void setColumnWidths(int first, const std::vector<int>& widths);
+  /// Keeps a width the user gave a column in the view; the view already
+  /// shows it, so nobody is told.
+  void rememberColumnWidth(int col, int width);
   /// Forgets every fitted width (a new table starts with default widths).
   void clearColumnWidths();
 

@@ -45,10 +45,19 @@ void Grid::setCell(int col, int row, std::string_view text) {
 void Grid::resize(int cols, int rows) {
   if (cols < 1 || rows < 1) throw std::out_of_range("grid size must be at least 1 x 1");
   const int old_cols = colCount();
-  if (cols < old_cols) columns_.resize(cols);
+  if (cols < old_cols) {
+    row0_beyond_ = std::string(columns_[cols]->get(0));
+    columns_.resize(cols);
+  }
   if (rows != rows_)
     for (int c = 0; c < std::min(cols, old_cols); ++c) mutableColumn(c).resize(rows);
   for (int c = old_cols; c < cols; ++c) columns_.push_back(std::make_shared<Column>(rows));
+  if (cols > old_cols && !row0_beyond_.empty()) {
+    // The first appended column takes the text kept beyond the old end; the
+    // position beyond the new end has never been written.
+    columns_[old_cols]->set(0, row0_beyond_);
+    row0_beyond_.clear();
+  }
   rows_ = rows;
   notifyReset();
 }
@@ -118,6 +127,7 @@ GridSnapshot Grid::snapshot() const {
 }
 
 void Grid::restore(const GridSnapshot& snapshot) {
+  if (snapshot.colCount() < colCount()) row0_beyond_ = std::string(columns_[snapshot.colCount()]->get(0));
   columns_.clear();
   for (const auto& c : snapshot.columns_) columns_.push_back(std::const_pointer_cast<Column>(c));
   rows_ = snapshot.rows_;
@@ -129,6 +139,7 @@ void Grid::restore(const GridSnapshot& snapshot) {
 }
 
 void Grid::adoptColumns(std::vector<Column> columns, int rows) {
+  row0_beyond_.clear();
   columns_.clear();
   for (auto& c : columns) {
     c.resize(rows);

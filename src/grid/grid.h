@@ -86,6 +86,14 @@ class Grid {
   /// Writes "1", "2", … into column 0 of rows 1 … last.
   void writeRecordNumbers();
 
+  /// Row 0 of the position one beyond the last column. The letter writer
+  /// fills it as well, so that a column appended later at the right end shows
+  /// that text at once (its letter, until the letters are rewritten); a
+  /// column dropped from the right end leaves its row-0 text there. Not part
+  /// of the cells: snapshots and comparisons ignore it.
+  const std::string& row0Beyond() const { return row0_beyond_; }
+  void setRow0Beyond(std::string text) { row0_beyond_ = std::move(text); }
+
   GridSnapshot snapshot() const;
   void restore(const GridSnapshot& snapshot);
 
@@ -126,6 +134,7 @@ class Grid {
 
   std::vector<std::shared_ptr<Column>> columns_;
   int rows_ = 1;
+  std::string row0_beyond_;
   std::function<void(const GridChange&)> listener_;
   int batch_depth_ = 0;
 };

@@ -91,6 +91,13 @@ void TableImporter::applyRowLimit(ImportOutcome& outcome) {
 }
 
 ImportOutcome TableImporter::openTableFile(const fs::path& path, bool recordAsRecent) {
+  return route(path, {recordAsRecent, true});
+}
+
+ImportOutcome TableImporter::openDroppedFile(const fs::path& path) { return route(path, {false, false}); }
+
+ImportOutcome TableImporter::route(const fs::path& path, RouteOptions options) {
+  const bool recordAsRecent = options.recordAsRecent;
   std::error_code ec;
   if (fs::is_directory(path, ec)) {
     if (!hooks_.openPhotoFolder)
@@ -154,7 +161,7 @@ ImportOutcome TableImporter::openTableFile(const fs::path& path, bool recordAsRe
     outcome.loaded = true;
   }
   if (!outcome.loaded) return outcome;
-  applyRowLimit(outcome);
+  if (options.checkRowLimit) applyRowLimit(outcome);
   if (recordAsRecent && hooks_.recordRecentFile && path.string().find("DemoData") == std::string::npos)
     hooks_.recordRecentFile(path);
   return outcome;

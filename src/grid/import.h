@@ -63,8 +63,14 @@ class TableImporter {
   /// `OpenTableFile`: the menu's "open", the recent files and the demo entries.
   ImportOutcome openTableFile(const std::filesystem::path& path, bool recordAsRecent = true);
 
-  /// `ParseTableFile`: parses a table file straight into the document (drops,
-  /// the last-state file, the photo extraction's table). No routing, no row
+  /// A file dropped on the window: routed as `openTableFile` routes it (GPX
+  /// converted, a folder to the photo extraction, a binary file to the
+  /// desktop), but without the row-limit check and without a recent-files
+  /// entry.
+  ImportOutcome openDroppedFile(const std::filesystem::path& path);
+
+  /// `ParseTableFile`: parses a table file straight into the document (the
+  /// last-state file, the photo extraction's table). No routing, no row
   /// limit, no recent-files entry. The label defaults to the path.
   ImportOutcome parseTableFile(const std::filesystem::path& path, const std::string& label = {});
 
@@ -80,6 +86,12 @@ class TableImporter {
   bool webServicesEnabled() const { return web_services_enabled_; }
 
  private:
+  /// What a route does besides loading.
+  struct RouteOptions {
+    bool recordAsRecent = true;
+    bool checkRowLimit = true;
+  };
+  ImportOutcome route(const std::filesystem::path& path, RouteOptions options);
   ImportOutcome parseInto(const std::filesystem::path& path, const std::string& label, ImportRoute route);
   void applyRowLimit(ImportOutcome& outcome);
   ImportOutcome fail(ImportRoute route, std::string error);

@@ -7,13 +7,20 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include "app/enter_focus_filter.h"
@@ -22,6 +29,8 @@
 #include "app/import_controller.h"
 #include "app/main_window.h"
 #include "app/upper_panel.h"
+#include "app/velmora_application.h"
+#include "common/recent_files.h"
 
 using velmora::app::AppSession;
 using velmora::app::MainWindow;
@@ -45,6 +54,7 @@ class MainWindowTest : public QObject {
 
   // Closes every message box that appears, remembering its text.
   QStringList messages_;
+  QStringList buttons_;  ///< the button captions of each box, joined by "|"
   QStringList dialogs_;
   QStringList accept_dialogs_;
   QTimer closer_;
@@ -56,12 +66,16 @@ class MainWindowTest : public QObject {
         std::make_unique<AppSession>(velmora::Folders(program_.path().toStdString(), {"pc", "tester"}));
     window_ = std::make_unique<MainWindow>(*session_);
     messages_.clear();
+    buttons_.clear();
     dialogs_.clear();
     accept_dialogs_.clear();
     connect(&closer_, &QTimer::timeout, this, [this] {
       for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
           messages_ << box->text();
+          QStringList captions;
+          for (QAbstractButton* b : box->buttons()) captions << b->text();
+          buttons_ << captions.join('|');
           box->defaultButton()->click();
         } else if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) {
           dialogs_ << dialog->windowTitle();
@@ -264,7 +278,11 @@ class MainWindowTest : public QObject {
     window_.reset();
     QVERIFY(!QFile::exists(userFolder + "/Velmora.Ini"));
     QVERIFY(!QFile::exists(userFolder + "/前回終了時の状態.csv"));
-    QVERIFY(!QFile::exists(userFolder + "/UsedFileLIst.Json"));
+    // The data module saves the (now empty) recent-files list all the same.
+    QVERIFY(QFile::exists(userFolder + "/UsedFileLIst.Json"));
+    velmora::RecentFiles saved;
+    saved.load(userFolder.toStdString());
+    QVERIFY(saved.entries().empty());
     window_ = std::make_unique<MainWindow>(*session_);
   }
 
@@ -273,6 +291,7 @@ class MainWindowTest : public QObject {
     QVERIFY(!window_->openDatabase());
     QCOMPARE(messages_.size(), 1);
     QVERIFY(messages_[0].startsWith("データベースに接続できません！！"));
+    QCOMPARE(buttons_, QStringList{"閉じる"});
     QVERIFY(!window_->actions().action("ActionCompactDBJRO")->isEnabled());
 
     QDir(program_.path()).mkpath("DataBase/SQL");
@@ -284,6 +303,225 @@ class MainWindowTest : public QObject {
     QCOMPARE(messages_.size(), 1);
     window_.reset();  // writes back and closes the database
     QDir(program_.path() + "/DataBase").removeRecursively();
+  }
+
+  // Widths of the view's columns, in view order.
+  static QList<int> viewWidths(const velmora::app::GridView* view) {
+    QList<int> widths;
+    for (int c = 0; c < view->model()->columnCount(); ++c) widths << view->columnWidth(c);
+    return widths;
+  }
+
+  void aColumnCommandFitsExactlyItsNewColumnsAndOffersThemForDesignation() {
+    window_->show();
+    window_->importController()->openDemo("名所一覧_ShiftJIS.csv");
+    auto* view = window_->gridView();
+    view->horizontalHeader()->resizeSection(1, 250);  // the user widens 名称
+    const QList<int> before = viewWidths(view);
+    QCOMPARE(window_->upperPanel()->latCombo()->count(), 5);
+
+    accept_dialogs_ << "60進表記書式";
+    window_->actions().action("ActionLatLonFormatConv60")->trigger();
+    QCOMPARE(view->model()->columnCount(), 7);
+    const QList<int> after = viewWidths(view);
+    QCOMPARE(after.mid(0, 5), before);  // the old columns are left alone
+    const QFontMetrics metrics(view->font());
+    for (int c : {5, 6}) {
+      const QString text = view->model()->data(view->model()->index(0, c)).toString();
+      QVERIFY2(after[c] >= metrics.horizontalAdvance(text), qPrintable(text));
+      QCOMPARE(after[c], session_->document.columnWidth(c + 1));
+    }
+    QCOMPARE(view->model()->headerData(6, Qt::Horizontal, Qt::DisplayRole).toString(), QString("G"));
+
+    // Both designation lists reach the new columns and keep their choice.
+    for (QComboBox* combo : {window_->upperPanel()->latCombo(), window_->upperPanel()->lonCombo()})
+      QCOMPARE(combo->count(), 7);
+    QCOMPARE(window_->upperPanel()->latCombo()->itemText(5), QString("F"));
+    QCOMPARE(window_->upperPanel()->latCombo()->currentText(), QString("C"));
+    QComboBox* lat = window_->upperPanel()->latCombo();
+    lat->setCurrentIndex(5);
+    Q_EMIT lat->activated(5);
+    QCOMPARE(session_->document.designations().latCol, 6);
+    QCOMPARE(session_->document.designations().lonCol, 7);
+  }
+
+  void aDraggedColumnTakesItsWidthAlong() {
+    window_->show();
+    window_->importController()->openDemo("名所一覧_ShiftJIS.csv");
+    auto* view = window_->gridView();
+    view->horizontalHeader()->resizeSection(3, 40);  // 経度, narrowed by the user
+    const QList<int> before = viewWidths(view);
+    Q_EMIT view->columnMoveRequested(4, 2);  // 経度 (grid column 4) to position 2
+    QCOMPARE(view->model()->headerData(1, Qt::Horizontal, velmora::app::GridModel::TitleRole).toString(),
+             QString("経度"));
+    const QList<int> expected = {before[0], before[3], before[1], before[2], before[4]};
+    QCOMPARE(viewWidths(view), expected);
+  }
+
+  void aNewTableStartsAtItsTopLeftCell() {
+    QString csv;
+    for (int r = 0; r < 300; ++r) {
+      QStringList cells;
+      for (int c = 0; c < 40; ++c) cells << QString("row%1 column%2").arg(r).arg(c);
+      csv += cells.join(',') + "\n";
+    }
+    const QString path = program_.path() + "/wide.csv";
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(csv.toUtf8());
+    f.close();
+    window_->resize(800, 600);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    window_->importController()->openPath(path);
+    auto* view = window_->gridView();
+    view->scrollToBottom();
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+    QVERIFY(view->verticalScrollBar()->value() > 0);
+    QVERIFY(view->horizontalScrollBar()->value() > 0);
+    window_->importController()->openPath(path);
+    QCOMPARE(view->verticalScrollBar()->value(), 0);
+    QCOMPARE(view->horizontalScrollBar()->value(), 0);
+  }
+
+  void enterLeavesSpinBoxesLikeOtherSingleLineInputs() {
+    velmora::app::EnterFocusFilter filter;
+    qApp->installEventFilter(&filter);
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* spin = new QSpinBox;
+    auto* doubleSpin = new QDoubleSpinBox;
+    auto* last = new QLineEdit;
+    layout->addWidget(spin);
+    layout->addWidget(doubleSpin);
+    layout->addWidget(last);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
+    struct Step {
+      QWidget* from;
+      QWidget* to;
+    } steps[] = {{spin, doubleSpin}, {doubleSpin, last}};
+    for (const Step& step : steps) {
+      step.from->setFocus();
+      QTRY_VERIFY(step.from->hasFocus());
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      QVERIFY2(step.to->hasFocus(), step.from->metaObject()->className());
+    }
+    qApp->removeEventFilter(&filter);
+  }
+
+  void theSettingsMenuKeepsItsOwnAccelerators() {
+    // Item captions of a submenu of a top-level menu, by caption.
+    auto submenu = [this](const QString& top, const QString& sub) {
+      QStringList captions;
+      for (QAction* a : window_->menuBar()->actions())
+        if (a->text() == top)
+          for (QAction* b : a->menu()->actions())
+            if (b->text() == sub && b->menu()) {
+              for (QAction* c : b->menu()->actions()) captions << c->text();
+              return std::make_pair(captions, b->menu());
+            }
+      return std::make_pair(captions, static_cast<QMenu*>(nullptr));
+    };
+    const auto view = submenu("表示(&R)", "フォント(&Y)");
+    const auto settings = submenu("設定(&S)", "フォント(&Y)");
+    QCOMPARE(view.first, (QStringList{"緯度経度列の文字色(&Z)", "地名列の文字色(&Y)"}));
+    QCOMPARE(settings.first, (QStringList{"緯度経度列の文字色(&Y)", "地名列の文字色(&X)"}));
+    // The second place runs the same command.
+    QAction* twin = settings.second->actions().at(0);
+    QVERIFY(twin->isEnabled());
+    twin->trigger();
+    QCOMPARE(dialogs_.size(), 1);
+  }
+
+  void theGridTextUsesTheStoredFontColour() {
+    window_.reset();
+    session_->settings.mainForm.font.colour = velmora::RgbColour(255, 0, 0);
+    window_ = std::make_unique<MainWindow>(*session_);
+    window_->resize(900, 500);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    window_->importController()->openDemo("名所一覧_ShiftJIS.csv");
+    auto* view = window_->gridView();
+    view->clearSelection();
+    view->setCurrentIndex({});
+    QApplication::processEvents();
+    // Column B (名称) is neither designated nor a place-name column.
+    const QRect cell = view->visualRect(view->model()->index(1, 1));
+    const QImage image = view->viewport()->grab(cell).toImage();
+    QVERIFY(!image.isNull());
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.red() > 200 && c.green() < 60 && c.blue() < 60) ++red;
+      }
+    QVERIFY2(red > 10, qPrintable(QString::number(red)));
+  }
+
+  void ctrlWheelRowHeightFollowsTheTextOfTheFirstCell() {
+    window_->importController()->openDemo("名所一覧_ShiftJIS.csv");
+    auto* view = window_->gridView();
+    // A Latin grid font and Japanese text in cell (1, 1): the text comes from
+    // a fallback font whose lines are taller than the grid font's own.
+    session_->document.grid().setCell(1, 1, "東京駅");
+    QFont latin("DejaVu Sans");
+    latin.setPointSize(10);
+    view->setFont(latin);
+    struct Step {
+      int step;
+      qreal points;
+    } steps[] = {{1, 11}, {1, 12}, {-1, 11}};
+    for (const Step& s : steps) {
+      Q_EMIT view->fontStepRequested(s.step);
+      QCOMPARE(view->font().pointSizeF(), s.points);
+      const QFontMetrics metrics(view->font());
+      const int textHeight = metrics.size(Qt::TextSingleLine, "東京駅").height();
+      if (textHeight == metrics.height()) QSKIP("no fallback font with taller lines for Japanese text");
+      QCOMPARE(view->verticalHeader()->defaultSectionSize(), textHeight + 2);
+    }
+  }
+
+  void droppedAndDemoGpxTracksAreConvertedLikeAnOpenedOne() {
+    const QString track = program_.path() + "/DemoData/皇居一周_track.gpx";
+    QFile::copy(track, program_.path() + "/walk.gpx");
+    struct Case {
+      const char* name;
+      std::function<void()> load;
+      QString label;
+    } cases[] = {
+        {"drop", [this] { window_->importController()->dropPaths({program_.path() + "/walk.gpx"}); },
+         program_.path() + "/walk.gpx"},
+        {"demo entry", [this] { window_->importController()->openDemo("皇居一周_track.gpx"); }, track},
+    };
+    for (const Case& c : cases) {
+      window_->importController()->openDemo("名所一覧_ShiftJIS.csv");
+      c.load();
+      auto* model = window_->gridView()->model();
+      QCOMPARE(model->headerData(0, Qt::Horizontal, velmora::app::GridModel::TitleRole).toString(),
+               QString("lat"));
+      QVERIFY2(!model->data(model->index(0, 0)).toString().contains('<'), c.name);
+      QCOMPARE(window_->findChild<QLabel*>("LabelFileName")->text(), c.label);
+      for (const auto& entry : session_->recent.entries())
+        QVERIFY2(!QString::fromStdString(entry.fileName).endsWith(".gpx"), c.name);
+    }
+    QVERIFY(messages_.isEmpty());
+  }
+
+  void qtsOwnDialogsSpeakJapanese() {
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(folder + "/qt_ja.qm") && !QFile::exists(folder + "/qtbase_ja.qm"))
+      QSKIP("Qt's Japanese catalogue is not installed (Debian package qt6-translations-l10n)");
+    QVERIFY(velmora::app::InstallQtTranslations(*qApp));
+    const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+    const QString open = QCoreApplication::translate("QFileDialog", "Open");
+    for (QTranslator* t : qApp->findChildren<QTranslator*>()) {
+      QCoreApplication::removeTranslator(t);
+      delete t;
+    }
+    QCOMPARE(cancel, QString("キャンセル"));
+    QVERIFY2(open != "Open", qPrintable(open));
   }
 
   void choosingALatitudeColumnDesignatesTheNextAsLongitude() {

@@ -128,10 +128,13 @@ TEST(ColumnCommandFrame, OnlyDataRowFailingStillAppendsAndFits) {
   EXPECT_EQ(r.rowsFailed, 1);
   ASSERT_EQ(f.doc.grid().colCount(), 4);
   EXPECT_EQ(f.doc.grid().cellText(2, 1), "");
-  // No title row: the new columns have no title; widths are measured before
-  // the letters are written, so an empty new column gets the margin alone.
+  // No title row: the new columns have no title. Widths are measured before
+  // the letters are rewritten: the first new column already shows the letter
+  // written beyond the old end ("B", 8 pixels in the scripted font), the
+  // second one nothing, so it gets the margin alone.
   EXPECT_EQ(f.doc.grid().cellText(2, 0), "B");
-  EXPECT_EQ(f.doc.columnWidth(2), 8);
+  EXPECT_EQ(f.doc.columnWidth(2), 8 + 8);
+  EXPECT_EQ(f.doc.columnWidth(3), 8);
 }
 
 TEST(ColumnCommandFrame, StopAsksAndStopsOnlyOnYes) {

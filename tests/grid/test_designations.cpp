@@ -115,6 +115,56 @@ TEST(ColumnMove, MovesDataLettersAndPlaceNameColumns) {
   EXPECT_EQ(RemapColumnList("A?C", 1, 3), "C?B");
 }
 
+TEST(ColumnMove, WidthsTravelWithTheirColumns) {
+  // Widths of columns 1 … 5 before the move, by column title; column 0 keeps
+  // its own. A column never fitted stays without a width of its own.
+  struct Row {
+    const char* name;
+    int from, to;
+    std::vector<std::string> orderAfter;  // titles of columns 1 … 5
+  } rows[] = {
+      {"to the right", 2, 5, {"a", "c", "d", "e", "b"}},
+      {"to the left", 5, 2, {"a", "e", "b", "c", "d"}},
+      {"next to itself", 3, 4, {"a", "b", "d", "c", "e"}},
+      {"onto itself", 4, 4, {"a", "b", "c", "d", "e"}},
+  };
+  const std::vector<std::string> titles = {"a", "b", "c", "d", "e"};
+  for (const auto& r : rows) {
+    TableDocument doc = DocumentWithHeaders(titles);
+    // Widths 100, 200, 300, 400 for a … d; e (column 5) was never fitted.
+    doc.setColumnWidths(0, {20, 100, 200, 300, 400});
+    ScriptedContext ctx;
+    MoveColumnWithDesignations(doc, r.from, r.to, ctx);
+    EXPECT_EQ(doc.columnWidth(0), 20) << r.name;
+    for (int c = 1; c <= 5; ++c) {
+      const std::string& title = r.orderAfter[static_cast<std::size_t>(c - 1)];
+      ASSERT_EQ(doc.grid().cell(c, 1), title) << r.name;
+      if (title == "e") {
+        EXPECT_FALSE(doc.hasColumnWidth(c)) << r.name;
+      } else {
+        EXPECT_EQ(doc.columnWidth(c), 100 * (title[0] - 'a' + 1)) << r.name << " column " << c;
+      }
+    }
+  }
+}
+
+TEST(ColumnMove, AWidthTheUserGaveTravelsToo) {
+  TableDocument doc = DocumentWithHeaders({"a", "b", "c"});
+  struct Counter : DocumentListener {
+    int widths = 0;
+    void columnWidthsChanged() override { ++widths; }
+  } counter;
+  doc.addListener(&counter);
+  doc.rememberColumnWidth(1, 150);  // the view already shows it: nobody is told
+  EXPECT_EQ(counter.widths, 0);
+  doc.moveColumn(1, 3);
+  EXPECT_EQ(doc.columnWidth(3), 150);
+  EXPECT_FALSE(doc.hasColumnWidth(1));
+  EXPECT_EQ(counter.widths, 1);
+  EXPECT_THROW(doc.moveColumn(1, 4), std::out_of_range);
+  doc.removeListener(&counter);
+}
+
 TEST(CellStyle, OnlyTheFirstCommaIsIgnoredForAlignment) {
   struct Row {
     const char* text;

@@ -3,10 +3,14 @@
 #include <string>
 
 #include "grid/column_letters.h"
+#include "grid/document.h"
 #include "grid/grid.h"
 
 using velmora::grid::ColumnName;
+using velmora::grid::DocumentListener;
 using velmora::grid::Grid;
+using velmora::grid::GridSnapshot;
+using velmora::grid::TableDocument;
 
 TEST(ColumnName, FollowsTheSeventyTwoLetterAlphabet) {
   struct Row {
@@ -74,4 +78,45 @@ TEST(Grid, MovesRowsAndColumns) {
   g.deleteRows(2, 2);
   EXPECT_EQ(g.rowCount(), 2);
   EXPECT_THROW(g.deleteRows(0, 2), std::out_of_range);
+}
+
+TEST(ColumnLetters, TheLetterBeyondTheLastColumnShowsOnAnAppendedColumn) {
+  TableDocument doc;
+  doc.grid().resize(3, 2);  // columns A and B
+  struct Counter : DocumentListener {
+    int letters = 0;
+    void columnLettersChanged() override { ++letters; }
+  } counter;
+  doc.addListener(&counter);
+  doc.writeColumnLetters();
+  EXPECT_EQ(counter.letters, 1);
+  EXPECT_EQ(doc.grid().row0Beyond(), "C");
+
+  // Two columns appended: the first shows the letter written beyond the old
+  // end, the second nothing until the letters are rewritten.
+  doc.grid().setColCount(5);
+  EXPECT_EQ(doc.grid().cell(3, 0), "C");
+  EXPECT_EQ(doc.grid().cell(4, 0), "");
+  doc.writeColumnLetters();
+  EXPECT_EQ(doc.grid().cell(4, 0), "D");
+  EXPECT_EQ(doc.grid().row0Beyond(), "E");
+  EXPECT_EQ(counter.letters, 2);
+
+  // Undo of an append drops the columns: the first dropped column's letter
+  // stays beyond the end and returns with the next append.
+  const GridSnapshot threeColumns = [] {
+    Grid g;
+    g.resize(3, 2);
+    return g.snapshot();
+  }();
+  doc.grid().restore(threeColumns);
+  EXPECT_EQ(doc.grid().row0Beyond(), "C");
+  doc.grid().setColCount(4);
+  EXPECT_EQ(doc.grid().cell(3, 0), "C");
+
+  // Shrinking keeps the row-0 text of the first column dropped.
+  doc.writeColumnLetters();
+  doc.grid().setColCount(2);
+  EXPECT_EQ(doc.grid().row0Beyond(), "B");
+  doc.removeListener(&counter);
 }

@@ -132,6 +132,44 @@ TEST_F(ImportTest, GpxTracksBecomeTablesLabelledWithTheTrack) {
   EXPECT_TRUE(fs::exists(folders_.userFilePath("TempGpx.csv")));
 }
 
+TEST_F(ImportTest, ADroppedFileTakesTheOpenRouteWithoutRowLimitOrRecentEntry) {
+  TableImporter importer(doc_, folders_, ctx_, hooks_);
+  std::string big = "n\n";
+  for (int i = 0; i < 20000; ++i) big += std::to_string(i) + "\n";
+  fs::create_directories(root_ / "photos");
+  struct Row {
+    const char* name;
+    fs::path path;
+    ImportRoute route;
+    bool loaded;
+    std::string cell11;  // cell (1, 1) afterwards
+  } rows[] = {
+      {"a table", write("points.csv", "名称,緯度\r\n東京駅,35.681236\r\n"), ImportRoute::Table, true, "名称"},
+      {"a GPX track is converted, not read as text",
+       write("walk.gpx",
+             "<gpx><trk><trkseg>\n<trkpt lat=\"35.1\" lon=\"139.2\"><ele>12.5</ele></trkpt>\n"
+             "<trkpt lat=\"35.2\" lon=\"139.3\"><ele>13.0</ele></trkpt>\n</trkseg></trk></gpx>"),
+       ImportRoute::Gpx, true, "lat"},
+      {"a folder goes to the photo extraction", root_ / "photos", ImportRoute::PhotoFolder, true, "lat"},
+      {"a binary file goes to the desktop",
+       write("photo.jpg", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01", 18)),
+       ImportRoute::Binary, false, "lat"},
+      {"more rows than the limit: no warning", write("big.csv", big), ImportRoute::Table, true, "n"},
+  };
+  for (const auto& r : rows) {
+    const ImportOutcome out = importer.openDroppedFile(r.path);
+    EXPECT_EQ(out.route, r.route) << r.name;
+    EXPECT_EQ(out.loaded, r.loaded) << r.name;
+    EXPECT_FALSE(out.rowLimitExceeded) << r.name;
+    EXPECT_EQ(doc_.grid().cell(1, 1), r.cell11) << r.name;
+  }
+  EXPECT_EQ(photo_folders_, std::vector<fs::path>{root_ / "photos"});
+  EXPECT_EQ(shell_opened_.size(), 1u);
+  EXPECT_TRUE(recent_.empty());
+  EXPECT_TRUE(ctx_.messages.empty());
+  EXPECT_TRUE(importer.webServicesEnabled());
+}
+
 TEST_F(ImportTest, ClipboardTabsBecomeCellsAndCommasStayInside) {
   TableImporter importer(doc_, folders_, ctx_, hooks_);
   ImportOutcome out = importer.pasteText("住所\t緯度\r\n東京都千代田区, 丸の内\t35.68\r\n");
