@@ -48,7 +48,8 @@ void FrameOverAMillionRowsWithTheQtContext(benchmark::State& state) {
     cmd.titles = {"x"};
     cmd.stoppable = true;
     cmd.computeRow = [](const grid::Grid&, int, grid::RowCells& out) {
-      out.set(0, "1");
+      static const std::string kOne = "1";
+      out.set(0, kOne);
       return true;
     };
     state.ResumeTiming();
