@@ -94,8 +94,8 @@ void BM_LatLonFormatConv60(benchmark::State& state) {
     state.PauseTiming();
     auto setup = std::make_unique<Setup>();
     state.ResumeTiming();
-    const auto result = velmora::commands::ActionLatLonFormatConv60(setup->env, SexagesimalTypeOptions{4, 2},
-                                                                    setup->settings);
+    const auto result = velmora::commands::ActionLatLonFormatConv60(
+        setup->env, SexagesimalTypeOptions{4, velmora::SexagesimalStyle::Kanji}, setup->settings);
     state.PauseTiming();
     if (result.rowsPassed != kRows) state.SkipWithError("rows were rejected");
     setup.reset();

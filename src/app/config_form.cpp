@@ -276,8 +276,8 @@ void ConfigForm::setSettings(const ConfigSettings& settings) {
 
 DisplayFormatSettings ConfigForm::displayFormat() const {
   DisplayFormatSettings display;
-  display.latLonStyle = std::max(lat_lon_style_->itemIndex(), 0);
-  display.sexagesimalStyle = std::max(sexagesimal_style_->itemIndex(), 0);
+  display.latLonStyle = LatLonStyleFromIndex(lat_lon_style_->itemIndex());
+  display.sexagesimalStyle = SexagesimalStyleFromIndex(sexagesimal_style_->itemIndex());
   display.decimalDigits = decimal_digits_->value();
   display.zeroFill = zero_fill_->isChecked();
   display.secondDigits = second_digits_->value();
@@ -296,8 +296,8 @@ void ConfigForm::setDisplayFormat(const DisplayFormatSettings& display) {
     const QSignalBlocker blocks[] = {QSignalBlocker(decimal_digits_), QSignalBlocker(zero_fill_),
                                      QSignalBlocker(second_digits_), QSignalBlocker(xyz_digits_),
                                      QSignalBlocker(nac_length_)};
-    lat_lon_style_->setItemIndex(display.latLonStyle);
-    sexagesimal_style_->setItemIndex(display.sexagesimalStyle);
+    lat_lon_style_->setItemIndex(IndexOf(display.latLonStyle));
+    sexagesimal_style_->setItemIndex(IndexOf(display.sexagesimalStyle));
     decimal_digits_->setValue(display.decimalDigits);
     zero_fill_->setChecked(display.zeroFill);
     second_digits_->setValue(display.secondDigits);

@@ -50,11 +50,11 @@ void SexagesimalTypeDialog::prepare(const SexagesimalTypeOptions& options, const
     digits_->setValue(options.secondDigits);
   }
   styles_->setItemTexts(sampleItems);
-  styles_->setItemIndex(options.sexagesimalStyle);
+  styles_->setItemIndex(IndexOf(options.sexagesimalStyle));
 }
 
 SexagesimalTypeOptions SexagesimalTypeDialog::options() const {
-  return {digits_->value(), std::max(styles_->itemIndex(), 0)};
+  return {digits_->value(), SexagesimalStyleFromIndex(styles_->itemIndex())};
 }
 
 void SexagesimalTypeDialog::secondDigitsChanged(int digits) {

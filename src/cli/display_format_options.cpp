@@ -1,5 +1,6 @@
 #include "cli/display_format_options.h"
 
+#include <functional>
 #include <optional>
 #include <ostream>
 
@@ -27,13 +28,15 @@ OptionMatch ReadDisplayFormatOption(const std::vector<std::string>& args, std::s
   struct NumericOption {
     const char* name;
     int low, high;
-    int* target;
+    std::function<void(int)> apply;
   };
   const NumericOption numeric[] = {
-      {"--digits", 0, DisplayFormatRanges::kDecimalDigitsMax, &settings.decimalDigits},
-      {"--sec-digits", 0, DisplayFormatRanges::kSecondDigitsMax, &settings.secondDigits},
-      {"--style", 0, DisplayFormatRanges::kLatLonStyleMax, &settings.latLonStyle},
-      {"--sexa-style", 0, DisplayFormatRanges::kSexagesimalStyleMax, &settings.sexagesimalStyle},
+      {"--digits", 0, DisplayFormatRanges::kDecimalDigitsMax, [&](int v) { settings.decimalDigits = v; }},
+      {"--sec-digits", 0, DisplayFormatRanges::kSecondDigitsMax, [&](int v) { settings.secondDigits = v; }},
+      {"--style", 0, DisplayFormatRanges::kLatLonStyleMax,
+       [&](int v) { settings.latLonStyle = LatLonStyleFromIndex(v); }},
+      {"--sexa-style", 0, DisplayFormatRanges::kSexagesimalStyleMax,
+       [&](int v) { settings.sexagesimalStyle = SexagesimalStyleFromIndex(v); }},
   };
   for (const NumericOption& option : numeric) {
     if (arg != option.name || (!withStyle && arg == "--style")) continue;
@@ -44,7 +47,7 @@ OptionMatch ReadDisplayFormatOption(const std::vector<std::string>& args, std::s
           << option.high << "\n";
       return OptionMatch::Invalid;
     }
-    *option.target = *value;
+    option.apply(*value);
     ++i;
     return OptionMatch::Consumed;
   }

@@ -52,7 +52,7 @@ CommandOptions ToCommandOptions(const DecimalPointPositionOptions& options) {
 CommandOptions ToCommandOptions(const SexagesimalTypeOptions& options) {
   CommandOptions result;
   result.setInteger(kSecondDigitsOption, options.secondDigits);
-  result.setInteger(kSexagesimalStyleOption, options.sexagesimalStyle);
+  result.setInteger(kSexagesimalStyleOption, IndexOf(options.sexagesimalStyle));
   return result;
 }
 
@@ -67,7 +67,8 @@ SexagesimalTypeOptions SexagesimalOptionsOf(const CommandOptions& options,
                                             const DisplayFormatSettings& settings) {
   SexagesimalTypeOptions result = SexagesimalTypeOptions::FromSettings(settings);
   result.secondDigits = options.integer(kSecondDigitsOption, result.secondDigits);
-  result.sexagesimalStyle = options.integer(kSexagesimalStyleOption, result.sexagesimalStyle);
+  result.sexagesimalStyle =
+      SexagesimalStyleFromIndex(options.integer(kSexagesimalStyleOption, IndexOf(result.sexagesimalStyle)));
   return result;
 }
 

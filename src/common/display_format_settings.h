@@ -9,13 +9,32 @@
 // itself does not clamp, callers that take values from outside (settings file,
 // command line) clamp to the stated range.
 
+#include <algorithm>
+
 namespace velmora {
+
+/// The coordinate style commands write by default ("10進" / "60進").
+enum class LatLonStyle { Decimal = 0, Sexagesimal = 1 };
+
+/// The five sexagesimal notations, in the order of their radio items:
+///   HemispherePrefix  N 35ﾟ42'36.0659"
+///   HemisphereSuffix  35ﾟ42'36.0659" N
+///   Kanji             北緯35度42分36.0659秒
+///   Packed            354236.0659           (DDMMSS.s / DDDMMSS.s)
+///   Surveying         35°.42′36″0659
+enum class SexagesimalStyle {
+  HemispherePrefix = 0,
+  HemisphereSuffix = 1,
+  Kanji = 2,
+  Packed = 3,
+  Surveying = 4
+};
 
 struct DisplayFormatSettings {
   /// Default coordinate style written by commands (`RadioGroupLatLonStyle`).
-  /// 0 = decimal degrees ("10進"), 1 = sexagesimal ("60進") in the style of
-  /// `sexagesimalStyle`. Range 0-1. Settings file "表示書式" / "緯度経度".
-  int latLonStyle = 0;
+  /// Decimal degrees ("10進", 0) or sexagesimal ("60進", 1) in the style of
+  /// `sexagesimalStyle`. Settings file "表示書式" / "緯度経度".
+  LatLonStyle latLonStyle = LatLonStyle::Decimal;
 
   /// Sexagesimal style (`RadioGroup60Style`), range 0-4:
   ///   0  N 35ﾟ42'36.0659"      (hemisphere prefix, half-width marks)
@@ -24,7 +43,7 @@ struct DisplayFormatSettings {
   ///   3  354236.0659           (packed DDMMSS.s / DDDMMSS.s)
   ///   4  35°.42′36″0659        (surveying form)
   /// Settings file "表示書式" / "60進書式".
-  int sexagesimalStyle = 0;
+  SexagesimalStyle sexagesimalStyle = SexagesimalStyle::HemispherePrefix;
 
   /// Decimals of decimal degrees (`SpinEditDecimalLatLon`). Range 0-18.
   /// Settings file "表示桁数" / "10進表記".
@@ -75,5 +94,17 @@ struct DisplayFormatRanges {
 /// Sample coordinates the settings window starts with (`EditLat`, `EditLon`).
 inline constexpr const char* kSampleLatitudeText = "35.7100183";
 inline constexpr const char* kSampleLongitudeText = "139.8107335";
+
+/// The styles as the settings file, the radio groups and the command line
+/// number them; a number out of range is clamped. The only places where a
+/// style is a number.
+inline LatLonStyle LatLonStyleFromIndex(int index) {
+  return static_cast<LatLonStyle>(std::clamp(index, 0, DisplayFormatRanges::kLatLonStyleMax));
+}
+inline SexagesimalStyle SexagesimalStyleFromIndex(int index) {
+  return static_cast<SexagesimalStyle>(std::clamp(index, 0, DisplayFormatRanges::kSexagesimalStyleMax));
+}
+inline int IndexOf(LatLonStyle style) { return static_cast<int>(style); }
+inline int IndexOf(SexagesimalStyle style) { return static_cast<int>(style); }
 
 }  // namespace velmora

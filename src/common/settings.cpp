@@ -71,8 +71,10 @@ ConfigSettings ReadConfigSettings(const IniFile& ini) {
   for (const auto& z : kZoomKeys)
     s.mapZoom.*z.field = ReadClamped(ini, kMapZoom, z.key, s.mapZoom.*z.field, z.low, z.high);
   DisplayFormatSettings& d = s.display;
-  d.latLonStyle = ReadClamped(ini, kFormat, "緯度経度", d.latLonStyle, 0, R::kLatLonStyleMax);
-  d.sexagesimalStyle = ReadClamped(ini, kFormat, "60進書式", d.sexagesimalStyle, 0, R::kSexagesimalStyleMax);
+  d.latLonStyle = LatLonStyleFromIndex(
+      ReadClamped(ini, kFormat, "緯度経度", IndexOf(d.latLonStyle), 0, R::kLatLonStyleMax));
+  d.sexagesimalStyle = SexagesimalStyleFromIndex(
+      ReadClamped(ini, kFormat, "60進書式", IndexOf(d.sexagesimalStyle), 0, R::kSexagesimalStyleMax));
   d.meshType = ReadClamped(ini, kFormat, "メッシュコード", d.meshType, 0, R::kMeshTypeMax);
   d.utmStyle = ReadClamped(ini, kFormat, "UTM", d.utmStyle, 0, R::kUtmStyleMax);
   d.nacLength = ReadClamped(ini, kFormat, "NAC", d.nacLength, R::kNacLengthMin, R::kNacLengthMax);
@@ -87,8 +89,8 @@ ConfigSettings ReadConfigSettings(const IniFile& ini) {
 void WriteConfigSettings(const ConfigSettings& s, IniFile& ini) {
   for (const auto& z : kZoomKeys) ini.writeInt(kMapZoom, z.key, s.mapZoom.*z.field);
   const DisplayFormatSettings& d = s.display;
-  ini.writeInt(kFormat, "緯度経度", d.latLonStyle);
-  ini.writeInt(kFormat, "60進書式", d.sexagesimalStyle);
+  ini.writeInt(kFormat, "緯度経度", IndexOf(d.latLonStyle));
+  ini.writeInt(kFormat, "60進書式", IndexOf(d.sexagesimalStyle));
   ini.writeInt(kFormat, "メッシュコード", d.meshType);
   ini.writeInt(kFormat, "UTM", d.utmStyle);
   ini.writeInt(kFormat, "NAC", d.nacLength);

@@ -55,8 +55,8 @@ FormatPreview BuildFormatPreview(std::string_view latitudeText, std::string_view
   for (int k = 0; k < 5; ++k) {
     preview.sexagesimalItems[k] = conversion.texts[2 * k + 2] + "\n" + conversion.texts[2 * k + 3];
   }
-  if (settings.latLonStyle == 1) {
-    const int k = std::clamp(settings.sexagesimalStyle, 0, DisplayFormatRanges::kSexagesimalStyleMax);
+  if (settings.latLonStyle == LatLonStyle::Sexagesimal) {
+    const int k = IndexOf(settings.sexagesimalStyle);
     preview.defaultLatitude = conversion.texts[2 * k + 2];
     preview.defaultLongitude = conversion.texts[2 * k + 3];
   } else {

@@ -34,14 +34,14 @@ struct SexagesimalTypeOptions {
   /// writes a change to the settings at once (so its samples show it).
   int secondDigits = 4;
   /// "緯度経度60進書式" (`RadioGroup60Style`): sexagesimal style 0-4.
-  int sexagesimalStyle = 0;
+  SexagesimalStyle sexagesimalStyle = SexagesimalStyle::HemispherePrefix;
 
   static SexagesimalTypeOptions FromSettings(const DisplayFormatSettings& settings) {
     return {settings.secondDigits, settings.sexagesimalStyle};
   }
   void ApplyTo(DisplayFormatSettings& settings) const {
     settings.secondDigits = std::clamp(secondDigits, 0, DisplayFormatRanges::kSecondDigitsMax);
-    settings.sexagesimalStyle = std::clamp(sexagesimalStyle, 0, DisplayFormatRanges::kSexagesimalStyleMax);
+    settings.sexagesimalStyle = SexagesimalStyleFromIndex(IndexOf(sexagesimalStyle));
   }
 };
 

@@ -31,7 +31,7 @@ int SecondDigitsOf(const DisplayFormatSettings& settings) {
   return std::clamp(settings.secondDigits, 0, DisplayFormatRanges::kSecondDigitsMax);
 }
 int SexagesimalStyleOf(const DisplayFormatSettings& settings) {
-  return std::clamp(settings.sexagesimalStyle, 0, DisplayFormatRanges::kSexagesimalStyleMax);
+  return std::clamp(IndexOf(settings.sexagesimalStyle), 0, DisplayFormatRanges::kSexagesimalStyleMax);
 }
 
 // Seconds in [0, 60) with the picture "00.0…0": two integer digits and
@@ -336,7 +336,7 @@ void WriteAxis(const AxisReading& reading, const DecimalDigits& general, const A
 // back as; `general` holds exactly those digits.
 void WriteDefaultStyle(int base, const DecimalDigits& general, const DisplayFormatSettings& settings,
                        LatLonTextSet& set) {
-  if (settings.latLonStyle == 1) {
+  if (settings.latLonStyle == LatLonStyle::Sexagesimal) {
     set[12 + base] = set[2 * SexagesimalStyleOf(settings) + 2 + base];
     return;
   }

@@ -100,8 +100,8 @@ class DialogsTest : public QObject {
            f.findChild<RadioGroupBox*>("RadioGroupLatLonStyle")->findChildren<QRadioButton*>()[1]->click();
          },
          [](DisplayFormatSettings& s) {
-           s.sexagesimalStyle = 2;
-           s.latLonStyle = 1;
+           s.sexagesimalStyle = velmora::SexagesimalStyle::Kanji;
+           s.latLonStyle = velmora::LatLonStyle::Sexagesimal;
          }},
         {"new sample, left edit",
          [](ConfigForm& f) {
@@ -202,8 +202,8 @@ class DialogsTest : public QObject {
   void settingsRoundTripThroughTheControls() {
     ConfigSettings changed;
     changed.mapZoom = {6, 4, 20, 7, 8, 9, 21, 2};
-    changed.display.latLonStyle = 1;
-    changed.display.sexagesimalStyle = 3;
+    changed.display.latLonStyle = velmora::LatLonStyle::Sexagesimal;
+    changed.display.sexagesimalStyle = velmora::SexagesimalStyle::Packed;
     changed.display.decimalDigits = 12;
     changed.display.zeroFill = true;
     changed.display.secondDigits = 0;
@@ -220,8 +220,8 @@ class DialogsTest : public QObject {
                        back.mapZoom.mapFan, back.mapZoom.mapion,    back.mapZoom.openStreet,
                        back.mapZoom.bing,   back.mapZoom.itsumoNavi};
     for (int i = 0; i < 8; ++i) QCOMPARE(got[i], expected[i]);
-    QCOMPARE(back.display.latLonStyle, 1);
-    QCOMPARE(back.display.sexagesimalStyle, 3);
+    QCOMPARE(back.display.latLonStyle, velmora::LatLonStyle::Sexagesimal);
+    QCOMPARE(back.display.sexagesimalStyle, velmora::SexagesimalStyle::Packed);
     QCOMPARE(back.display.decimalDigits, 12);
     QCOMPARE(back.display.zeroFill, true);
     QCOMPARE(back.display.secondDigits, 0);
@@ -238,14 +238,14 @@ class DialogsTest : public QObject {
     wild.mapZoom.gsi = 99;
     wild.mapZoom.itsumoNavi = -5;
     wild.display.decimalDigits = 40;
-    wild.display.sexagesimalStyle = 9;
+    wild.display.sexagesimalStyle = static_cast<velmora::SexagesimalStyle>(9);
     wild.display.nacLength = 1;
     form.setSettings(wild);
     const ConfigSettings clamped = form.settings();
     QCOMPARE(clamped.mapZoom.gsi, 18);
     QCOMPARE(clamped.mapZoom.itsumoNavi, 1);
     QCOMPARE(clamped.display.decimalDigits, 18);
-    QCOMPARE(clamped.display.sexagesimalStyle, 4);
+    QCOMPARE(clamped.display.sexagesimalStyle, velmora::SexagesimalStyle::Surveying);
     QCOMPARE(clamped.display.nacLength, 3);
   }
 
@@ -369,9 +369,10 @@ class DialogsTest : public QObject {
     QCOMPARE(itemShown, QStringLiteral("北緯35度41分22.5000秒\n東経139度41分22.5000秒"));
     QVERIFY(chosen.has_value());
     QCOMPARE(chosen->secondDigits, 2);
-    QCOMPARE(chosen->sexagesimalStyle, 2);
+    QCOMPARE(chosen->sexagesimalStyle, velmora::SexagesimalStyle::Kanji);
     QCOMPARE(config.displayFormat().secondDigits, 2);
-    QCOMPARE(config.displayFormat().sexagesimalStyle, 0);  // copied back by the command, not here
+    QCOMPARE(config.displayFormat().sexagesimalStyle,
+             velmora::SexagesimalStyle::HemispherePrefix);  // copied back by the command, not here
     QCOMPARE(dialog.styleGroup()->itemText(2), QStringLiteral("北緯35度41分22.50秒\n東経139度41分22.50秒"));
 
     // Cancel gives nothing, and the seconds decimals already handed on stay.

@@ -164,8 +164,8 @@ TEST(LatLonFormatConv60, WritesTheChosenStyleWithTheChosenSecondDecimals) {
   for (const Case& c : cases) {
     Table t({{"35.7100183", "139.8107335"}, {"95", "139"}, {"35.5", ""}}, true);
     DisplayFormatSettings settings;
-    const grid::ColumnCommandResult result =
-        ActionLatLonFormatConv60(t.env, SexagesimalTypeOptions{c.secondDigits, c.style}, settings);
+    const grid::ColumnCommandResult result = ActionLatLonFormatConv60(
+        t.env, SexagesimalTypeOptions{c.secondDigits, SexagesimalStyleFromIndex(c.style)}, settings);
     ASSERT_TRUE(result.ran) << c.name;
     EXPECT_EQ(t.cell(4, 1), "緯度") << c.name;
     EXPECT_EQ(t.cell(5, 1), "経度") << c.name;
@@ -176,7 +176,7 @@ TEST(LatLonFormatConv60, WritesTheChosenStyleWithTheChosenSecondDecimals) {
       EXPECT_EQ(t.cell(5, row), "") << c.name << " row " << row;
     }
     EXPECT_EQ(result.rowsPassed, 1) << c.name;
-    EXPECT_EQ(settings.sexagesimalStyle, c.style) << c.name;
+    EXPECT_EQ(IndexOf(settings.sexagesimalStyle), c.style) << c.name;
     EXPECT_EQ(settings.secondDigits, c.secondDigits) << c.name;
   }
 }
@@ -186,7 +186,7 @@ TEST(LatLonFormatCommands, PackedAndSignedValuesRoundTripThroughBothCommands) {
   // including southern/western values.
   Table t({{"-35.6895833", "-139.6895833"}, {"35.6895833", "139.6895833"}}, false);
   DisplayFormatSettings settings;
-  ActionLatLonFormatConv60(t.env, SexagesimalTypeOptions{4, 3}, settings);
+  ActionLatLonFormatConv60(t.env, SexagesimalTypeOptions{4, SexagesimalStyle::Packed}, settings);
   EXPECT_EQ(t.cell(4, 1), "-354122.4999");
   EXPECT_EQ(t.cell(5, 1), "-1394122.4999");
   t.doc.setLatLon(4, 5);
@@ -224,17 +224,17 @@ TEST(LatLonFormatOptions, StartFromTheSettingsAndAreClampedWhenApplied) {
   DisplayFormatSettings settings;
   settings.decimalDigits = 5;
   settings.secondDigits = 2;
-  settings.sexagesimalStyle = 3;
+  settings.sexagesimalStyle = SexagesimalStyle::Packed;
   EXPECT_EQ(DecimalPointPositionOptions::FromSettings(settings).decimalDigits, 5);
   EXPECT_EQ(SexagesimalTypeOptions::FromSettings(settings).secondDigits, 2);
-  EXPECT_EQ(SexagesimalTypeOptions::FromSettings(settings).sexagesimalStyle, 3);
+  EXPECT_EQ(SexagesimalTypeOptions::FromSettings(settings).sexagesimalStyle, SexagesimalStyle::Packed);
 
   DecimalPointPositionOptions{40}.ApplyTo(settings);
-  SexagesimalTypeOptions{-1, 9}.ApplyTo(settings);
+  SexagesimalTypeOptions{-1, static_cast<SexagesimalStyle>(9)}.ApplyTo(settings);
   XyzDigitsOptions{13}.ApplyTo(settings);
   EXPECT_EQ(settings.decimalDigits, 18);
   EXPECT_EQ(settings.secondDigits, 0);
-  EXPECT_EQ(settings.sexagesimalStyle, 4);
+  EXPECT_EQ(settings.sexagesimalStyle, SexagesimalStyle::Surveying);
   EXPECT_EQ(settings.xyzDigits, 12);
   EXPECT_FALSE(SourceColumnChoice{}.chosen());
 }

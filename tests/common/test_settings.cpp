@@ -29,8 +29,8 @@ TEST(Settings, MissingFileGivesTheDefaults) {
       (std::vector<int>{z.gsi, z.google, z.yahoo, z.mapFan, z.mapion, z.openStreet, z.bing, z.itsumoNavi}),
       (std::vector<int>{15, 15, 16, 15, 15, 15, 15, 12}));
   const DisplayFormatSettings& d = s.config.display;
-  EXPECT_EQ((std::vector<int>{d.latLonStyle, d.sexagesimalStyle, d.meshType, d.utmStyle, d.nacLength,
-                              d.decimalDigits, d.secondDigits, d.xyzDigits}),
+  EXPECT_EQ((std::vector<int>{IndexOf(d.latLonStyle), IndexOf(d.sexagesimalStyle), d.meshType, d.utmStyle,
+                              d.nacLength, d.decimalDigits, d.secondDigits, d.xyzDigits}),
             (std::vector<int>{0, 0, 1, 1, 8, 8, 4, 4}));
   EXPECT_FALSE(d.zeroFill);
   EXPECT_TRUE(s.config.openLastFile);
@@ -65,7 +65,7 @@ TEST(Settings, RoundTripAndOtherSectionsSurvive) {
   s.mainForm.bounds = {7, 8, 900, 700};
   s.mainForm.font.colour = RgbColour(255, 0, 0);
   s.config.mapZoom.yahoo = 20;
-  s.config.display.sexagesimalStyle = 4;
+  s.config.display.sexagesimalStyle = SexagesimalStyle::Surveying;
   s.config.openLastFile = false;
   ASSERT_TRUE(file.saveConfig(s.config));
   ASSERT_TRUE(file.saveMainForm(s.mainForm));
@@ -76,7 +76,7 @@ TEST(Settings, RoundTripAndOtherSectionsSurvive) {
   EXPECT_EQ(back.mainForm.font.style, 3);
   EXPECT_EQ(back.mainForm.font.colour, RgbColour(255, 0, 0));
   EXPECT_EQ(back.config.mapZoom.yahoo, 20);
-  EXPECT_EQ(back.config.display.sexagesimalStyle, 4);
+  EXPECT_EQ(back.config.display.sexagesimalStyle, SexagesimalStyle::Surveying);
   EXPECT_FALSE(back.config.openLastFile);
   const IniFile ini = IniFile::Parse(mem.files[kPath]);
   EXPECT_EQ(ini.readInt("GeoJson", "PointIconSize", 0), 20);
@@ -93,7 +93,7 @@ TEST(Settings, OutOfRangeAndUnreadableValuesDoNotFail) {
   EXPECT_EQ(s.config.mapZoom.google, 21);
   EXPECT_EQ(s.config.mapZoom.itsumoNavi, 1);
   EXPECT_EQ(s.config.mapZoom.yahoo, 16);
-  EXPECT_EQ(s.config.display.sexagesimalStyle, 4);
+  EXPECT_EQ(s.config.display.sexagesimalStyle, SexagesimalStyle::Surveying);
   EXPECT_EQ(s.config.display.nacLength, 3);
   EXPECT_EQ(s.config.display.decimalDigits, 0);
   EXPECT_EQ(s.mainForm.font.size, 11);

@@ -54,14 +54,14 @@ TEST(FormatPreview, DigitSettingsChangeSamplesAndPrecision) {
 
 TEST(FormatPreview, DefaultSamplesFollowTheDefaultStyle) {
   DisplayFormatSettings settings;
-  settings.latLonStyle = 1;
-  settings.sexagesimalStyle = 2;
+  settings.latLonStyle = LatLonStyle::Sexagesimal;
+  settings.sexagesimalStyle = SexagesimalStyle::Kanji;
   const LatLonTextPair sexagesimal = FormatLatLonDefault("35.7100183", "139.8107335", settings);
   ASSERT_TRUE(sexagesimal.ok);
   EXPECT_EQ(sexagesimal.latitude, "北緯35度42分36.0659秒");
   EXPECT_EQ(sexagesimal.longitude, "東経139度48分38.6406秒");
 
-  settings.latLonStyle = 0;
+  settings.latLonStyle = LatLonStyle::Decimal;
   const LatLonTextPair decimal = FormatLatLonDefault("35.7100183", "139.8107335", settings);
   ASSERT_TRUE(decimal.ok);
   EXPECT_EQ(decimal.latitude, " 35.7100183");

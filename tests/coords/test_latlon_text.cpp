@@ -90,7 +90,7 @@ TEST(LatLonText, SecondDecimalsShapeEverySexagesimalStyle) {
   EXPECT_EQ(none.texts[11], "139°.48′39″");  // 38.64 rounds up
 
   settings.secondDigits = 2;
-  settings.sexagesimalStyle = 2;
+  settings.sexagesimalStyle = SexagesimalStyle::Kanji;
   const LatLonTextPair two = LatLonTo60Text("35.7100183", "139.8107335", settings);
   ASSERT_TRUE(two.ok);
   EXPECT_EQ(two.latitude, "北緯35度42分36.07秒");
@@ -128,8 +128,8 @@ TEST(LatLonText, DefaultStyleSlots) {
   };
   for (const Row& row : rows) {
     DisplayFormatSettings settings;
-    settings.latLonStyle = row.style;
-    settings.sexagesimalStyle = row.sexagesimalStyle;
+    settings.latLonStyle = LatLonStyleFromIndex(row.style);
+    settings.sexagesimalStyle = SexagesimalStyleFromIndex(row.sexagesimalStyle);
     settings.decimalDigits = row.digits;
     settings.zeroFill = row.zeroFill;
     const LatLonConversion conversion = ConvertLatLonText(row.lat, row.lon, settings);
