@@ -62,8 +62,10 @@ void QtCommandContext::showStatus(std::string_view line) {
   if (status_sink_) status_sink_(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
 }
 
-int QtCommandContext::textWidth(std::string_view text) {
-  return metrics_.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+int QtCommandContext::textWidth(std::string_view text) { return measure_.textWidth(text); }
+
+int QtCommandContext::widestTextWidth(const grid::Grid& grid, int col, int cap) {
+  return measure_.widestTextWidth(grid, col, cap);
 }
 
 void QtCommandContext::trace(std::string_view line) {

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <functional>
 
+#include "app/grid_text_measure.h"
 #include "grid/command_context.h"
 
 class QAction;
@@ -33,12 +34,13 @@ class QtCommandContext : public grid::CommandContext {
   void showStopCommand(bool visible) override;
   grid::RunState poll() override;
   int textWidth(std::string_view text) override;
+  int widestTextWidth(const grid::Grid& grid, int col, int cap) override;
   void showStatus(std::string_view line) override;
   void trace(std::string_view line) override;
   void showNotice(std::string_view text) override;
   void closeNotice() override;
 
-  void setGridFont(const QFont& font) { metrics_ = QFontMetrics(font); }
+  void setGridFont(const QFont& font) { measure_.setFont(font); }
   void setTraceSink(std::function<void(const QString&)> sink) { trace_sink_ = std::move(sink); }
   void setStatusSink(std::function<void(const QString&)> sink) { status_sink_ = std::move(sink); }
   void setStopAction(QAction* action) { stop_action_ = action; }
@@ -55,7 +57,7 @@ class QtCommandContext : public grid::CommandContext {
  private:
   QPointer<QWidget> window_;
   QProgressBar* bar_;
-  QFontMetrics metrics_{QFont()};  ///< of the grid font
+  GridTextMeasure measure_;  ///< text widths in the grid font
   QElapsedTimer since_pump_;
   int steps_ = 0;  ///< progress steps since startProgress
   bool closing_ = false;

@@ -4,8 +4,11 @@
 // its progress bar; tests and the command-line front end implement it with
 // scripted answers.
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+
+#include "grid/grid.h"
 
 namespace velmora::grid {
 
@@ -56,6 +59,17 @@ class CommandContext {
 
   /// Width in pixels of a text in the grid font, for column width fitting.
   virtual int textWidth(std::string_view text) { return static_cast<int>(text.size()) * 8; }
+
+  /// The widest text of column `col`, rows 0 to the last, in the grid font;
+  /// once a text is wider than `cap` the answer may be any width above
+  /// `cap`. This measures each cell with textWidth until one exceeds the
+  /// cap; a context may measure a long column faster with the same result.
+  virtual int widestTextWidth(const Grid& grid, int col, int cap) {
+    int widest = 0;
+    for (int r = 0; r < grid.rowCount() && widest <= cap; ++r)
+      widest = std::max(widest, textWidth(grid.cell(col, r)));
+    return widest;
+  }
 
   /// The processing notice ("ただいま処理中 しばらくお待ちください" and the like)
   /// for work that shows no progress; closed by closeNotice().

@@ -6,15 +6,7 @@
 namespace velmora::grid {
 
 int FittedColumnWidth(const Grid& grid, int col, CommandContext& context) {
-  int widest = 0;
-  for (int r = 0; r < grid.rowCount(); ++r) {
-    widest = std::max(widest, context.textWidth(grid.cell(col, r)));
-    if (widest > kFitWidthCap) {
-      widest = kFitWidthCap;
-      break;
-    }
-  }
-  return widest + kFitWidthMargin;
+  return std::min(context.widestTextWidth(grid, col, kFitWidthCap), kFitWidthCap) + kFitWidthMargin;
 }
 
 void FitColumnWidths(TableDocument& document, CommandContext& context, int first, int last) {

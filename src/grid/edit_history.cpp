@@ -113,7 +113,12 @@ std::optional<EditRecord> EditHistory::apply(const EditRecord& record, CommandCo
     Grid::Batch batch(grid);
     grid.restore(record.grid);
     doc_.writeColumnLetters();
-    FitAllColumnWidths(doc_, context);
+    // Only the columns whose cells changed are fitted again; the others keep
+    // their widths (a long table is not measured again on every undo).
+    const GridSnapshot& before = current.grid;
+    for (int col = 0; col < grid.colCount(); ++col)
+      if (!record.grid.sameColumn(col, before))
+        doc_.setColumnWidths(col, {FittedColumnWidth(grid, col, context)});
   }
   return current;
 }

@@ -7,13 +7,18 @@ namespace velmora::grid {
 
 bool GridSnapshot::sameCells(const GridSnapshot& other) const {
   if (rows_ != other.rows_ || columns_.size() != other.columns_.size()) return false;
-  for (std::size_t c = 0; c < columns_.size(); ++c) {
-    const Column& a = *columns_[c];
-    const Column& b = *other.columns_[c];
-    if (&a == &b) continue;
-    for (int r = 0; r < rows_; ++r)
-      if (a.get(r) != b.get(r)) return false;
-  }
+  for (int c = 0; c < colCount(); ++c)
+    if (!sameColumn(c, other)) return false;
+  return true;
+}
+
+bool GridSnapshot::sameColumn(int col, const GridSnapshot& other) const {
+  if (rows_ != other.rows_ || col < 0 || col >= colCount() || col >= other.colCount()) return false;
+  const Column& a = *columns_[static_cast<std::size_t>(col)];
+  const Column& b = *other.columns_[static_cast<std::size_t>(col)];
+  if (&a == &b) return true;
+  for (int r = 0; r < rows_; ++r)
+    if (a.get(r) != b.get(r)) return false;
   return true;
 }
 

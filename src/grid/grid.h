@@ -30,6 +30,9 @@ class GridSnapshot {
   /// True when both pictures hold the same cells (texts compared only where
   /// the columns are not the very same shared object).
   bool sameCells(const GridSnapshot& other) const;
+  /// True when column `col` holds the same cells in both pictures (false
+  /// when either has no such column or the row counts differ).
+  bool sameColumn(int col, const GridSnapshot& other) const;
 
  private:
   friend class Grid;

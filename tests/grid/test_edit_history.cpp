@@ -296,5 +296,34 @@ TEST(GridSnapshotText, ReadsItemsAsTheLineFormatDefines) {
   }
 }
 
+TEST(EditHistory, UndoAndRedoFitOnlyTheColumnsWhoseCellsChanged) {
+  Fixture f;
+  f.doc.setColumnWidths(1, {77, 88, 99});  // the user's widths of A, B, C
+  CommandGate gate;
+  CommandEnvironment env{f.doc, f.history, gate, f.ctx};
+  ColumnCommand copy;
+  copy.titles = {"x", "y"};
+  copy.computeRow = [](const Grid& g, int row, RowCells& out) {
+    out.set(0, g.cellText(1, row));
+    out.set(1, g.cellText(2, row));
+    return true;
+  };
+  ASSERT_TRUE(RunColumnCommand(env, copy).ran);
+  std::vector<std::string> measured;
+  f.ctx.width = [&](std::string_view t) {
+    measured.emplace_back(t);
+    return static_cast<int>(t.size()) * 8;
+  };
+
+  ASSERT_TRUE(f.history.undo(f.ctx));
+  EXPECT_TRUE(measured.empty()) << "unchanged columns were measured again";
+  EXPECT_EQ(f.doc.columnWidth(1), 77);
+  EXPECT_EQ(f.doc.columnWidth(3), 99);
+
+  ASSERT_TRUE(f.history.redo(f.ctx));
+  EXPECT_EQ(measured.size(), 2u * 4u);  // the two appended columns, rows 0 to 3
+  EXPECT_EQ(f.doc.columnWidth(2), 88);
+}
+
 }  // namespace
 }  // namespace velmora::grid
