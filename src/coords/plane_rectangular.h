@@ -10,8 +10,11 @@
 // Formulas: the Gauss–Krüger series in powers of the third flattening n as
 // published by the Geospatial Information Authority of Japan (GSI) for the
 // plane rectangular systems (the formulas behind its survey calculation site),
-// truncated exactly as published: five α, β and A terms, six δ terms. All
-// intermediate values are long double; results are handed over as double.
+// truncated exactly as published: five α, β and A terms, six δ terms.
+// Intermediate values are long double (in the forward projection the terms
+// j = 2..5 of the series, below 5 m, are formed in double: their rounding is
+// far below the last bit of the long double sums); results are handed over as
+// double.
 //
 // Accuracy: within each system's area the series agrees with an exact
 // transverse Mercator to far below a millimetre; forward followed by inverse

@@ -124,15 +124,17 @@ void ForEachPointAroundOrigins(F&& f) {
   }
 }
 
+// Required: below 1e-9 degree; the inverse series returns the point to about
+// 1e-14 degree, so the test asks for 1e-12.
 TEST(PlaneXYToLatLon, RoundTripBelowANanodegree) {
   ForEachPointAroundOrigins([](int system, const PlaneOrigin&, long double lat, long double lon) {
     const PlaneXY p = LatLonToPlaneXY(system, lon, lat);
     ASSERT_TRUE(p.ok);
     const PlaneLatLon back = PlaneXYToLatLon(system, p.x, p.y);
     ASSERT_TRUE(back.ok);
-    EXPECT_NEAR(back.latitude, static_cast<double>(lat), 1e-9) << system << " " << lat << " " << lon;
-    EXPECT_NEAR(back.longitude, static_cast<double>(lon), 1e-9) << system << " " << lat << " " << lon;
-    EXPECT_NEAR(back.northAngle, p.northAngle, 1e-9) << system;
+    EXPECT_NEAR(back.latitude, static_cast<double>(lat), 1e-12) << system << " " << lat << " " << lon;
+    EXPECT_NEAR(back.longitude, static_cast<double>(lon), 1e-12) << system << " " << lat << " " << lon;
+    EXPECT_NEAR(back.northAngle, p.northAngle, 1e-12) << system;
     EXPECT_NEAR(back.scale, p.scale, 1e-12) << system;
   });
 }
@@ -148,10 +150,12 @@ TEST(LatLonToPlaneXY, WithinAMillimetreOfExactTransverseMercator) {
                   easting, northing, gamma, k);
     const PlaneXY p = LatLonToPlaneXY(system, lon, lat);
     ASSERT_TRUE(p.ok);
-    EXPECT_NEAR(p.x, northing - originNorthing, 1e-3) << system << " " << lat << " " << lon;
-    EXPECT_NEAR(p.y, easting, 1e-3) << system << " " << lat << " " << lon;
-    EXPECT_NEAR(p.northAngle, -gamma, 1e-9) << system << " " << lat << " " << lon;
-    EXPECT_NEAR(p.scale, k, 1e-10) << system << " " << lat << " " << lon;
+    // Required: 1 mm. The five-term series does far better in this window
+    // (a few nanometres), so a micrometre still catches a wrong coefficient.
+    EXPECT_NEAR(p.x, northing - originNorthing, 1e-6) << system << " " << lat << " " << lon;
+    EXPECT_NEAR(p.y, easting, 1e-6) << system << " " << lat << " " << lon;
+    EXPECT_NEAR(p.northAngle, -gamma, 1e-12) << system << " " << lat << " " << lon;
+    EXPECT_NEAR(p.scale, k, 1e-13) << system << " " << lat << " " << lon;
   });
 }
 #else
@@ -159,6 +163,82 @@ TEST(LatLonToPlaneXY, WithinAMillimetreOfExactTransverseMercator) {
   GTEST_SKIP() << "GeographicLib not found: no exact reference";
 }
 #endif
+
+// The forward formulas written out plainly, with the library's long double
+// functions and sin 2jξ' etc. called term by term: the reference for the
+// production code's reduced arguments and series, over all latitudes and 40°
+// either side of the central meridian (far beyond its series and tables;
+// further out the series itself runs away to thousands of kilometres).
+PlaneXY PlainForward(int system, long double lon, long double lat) {
+  using R = long double;
+  const R pi = 3.141592653589793238462643383279502884L;
+  const R n = 0.001679220394628744761L;
+  const R m0a = 6377499.1863L;
+  const R alpha[6] = {
+      0,
+      n / 2 - 2 * n * n / 3 + 5 * std::pow(n, 3) / 16 + 41 * std::pow(n, 4) / 180 -
+          127 * std::pow(n, 5) / 288,
+      13 * n * n / 48 - 3 * std::pow(n, 3) / 5 + 557 * std::pow(n, 4) / 1440 + 281 * std::pow(n, 5) / 630,
+      61 * std::pow(n, 3) / 240 - 103 * std::pow(n, 4) / 140 + 15061 * std::pow(n, 5) / 26880,
+      49561 * std::pow(n, 4) / 161280 - 179 * std::pow(n, 5) / 168,
+      34729 * std::pow(n, 5) / 80640};
+  const R a[6] = {1 + n * n / 4 + std::pow(n, 4) / 64,
+                  -R(3) / 2 * (n - std::pow(n, 3) / 8 - std::pow(n, 5) / 64),
+                  R(15) / 16 * (n * n - std::pow(n, 4) / 4),
+                  -R(35) / 48 * (std::pow(n, 3) - 5 * std::pow(n, 5) / 16),
+                  R(315) / 512 * std::pow(n, 4),
+                  -R(693) / 1280 * std::pow(n, 5)};
+  const PlaneOrigin o = PlaneSystemOrigin(system);
+  const R phi0 = o.latitude * pi / 180, lambda0 = o.longitude * pi / 180;
+  const R aBar = m0a / (1 + n) * a[0];
+  R s0 = a[0] * phi0;
+  for (int j = 1; j <= 5; ++j) s0 += a[j] * std::sin(2 * j * phi0);
+  const R sBar = m0a / (1 + n) * s0;
+
+  const R phi = lat * pi / 180, dl = lon * pi / 180 - lambda0;
+  const R c = 2 * std::sqrt(n) / (1 + n);
+  const R t = std::sinh(std::atanh(std::sin(phi)) - c * std::atanh(c * std::sin(phi)));
+  const R tBar = std::sqrt(1 + t * t);
+  const R lc = std::cos(dl), ls = std::sin(dl);
+  const R xi = std::atan(t / lc), eta = std::atanh(ls / tBar);
+  R xs = 0, ys = 0, sigma = 1, tau = 0;
+  for (int j = 1; j <= 5; ++j) {
+    xs += alpha[j] * std::sin(2 * j * xi) * std::cosh(2 * j * eta);
+    ys += alpha[j] * std::cos(2 * j * xi) * std::sinh(2 * j * eta);
+    sigma += 2 * j * alpha[j] * std::cos(2 * j * xi) * std::cosh(2 * j * eta);
+    tau += 2 * j * alpha[j] * std::sin(2 * j * xi) * std::sinh(2 * j * eta);
+  }
+  const R gamma = std::atan((tau * tBar * lc + sigma * t * ls) / (sigma * tBar * lc - tau * t * ls));
+  const R k = (1 - n) / (1 + n) * std::tan(phi);
+  PlaneXY out;
+  out.ok = true;
+  out.x = static_cast<double>(aBar * (xi + xs) - sBar);
+  out.y = static_cast<double>(aBar * (eta + ys));
+  out.northAngle = static_cast<double>(-gamma * 180 / pi);
+  out.scale = static_cast<double>(aBar / 6378137 *
+                                  std::sqrt((1 + k * k) * (sigma * sigma + tau * tau) / (t * t + lc * lc)));
+  return out;
+}
+
+TEST(LatLonToPlaneXY, MatchesThePlainFormulasFarBeyondTheSystemAreas) {
+  for (int system : {1, 9, 13, 18}) {
+    const PlaneOrigin o = PlaneSystemOrigin(system);
+    for (long double lat = -89.5L; lat < 90; lat += 3.7L) {
+      for (long double dl = -40.0L; dl < 41; dl += 3.1L) {
+        const long double lon = o.longitude + dl;
+        const PlaneXY p = LatLonToPlaneXY(system, lon, lat);
+        const PlaneXY r = PlainForward(system, lon, lat);
+        ASSERT_TRUE(p.ok) << system << " " << lat << " " << dl;
+        // Relative 1e-15 (a few double steps) on the coordinates, which reach
+        // 1e7 m, plus a nanometre.
+        EXPECT_NEAR(p.x, r.x, 1e-9 + 1e-15 * std::fabs(r.x)) << system << " " << lat << " " << dl;
+        EXPECT_NEAR(p.y, r.y, 1e-9 + 1e-15 * std::fabs(r.y)) << system << " " << lat << " " << dl;
+        EXPECT_NEAR(p.northAngle, r.northAngle, 1e-12) << system << " " << lat << " " << dl;
+        EXPECT_NEAR(p.scale, r.scale, 1e-13 * r.scale) << system << " " << lat << " " << dl;
+      }
+    }
+  }
+}
 
 TEST(LatLonToPlaneXY, OutsideTheDomainGivesNoResult) {
   const long double nan = std::numeric_limits<long double>::quiet_NaN();
