@@ -4,12 +4,16 @@
 #include <string>
 
 #include "common/number_format.h"
+#include "coords/extended_math.h"
 #include "coords/half_width.h"
 
 namespace velmora {
 namespace {
 
 using Real = long double;
+using extended::FloorToInteger;
+using extended::SinCos;
+using extended::TruncToInteger;
 
 constexpr Real kPi = 3.141592653589793238462643383279502884L;
 constexpr Real kDegree = kPi / 180;
@@ -67,7 +71,8 @@ UtmReading InverseUtm(int zone, bool southern, Real easting, Real northing) {
 
   static const Real e1 = (1 - std::sqrt(1 - kE2)) / (1 + std::sqrt(1 - kE2));
   const Real mu = northing / kK0 / (kA * (1 - kE2 / 4 - 3 * kE2 * kE2 / 64 - 5 * kE2 * kE2 * kE2 / 256));
-  const Real s2 = std::sin(2 * mu), c2 = std::cos(2 * mu);
+  const extended::SinCosValue twoMu = SinCos(2 * mu);
+  const Real s2 = twoMu.sin, c2 = twoMu.cos;
   const Real s4 = 2 * s2 * c2, c4 = c2 * c2 - s2 * s2;
   const Real s6 = s4 * c2 + c4 * s2;
   const Real s8 = 2 * s4 * c4;
@@ -75,7 +80,8 @@ UtmReading InverseUtm(int zone, bool southern, Real easting, Real northing) {
                     (21 * e1 * e1 / 16 - 55 * e1 * e1 * e1 * e1 / 32) * s4 + (151 * e1 * e1 * e1 / 96) * s6 +
                     (1097 * e1 * e1 * e1 * e1 / 512) * s8;
 
-  const Real sinPhi1 = std::sin(phi1), cosPhi1 = std::cos(phi1);
+  const extended::SinCosValue phi1SinCos = SinCos(phi1);
+  const Real sinPhi1 = phi1SinCos.sin, cosPhi1 = phi1SinCos.cos;
   const Real tanPhi1 = sinPhi1 / cosPhi1;
   const Real w = 1 - kE2 * sinPhi1 * sinPhi1;
   const Real n1 = kA / std::sqrt(w);
@@ -104,9 +110,11 @@ int IndexIn(std::string_view table, char c) {
   return i == std::string_view::npos ? -1 : static_cast<int>(i);
 }
 
-// Writes trunc(value/divisor) mod 10^width with leading zeros.
+// Writes floor(value/divisor) mod 10^width with leading zeros (for the
+// positive values written, floor is truncation).
 char* WriteDigits(char* out, Real value, long long divisor, int width) {
-  long long v = static_cast<long long>(std::floor(value / divisor));
+  const long long whole = FloorToInteger(value);
+  long long v = whole / divisor - (whole % divisor < 0 ? 1 : 0);
   long long modulus = 1;
   for (int i = 0; i < width; ++i) modulus *= 10;
   v = ((v % modulus) + modulus) % modulus;
@@ -136,15 +144,15 @@ char* WriteInteger(char* out, long long v) {
 
 int UtmZoneOf(long double lon) {
   if (!(lon >= -180 && lon <= 180)) return 0;
-  if (lon < 0) return static_cast<int>((lon + 180) / 6) + 1;
-  return static_cast<int>(lon / 6) + 31;
+  if (lon < 0) return static_cast<int>(TruncToInteger((lon + 180) / 6)) + 1;
+  return static_cast<int>(TruncToInteger(lon / 6)) + 31;
 }
 
 long double UtmCentralMeridian(int zone) { return 6.0L * zone - 183; }
 
 char UtmBandOf(long double lat) {
   if (!(lat >= -90 && lat <= 90)) return '\0';
-  const int v = static_cast<int>(lat);  // toward zero
+  const int v = static_cast<int>(TruncToInteger(lat));  // toward zero
   if (v < 0) {
     char band = kSouthernBands[0];
     for (int i = 0; i < static_cast<int>(kSouthernBands.size()); ++i)
@@ -169,7 +177,8 @@ UtmPoint UtmPointOf(long double lat, long double lon) {
   out.band = UtmBandOf(lat);
 
   const Real phi = lat * kDegree;
-  const Real s = std::sin(phi), c = std::cos(phi);
+  const extended::SinCosValue phiSinCos = SinCos(phi);
+  const Real s = phiSinCos.sin, c = phiSinCos.cos;
   const Real tan2 = (s * s) / (c * c);
   const Real nu = kA / std::sqrt(1 - kE2 * s * s);
   const Real p = (lon - UtmCentralMeridian(out.zone)) * 3600 / 10000;
@@ -201,12 +210,13 @@ UtmPoint UtmPointOf(long double lat, long double lon) {
 MgrsParts MgrsPartsOf(long double lat, long double lon) {
   const UtmPoint utm = UtmPointOf(lat, lon);
   if (!utm.ok) return {};
-  const long long columnNumber = static_cast<long long>(utm.easting / kSquare);
+  const long long columnNumber = TruncToInteger(utm.easting) / 100000;
   if (columnNumber < 1 || columnNumber > 8) return {};
   MgrsParts out;
   out.utm = utm;
   out.column = kColumnLetters[static_cast<std::size_t>((utm.zone - 1) % 3 * 8 + columnNumber - 1)];
-  const long long rowNumber = static_cast<long long>(std::floor(utm.northing / kSquare));
+  const long long northing = FloorToInteger(utm.northing);
+  const long long rowNumber = northing / 100000 - (northing % 100000 < 0 ? 1 : 0);
   const long long rowIndex = (((utm.zone - 1) % 2 * 5 + 1 + rowNumber) % 20 + 20) % 20;
   out.row = kRowLettersWriting[static_cast<std::size_t>(rowIndex)];
   out.ok = true;
@@ -225,9 +235,9 @@ std::string MgrsTextOf(int style, long double lat, long double lon) {
     *out++ = ' ';
     *out++ = utm.band;
     *out++ = ' ';
-    out = WriteInteger(out, static_cast<long long>(utm.easting));
+    out = WriteInteger(out, TruncToInteger(utm.easting));
     *out++ = ' ';
-    out = WriteInteger(out, static_cast<long long>(utm.northing));
+    out = WriteInteger(out, TruncToInteger(utm.northing));
     return std::string(buffer, out);
   }
   const MgrsParts parts = MgrsPartsOf(lat, lon);
