@@ -11,7 +11,9 @@
 // 35.7100183 N, 139.8107335 E at 8 characters per group.
 //
 // Encoding truncates: each group names the cell whose lower edge is at or
-// below the value; the upper edges (longitude 180, latitude 90) are written
+// below the value (each step multiplies the remaining fraction by 30 and
+// rounds the product to double, which fixes the last characters of long
+// groups); the upper edges (longitude 180, latitude 90) are written
 // as a group of "Z". Decoding gives the centre of the cell the group names.
 // Bad input gives ok = false; nothing here throws.
 

@@ -9,9 +9,9 @@
 // written as zone 61.
 //
 // Formulas:
-// - Forward: the classic series in powers of the longitude difference
-//   p = Δλ/10000″ with the constants K1..K5 and sin 1″ (as in the US Army
-//   TM 5-241-8 / DMA TM 8358.2 worked tables), with the meridian arc
+// - Forward: the classic hand-computation series in powers of the longitude
+//   difference p = Δλ/10000″ with the constants K1..K5 and sin 1″ (the form
+//   of the US Army's UTM grid tables, TM 5-241-8), with the meridian arc
 //   S = A′φ - B′ sin 2φ + C′ sin 4φ - D′ sin 6φ + E′ sin 8φ,
 //   A′ = 6367449.146, B′ = 16038.42955, C′ = 16.83261333, D′ = 0.021984404,
 //   E′ = 0.000312705. The series stops at p⁴ (northing) and p³ (easting), so
@@ -20,7 +20,7 @@
 //   what users already hold, so this is kept as it is.
 // - Inverse: the footpoint-latitude series of J. P. Snyder, "Map
 //   Projections — A Working Manual" (USGS Professional Paper 1395, 1987),
-//   eqs. 8-18 to 8-25.
+//   chapter 8, the ellipsoidal inverse of the transverse Mercator.
 // All intermediate values are long double.
 //
 // Out-of-domain input and texts that cannot be read give a result with
