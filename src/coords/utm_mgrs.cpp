@@ -326,10 +326,15 @@ UtmReading MgrsTextToLatLon(std::string_view text) {
   const long long northingPart = readPart(pos + eastingDigits, digitCount - eastingDigits);
 
   // Row number within the 2,000 km cycle, then lifted to the band's floor.
+  // South of the equator the band letter is written from the latitude
+  // truncated toward zero, so a band letter also stands for up to one degree
+  // below its lower limit (-72.95 is written with "D", whose limit is -72):
+  // the floor is taken one degree lower there. A band and that degree span at
+  // most 13° (1,450 km), well inside the 2,000 km cycle of the rows.
   const int g = row + 1;
   long long r = zone % 2 == 1 ? g - 1 : (g > 5 ? g - 6 : g + 14);
   const bool southern = IndexIn(kSouthernLetters, kBandLetters[static_cast<std::size_t>(band)]) >= 0;
-  const long long limit = kBandLimits[band];
+  const long long limit = southern && band > 0 ? kBandLimits[band] - 1 : kBandLimits[band];
   const long long floorNorthing = (southern ? limit + 90 : limit) * 40000000LL / 360 / 100000 * 100000;
   while (floorNorthing > (r + 1) * 100000) r += 20;
 

@@ -110,7 +110,9 @@ UtmReading UtmTextToLatLon(std::string_view text);
 /// letter, row letter, then 0..10 digits, the first half (rounded down) for
 /// the easting and the rest for the northing, each padded on the right with
 /// zeros to 5 digits (so "54SUE92425243" is the south-west corner of its
-/// 10 m square). Letters are upper-cased first; blanks anywhere and
+/// 10 m square). The 100 km row is placed by the band; a southern band
+/// letter also covers the degree below its lower limit, where the writer puts
+/// it. Letters are upper-cased first; blanks anywhere and
 /// full-width forms are allowed. ok = false when a part is missing, a letter
 /// is not in its table (the column letter must belong to the zone's set of
 /// eight), or a character is left over.

@@ -176,6 +176,24 @@ TEST(MgrsTextToLatLon, RoundTripWithinAMetreAndAHalf) {
       ASSERT_LT(MetresBetween(u.latitude, u.longitude, lat, lon), 1.5) << lat << " " << lon << " " << utm;
     }
   }
+  // South of the equator the band comes from the latitude truncated toward
+  // zero, so points up to a degree below a band's limit carry its letter;
+  // they read back too (found by fuzzing: "4CEE" read, written as
+  // "04DED0000099999", read back 1,900 km away).
+  for (int limit : {-8, -16, -24, -32, -40, -48, -56, -64, -72}) {
+    for (long double below : {0.05L, 0.5L, 0.95L, 0.999L}) {
+      for (long double lon : {-159.0L, -157.5L, 3.1L, 139.9L}) {
+        const long double lat = limit - below;
+        const std::string mgrs = MgrsTextOf(1, lat, lon);
+        const UtmReading m = MgrsTextToLatLon(mgrs);
+        ASSERT_TRUE(m.ok) << mgrs;
+        EXPECT_LT(MetresBetween(m.latitude, m.longitude, lat, lon), 1.5) << lat << " " << lon << " " << mgrs;
+      }
+    }
+  }
+  const UtmReading found = MgrsTextToLatLon("04DED0000099999");
+  ASSERT_TRUE(found.ok);
+  EXPECT_NEAR(static_cast<double>(found.latitude), -72.9957, 1e-4);
   // Longitude 180 is zone 61 and reads back.
   const UtmReading edge = MgrsTextToLatLon(MgrsTextOf(1, 35, 180));
   ASSERT_TRUE(edge.ok);
