@@ -58,4 +58,25 @@ inline long double WholePart(long double x) {
 #endif
 }
 
+/// trunc(v) as an integer for |v| < 2^53, exact, without converting a long
+/// double to an integer directly (that switches the x87 rounding mode twice):
+/// through double, then corrected by one where the rounding to double crossed
+/// an integer.
+[[gnu::always_inline]] inline long long TruncToInteger(long double v) {
+  long long i = static_cast<long long>(static_cast<double>(v));
+  const long double back = static_cast<long double>(i);
+  if (v >= 0) {
+    if (back > v) --i;
+  } else if (back < v) {
+    ++i;
+  }
+  return i;
+}
+
+/// floor(v) as an integer for |v| < 2^53, exact.
+[[gnu::always_inline]] inline long long FloorToInteger(long double v) {
+  const long long i = TruncToInteger(v);
+  return static_cast<long double>(i) > v ? i - 1 : i;
+}
+
 }  // namespace velmora

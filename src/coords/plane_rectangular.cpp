@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "coords/extended_math.h"
+#include "coords/elementary_functions.h"
 
 namespace velmora {
 namespace {

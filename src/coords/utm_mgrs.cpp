@@ -3,17 +3,16 @@
 #include <cmath>
 #include <string>
 
+#include "common/extended_math.h"
 #include "common/number_format.h"
-#include "coords/extended_math.h"
+#include "coords/elementary_functions.h"
 #include "coords/half_width.h"
 
 namespace velmora {
 namespace {
 
 using Real = long double;
-using extended::FloorToInteger;
 using extended::SinCos;
-using extended::TruncToInteger;
 
 constexpr Real kPi = 3.141592653589793238462643383279502884L;
 constexpr Real kDegree = kPi / 180;

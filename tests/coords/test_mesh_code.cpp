@@ -189,8 +189,8 @@ TEST(MeshCodeToPoints, WritesTheCellInTheDefaultStyle) {
   EXPECT_EQ(points->northLatitude, "35.71666667");
   EXPECT_EQ(points->eastLongitude, "139.8125");
 
-  settings.latLonStyle = 1;  // sexagesimal, style 2 (kanji)
-  settings.sexagesimalStyle = 2;
+  settings.latLonStyle = LatLonStyle::Sexagesimal;
+  settings.sexagesimalStyle = SexagesimalStyle::Kanji;
   const std::optional<MeshPointTexts> kanji = MeshCodeToPoints("53394654", settings);
   ASSERT_TRUE(kanji);
   EXPECT_EQ(kanji->southLatitude, "北緯35度42分30.0000秒");

@@ -134,25 +134,4 @@ struct SinCosValue {
   return x * Polynomial<2>(kAtanhSmall, x * x);
 }
 
-// trunc(v) as an integer for |v| < 2^53, exact, without converting a long
-// double to an integer directly (that switches the x87 rounding mode twice):
-// through double, then corrected by one where the rounding to double crossed
-// an integer.
-[[gnu::always_inline]] inline long long TruncToInteger(Real v) {
-  long long i = static_cast<long long>(static_cast<double>(v));
-  const Real back = static_cast<Real>(i);
-  if (v >= 0) {
-    if (back > v) --i;
-  } else if (back < v) {
-    ++i;
-  }
-  return i;
-}
-
-// floor(v) as an integer for |v| < 2^53, exact.
-[[gnu::always_inline]] inline long long FloorToInteger(Real v) {
-  const long long i = TruncToInteger(v);
-  return static_cast<Real>(i) > v ? i - 1 : i;
-}
-
 }  // namespace velmora::extended
