@@ -37,6 +37,9 @@ struct CommandEntry {
   Needs needs = Needs::Nothing;
   /// Asks a web service: the row limit of large tables switches it off.
   bool webService = false;
+  /// Asks web services through the history (a front end must give it the
+  /// cached lookup; the command line opens the program folder's database).
+  bool usesHistory = false;
   /// Shows "中断" while it runs.
   bool stoppable = false;
   /// The choices its dialog gathers (the command line's options).

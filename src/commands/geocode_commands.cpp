@@ -207,6 +207,7 @@ constexpr std::array kGeocodeCommands = {
         .cliName = "geocode",
         .summary = "地名⇒緯度経度: coordinates for the composed address of every row",
         .webService = true,
+        .usesHistory = true,
         .stoppable = true,
         .options = kGeocodeOptions,
         .defaults =

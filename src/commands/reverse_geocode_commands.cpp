@@ -162,6 +162,7 @@ constexpr std::array kReverseGeocodeCommands = {
         .summary = "緯度経度→地名: place names from the GSI or Yahoo! JAPAN reverse geocoder",
         .needs = Needs::LatLonColumns,
         .webService = true,
+        .usesHistory = true,
         .stoppable = true,
         .options = kReverseGeocodeOptions,
         .defaults = [](const DisplayFormatSettings&,
