@@ -218,6 +218,24 @@ constexpr std::array kGeocodeCommands = {
             },
         .run = RunGeocode,
     },
+    // The menu's per-service entries (the program selects the service first).
+    CommandEntry{
+        .action = "ActionAddressU_Tokyo2",
+        .summary = "地名→緯度経度(東京大学)",
+        .webService = true,
+        .usesHistory = true,
+        .stoppable = true,
+        .run = [](CommandEnv& env,
+                  const CommandOptions&) { return ActionAddToLatLon(env, Geocoder::UTokyo); },
+    },
+    CommandEntry{
+        .action = "ActionAddressYahoo",
+        .summary = "地名→緯度経度（Yahoo）",
+        .webService = true,
+        .usesHistory = true,
+        .stoppable = true,
+        .run = [](CommandEnv& env, const CommandOptions&) { return ActionAddToLatLon(env, Geocoder::Yahoo); },
+    },
 };
 
 }  // namespace

@@ -169,6 +169,39 @@ constexpr std::array kReverseGeocodeCommands = {
                        CommandOptions& o) { o.setInteger(kServiceOption, kReverseGeocoderDefaultIndex); },
         .run = RunSelected,
     },
+    // The menu's per-service entries: the program selects the service in the
+    // choice first, then runs the command with it.
+    CommandEntry{
+        .action = "ActionAddPlaceNameGsiGo",
+        .summary = "緯度経度→地名(地理院)",
+        .needs = Needs::LatLonColumns,
+        .webService = true,
+        .usesHistory = true,
+        .stoppable = true,
+        .run = [](CommandEnv& env,
+                  const CommandOptions&) { return ActionAddToPlaceName(env, ReverseGeocoder::Gsi); },
+    },
+    CommandEntry{
+        .action = "ActionAddPlaceNameYahoo",
+        .summary = "緯度経度→地名(Yahoo)",
+        .needs = Needs::LatLonColumns,
+        .webService = true,
+        .usesHistory = true,
+        .stoppable = true,
+        .run = [](CommandEnv& env,
+                  const CommandOptions&) { return ActionAddToPlaceName(env, ReverseGeocoderOfIndex(2)); },
+    },
+    // The old 農技研 entry: no service of its own, it asks Yahoo! JAPAN.
+    CommandEntry{
+        .action = "ActionAddPlaceNameNaro",
+        .summary = "緯度経度→地名(農技研): the Yahoo! JAPAN reverse geocoder",
+        .needs = Needs::LatLonColumns,
+        .webService = true,
+        .usesHistory = true,
+        .stoppable = true,
+        .run = [](CommandEnv& env,
+                  const CommandOptions&) { return ActionAddToPlaceName(env, ReverseGeocoderOfIndex(1)); },
+    },
 };
 
 }  // namespace
