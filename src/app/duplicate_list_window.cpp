@@ -52,7 +52,6 @@ DuplicateListWindow::DuplicateListWindow(Hooks hooks, QWidget* parent)
   count_panel_->setObjectName("CountPanel");
   statusBar()->addWidget(message_panel_);
   statusBar()->addWidget(count_panel_);
-  message_panel_->setLayout(nullptr);
   progress_->setParent(message_panel_);
   progress_->setGeometry(6, 4, 500 - 12, 14);
   progress_->hide();
