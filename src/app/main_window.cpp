@@ -424,6 +424,24 @@ void MainWindow::wireColumnCommands() {
         upper_->setGeocodingService(s.index);
     });
   }
+  // Geocoding without usable place-name columns: the second tab comes up
+  // with the focus in the place-name edit (the command itself says why).
+  for (const char* name : {"ActionAddToLatLon", "ActionAddressU_Tokyo2", "ActionAddressYahoo"}) {
+    if (!actions_.has(name)) continue;
+    connect(actions_.action(name), &QAction::triggered, this, [this] {
+      const grid::TableDocument& doc = session_.document;
+      const std::string letters = commands::NormalizeColumnList(doc.designations().posAddCols);
+      bool usable = !letters.empty();
+      for (const std::string& letter : grid::SplitCharacters(letters)) {
+        const int col = grid::LetterPosition(letter);
+        usable = usable && col > 0 && col < doc.grid().colCount();
+      }
+      if (usable) return;
+      upper_->setCurrentIndex(1);
+      upper_->posAddEdit()->setFocus();
+      QApplication::beep();
+    });
+  }
   column_commands_->setServiceChoices([this] { return upper_->reverseService(); },
                                       [this] { return upper_->geocodingService(); });
   connect(upper_->toPlaceNameButton(), &QPushButton::clicked, actions_.action("ActionAddToPlaceName"),
@@ -608,8 +626,10 @@ void MainWindow::refreshSamples() {
       d.hasLatLon() && CheckLatLon(lat.toStdString(), lon.toStdString(), config_form_->displayFormat()).ok;
   UpperPanel::showSample(upper_->latSample(), lat, valid);
   UpperPanel::showSample(upper_->lonSample(), lon, valid);
-  QString address = FromUtf8(d.chimeiHokan);
-  for (int col : grid::ColumnsOfList(d.posAddCols)) address += FromUtf8(doc.grid().cell(col, row));
+  // `ActionReqPosAddLabelSet`: the first data row's address as it is sent.
+  const std::vector<commands::Replacement> replacements =
+      session_.db ? commands::LoadReplacements(*session_.db) : std::vector<commands::Replacement>{};
+  const QString address = FromUtf8(commands::ReqPosAddStr(doc, row, replacements));
   upper_->addressSample()->setText(d.posAddCols.empty() ? QString() : address);
 }
 
