@@ -1,9 +1,14 @@
 #include "app/column_command_runner.h"
 
+#include "app/column_pair_dialog.h"
 #include "app/config_form.h"
 #include "app/decimal_point_dialog.h"
+#include "app/select_one_column_dialog.h"
 #include "app/sexagesimal_type_dialog.h"
+#include "commands/distance_mapcode_commands.h"
 #include "commands/latlon_format_commands.h"
+#include "commands/web_command_support.h"
+#include "grid/column_letters.h"
 
 namespace velmora::app {
 namespace {
@@ -23,6 +28,11 @@ struct ColumnCommandDialogs {
   static constexpr Line kLines[] = {
       {"ActionLatLonFormatConv10", &ColumnCommandRunner::askDecimalPoint},
       {"ActionLatLonFormatConv60", &ColumnCommandRunner::askSexagesimalType},
+      {"ActionAddToPlaceName", &ColumnCommandRunner::askReverseService},
+      {"ActionAddToLatLon", &ColumnCommandRunner::askForwardService},
+      {"ActionElevationGsiGo", &ColumnCommandRunner::askMenuService},
+      {"ActionDistanceYahoo", &ColumnCommandRunner::askDistancePairs},
+      {"ActionMapcodeToLatLon", &ColumnCommandRunner::askMapcodeColumn},
   };
 };
 
@@ -72,6 +82,50 @@ std::optional<commands::CommandOptions> ColumnCommandRunner::askSexagesimalType(
       *sexagesimal_dialog_, config_, FromUtf8(start.sampleLatitude), FromUtf8(start.sampleLongitude));
   if (!options) return std::nullopt;
   return commands::ToCommandOptions(*options);
+}
+
+std::optional<commands::CommandOptions> ColumnCommandRunner::askReverseService(
+    const commands::CommandStart&) {
+  commands::CommandOptions options;
+  options.setInteger(commands::kServiceOption, reverse_service_ ? reverse_service_() : 1);
+  return options;
+}
+
+std::optional<commands::CommandOptions> ColumnCommandRunner::askForwardService(
+    const commands::CommandStart&) {
+  // The place-name columns and the prefix are the document's designations.
+  commands::CommandOptions options;
+  options.setInteger(commands::kServiceOption, forward_service_ ? forward_service_() : 1);
+  return options;
+}
+
+std::optional<commands::CommandOptions> ColumnCommandRunner::askMenuService(const commands::CommandStart&) {
+  // "標高(国土地理院)": the menu entry names the service.
+  commands::CommandOptions options;
+  options.setInteger(commands::kServiceOption, 0);
+  return options;
+}
+
+std::optional<commands::CommandOptions> ColumnCommandRunner::askDistancePairs(const commands::CommandStart&) {
+  if (!column_pair_dialog_) column_pair_dialog_ = new ColumnPairDialog(window_);
+  const auto answer = AskColumnPair(
+      *column_pair_dialog_, FromUtf8(std::string(commands::kDistancePairCaption)),
+      FromUtf8(std::string(commands::kColumnPairPrompt)), QString(),
+      FromUtf8(std::string(commands::kDistanceUnitChoices)), FromUtf8(std::string(commands::kUnitLabel)));
+  if (!answer) return std::nullopt;
+  commands::CommandOptions options;
+  options.set(commands::kPairsOption, answer->letters.toStdString());
+  options.setInteger(commands::kUnitOption, answer->unitIndex);
+  return options;
+}
+
+std::optional<commands::CommandOptions> ColumnCommandRunner::askMapcodeColumn(const commands::CommandStart&) {
+  if (!source_column_dialog_) source_column_dialog_ = new SelectOneColumnDialog({}, window_);
+  const SourceColumnChoice choice = source_column_dialog_->ask(QStringLiteral("MapCode"), frame_.document);
+  if (!choice.chosen()) return std::nullopt;
+  commands::CommandOptions options;
+  options.set(commands::kMapcodeColumnOption, grid::ColumnName(choice.column));
+  return options;
 }
 
 }  // namespace velmora::app

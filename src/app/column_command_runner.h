@@ -5,6 +5,7 @@
 // window's live display settings.
 
 #include <QObject>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -14,8 +15,10 @@ class QWidget;
 
 namespace velmora::app {
 
+class ColumnPairDialog;
 class ConfigForm;
 class DecimalPointDialog;
+class SelectOneColumnDialog;
 class SexagesimalTypeDialog;
 
 class ColumnCommandRunner : public QObject {
@@ -31,6 +34,13 @@ class ColumnCommandRunner : public QObject {
   /// What commands reach beyond the grid (set once the database has started).
   void setServices(commands::CommandServices services) { services_ = services; }
 
+  /// The service choices of the upper panel ("逆ジオコーデングサービスの選択",
+  /// "ジオコーデングサービスの選択"), read when those commands start.
+  void setServiceChoices(std::function<int()> reverse, std::function<int()> forward) {
+    reverse_service_ = std::move(reverse);
+    forward_service_ = std::move(forward);
+  }
+
   /// True when the command with this menu action has a dialog here.
   static bool HasDialog(std::string_view action);
 
@@ -44,6 +54,11 @@ class ColumnCommandRunner : public QObject {
                                                      const commands::CommandStart& start);
   std::optional<commands::CommandOptions> askDecimalPoint(const commands::CommandStart& start);
   std::optional<commands::CommandOptions> askSexagesimalType(const commands::CommandStart& start);
+  std::optional<commands::CommandOptions> askReverseService(const commands::CommandStart& start);
+  std::optional<commands::CommandOptions> askForwardService(const commands::CommandStart& start);
+  std::optional<commands::CommandOptions> askMenuService(const commands::CommandStart& start);
+  std::optional<commands::CommandOptions> askDistancePairs(const commands::CommandStart& start);
+  std::optional<commands::CommandOptions> askMapcodeColumn(const commands::CommandStart& start);
 
   grid::CommandEnvironment frame_;
   commands::CommandServices services_;
@@ -51,6 +66,10 @@ class ColumnCommandRunner : public QObject {
   QWidget* window_;
   DecimalPointDialog* decimal_dialog_ = nullptr;
   SexagesimalTypeDialog* sexagesimal_dialog_ = nullptr;
+  ColumnPairDialog* column_pair_dialog_ = nullptr;
+  SelectOneColumnDialog* source_column_dialog_ = nullptr;
+  std::function<int()> reverse_service_;
+  std::function<int()> forward_service_;
 };
 
 }  // namespace velmora::app

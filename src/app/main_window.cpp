@@ -27,14 +27,18 @@
 #include "app/config_form.h"
 #include "app/database_commands.h"
 #include "app/diagnostics_panel.h"
+#include "app/duplicate_list_window.h"
 #include "app/file_menus.h"
 #include "app/grid_model.h"
 #include "app/grid_view.h"
 #include "app/import_controller.h"
 #include "app/message_box.h"
 #include "app/qt_command_context.h"
+#include "app/replacement_list_window.h"
 #include "app/upper_panel.h"
 #include "commands/command_registry.h"
+#include "commands/duplicate_list.h"
+#include "commands/reverse_geocode_commands.h"
 #include "coords/latlon_text.h"
 #include "grid/column_letters.h"
 #include "grid/designations.h"
@@ -118,6 +122,11 @@ bool MainWindow::openDatabase() {
   database_commands_ = new DatabaseCommands(*session_.db, this);
   for (const char* name : {"ActionCompactDBJRO", "ActionMasterDBReset"})
     actions_.action(name)->setEnabled(true);
+  actions_.action("ActionMakeMuniTable")->setEnabled(true);
+  actions_.action("ActionAddReplacement")->setEnabled(true);
+  for (const commands::HistoryDeletion& d : commands::HistoryDeletions())
+    actions_.action(QString::fromUtf8(d.action.data(), static_cast<qsizetype>(d.action.size())))
+        ->setEnabled(true);
   return true;
 }
 
@@ -385,6 +394,61 @@ void MainWindow::wireActions() {
 }
 
 void MainWindow::wireColumnCommands() {
+  // Commands without a menu place (the large buttons' commands, the old
+  // 農技研 entries): hidden actions stand for them.
+  for (const char* name :
+       {"ActionAddToPlaceName", "ActionAddToLatLon", "ActionAddPlaceNameNaro", "ActionDeleteHistoryNaro"}) {
+    if (actions_.has(name)) continue;
+    auto* hidden = new QAction(QString::fromUtf8(name), this);
+    hidden->setObjectName(QString::fromUtf8(name));
+    hidden->setEnabled(false);
+    actions_.byName.insert(QString::fromUtf8(name), hidden);
+  }
+  // The per-service menu entries select their service first (connected
+  // before the command itself runs).
+  const struct {
+    const char* action;
+    bool reverse;
+    int index;
+  } selections[] = {{"ActionAddPlaceNameGsiGo", true, 0},
+                    {"ActionAddPlaceNameYahoo", true, 2},
+                    {"ActionAddPlaceNameNaro", true, 1},
+                    {"ActionAddressU_Tokyo2", false, 0},
+                    {"ActionAddressYahoo", false, 1}};
+  for (const auto& s : selections) {
+    if (!actions_.has(s.action)) continue;
+    connect(actions_.action(s.action), &QAction::triggered, this, [this, s] {
+      if (s.reverse)
+        upper_->setReverseService(s.index);
+      else
+        upper_->setGeocodingService(s.index);
+    });
+  }
+  // Geocoding without usable place-name columns: the second tab comes up
+  // with the focus in the place-name edit (the command itself says why).
+  for (const char* name : {"ActionAddToLatLon", "ActionAddressU_Tokyo2", "ActionAddressYahoo"}) {
+    if (!actions_.has(name)) continue;
+    connect(actions_.action(name), &QAction::triggered, this, [this] {
+      const grid::TableDocument& doc = session_.document;
+      const std::string letters = commands::NormalizeColumnList(doc.designations().posAddCols);
+      bool usable = !letters.empty();
+      for (const std::string& letter : grid::SplitCharacters(letters)) {
+        const int col = grid::LetterPosition(letter);
+        usable = usable && col > 0 && col < doc.grid().colCount();
+      }
+      if (usable) return;
+      upper_->setCurrentIndex(1);
+      upper_->posAddEdit()->setFocus();
+      QApplication::beep();
+    });
+  }
+  column_commands_->setServiceChoices([this] { return upper_->reverseService(); },
+                                      [this] { return upper_->geocodingService(); });
+  connect(upper_->toPlaceNameButton(), &QPushButton::clicked, actions_.action("ActionAddToPlaceName"),
+          &QAction::trigger);
+  connect(upper_->toLatLonButton(), &QPushButton::clicked, actions_.action("ActionAddToLatLon"),
+          &QAction::trigger);
+
   // Every column command of the registry runs through the runner from its
   // menu action; applyWebServiceLimit switches the web-service ones.
   for (const commands::CommandEntry& entry : commands::AllCommands()) {
@@ -403,7 +467,59 @@ void MainWindow::wireColumnCommands() {
   connect(duplicates, &QAction::changed, duplicateButton,
           [duplicates, duplicateButton] { duplicateButton->setEnabled(duplicates->isEnabled()); });
   connect(duplicateButton, &QPushButton::clicked, duplicates, &QAction::trigger);
+  wireWebServiceTools();
   applyWebServiceLimit();
+}
+
+void MainWindow::selectGridRow(int row) {
+  const int modelRow = model_->modelRow(row);
+  if (modelRow < 0 || modelRow >= model_->rowCount()) return;
+  view_->setCurrentIndex(model_->index(modelRow, 0));
+  view_->scrollTo(model_->index(modelRow, 0));
+}
+
+void MainWindow::wireWebServiceTools() {
+  // The duplicate list is created at start and shown on demand.
+  DuplicateListWindow::Hooks hooks;
+  hooks.document = [this]() -> const grid::TableDocument& { return session_.document; };
+  hooks.replacements = [this] {
+    return session_.db ? commands::LoadReplacements(*session_.db) : std::vector<commands::Replacement>{};
+  };
+  hooks.settings = [this] { return config_form_->displayFormat(); };
+  hooks.context = context_.get();
+  hooks.selectRow = [this](int row) { selectGridRow(row); };
+  duplicate_list_ = new DuplicateListWindow(std::move(hooks), this);
+  QAction* duplicates = actions_.action("ActionLatLonDuplicateCheck");
+  duplicates->setEnabled(true);
+  connect(duplicates, &QAction::triggered, this, [this] {
+    if (duplicate_list_->isVisible())
+      duplicate_list_->showList();
+    else
+      duplicate_list_->show();
+    duplicate_list_->raise();
+  });
+
+  // The database's own commands, enabled once it has started.
+  const auto onDatabase = [this](const QString& name, std::function<void()> slot) {
+    QAction* action = actions_.action(name);
+    action->setEnabled(false);
+    connect(action, &QAction::triggered, this, [this, slot] {
+      if (session_.db) runCommand(slot);
+    });
+  };
+  onDatabase("ActionMakeMuniTable", [this] {
+    if (session_.lookup) commands::ActionMakeMuniTable(*session_.lookup, *context_);
+  });
+  onDatabase("ActionAddReplacement", [this] {
+    if (!replacement_list_) replacement_list_ = new ReplacementListWindow(*session_.db, this);
+    replacement_list_->exec();
+    refreshSamples();
+  });
+  for (const commands::HistoryDeletion& d : commands::HistoryDeletions()) {
+    const std::string_view pattern = d.pattern;
+    onDatabase(QString::fromUtf8(d.action.data(), static_cast<qsizetype>(d.action.size())),
+               [this, pattern] { commands::DeleteHistoryByService(*session_.db, *context_, pattern); });
+  }
 }
 
 void MainWindow::wireDesignations() {
@@ -510,8 +626,10 @@ void MainWindow::refreshSamples() {
       d.hasLatLon() && CheckLatLon(lat.toStdString(), lon.toStdString(), config_form_->displayFormat()).ok;
   UpperPanel::showSample(upper_->latSample(), lat, valid);
   UpperPanel::showSample(upper_->lonSample(), lon, valid);
-  QString address = FromUtf8(d.chimeiHokan);
-  for (int col : grid::ColumnsOfList(d.posAddCols)) address += FromUtf8(doc.grid().cell(col, row));
+  // `ActionReqPosAddLabelSet`: the first data row's address as it is sent.
+  const std::vector<commands::Replacement> replacements =
+      session_.db ? commands::LoadReplacements(*session_.db) : std::vector<commands::Replacement>{};
+  const QString address = FromUtf8(commands::ReqPosAddStr(doc, row, replacements));
   upper_->addressSample()->setText(d.posAddCols.empty() ? QString() : address);
 }
 

@@ -28,6 +28,8 @@ namespace velmora::app {
 class ConfigForm;
 class ColumnCommandRunner;
 class DatabaseCommands;
+class DuplicateListWindow;
+class ReplacementListWindow;
 class DiagnosticsPanel;
 class FileMenus;
 class GridModel;
@@ -79,6 +81,10 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   bool initialising() const { return initialising_; }
 
   ColumnCommandRunner* columnCommands() const { return column_commands_; }
+  /// The duplicate list, created at start (hidden until asked for).
+  DuplicateListWindow* duplicateList() const { return duplicate_list_; }
+  /// The replacement list, once "地名の読替えList" has run.
+  ReplacementListWindow* replacementList() const { return replacement_list_; }
   /// What the window's commands run with: its document, history, gate and
   /// its Qt context.
   grid::CommandEnvironment commandEnvironment();
@@ -93,6 +99,8 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   void buildUi();
   void wireActions();
   void wireColumnCommands();
+  void wireWebServiceTools();
+  void selectGridRow(int row);
   void wireDesignations();
   void applyStoredSettings();
   void storeSettings();
@@ -128,6 +136,8 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   QProgressBar* progress_ = nullptr;
   QLabel* status_[3] = {};
   std::unique_ptr<QtCommandContext> context_;
+  DuplicateListWindow* duplicate_list_ = nullptr;
+  ReplacementListWindow* replacement_list_ = nullptr;
   std::unique_ptr<grid::TableImporter> importer_;
   ImportController* import_ = nullptr;
   FileMenus* file_menus_ = nullptr;

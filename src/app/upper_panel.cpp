@@ -130,6 +130,12 @@ QWidget* UpperPanel::buildForwardTab() {
 }
 
 int UpperPanel::reverseService() const { return reverse_gsi_->isChecked() ? 0 : 1; }
+void UpperPanel::setReverseService(int index) {
+  (index <= 0 ? reverse_gsi_ : reverse_yahoo_)->setChecked(true);
+}
+void UpperPanel::setGeocodingService(int index) {
+  (index <= 0 ? forward_tokyo_ : forward_yahoo_)->setChecked(true);
+}
 int UpperPanel::geocodingService() const { return forward_tokyo_->isChecked() ? 0 : 1; }
 
 void UpperPanel::setColumnLetters(const QStringList& letters) {

@@ -35,6 +35,9 @@ class UpperPanel : public QTabWidget {
   int reverseService() const;
   /// 0 = 東京大学空間情報科学研究センター, 1 = Yahoo!API.
   int geocodingService() const;
+  /// Select an item; an index beyond the last item selects the last one.
+  void setReverseService(int index);
+  void setGeocodingService(int index);
 
   /// Refills both column lists with the letters, keeping their selections.
   void setColumnLetters(const QStringList& letters);

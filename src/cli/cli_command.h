@@ -32,6 +32,8 @@ std::span<const CliCommand> AllCliCommands();
 int RunImport(const std::vector<std::string>& args, CliIo& io);
 /// `run COMMAND …`: the column commands of the registry.
 int RunColumnCommand(const std::vector<std::string>& args, CliIo& io);
+/// `duplicates FILE [...]`: the duplicate-coordinate list.
+int RunDuplicates(const std::vector<std::string>& args, CliIo& io);
 /// `history [--service NAME] [--program-folder DIR]`.
 int RunHistory(const std::vector<std::string>& args, CliIo& io);
 /// `import-par FILE [--program-folder DIR]`.

@@ -10,6 +10,10 @@ std::span<const CliCommand> AllCliCommands() {
   static const std::array commands = {
       CliCommand{"import", "FILE [-o OUT]", &RunImport},
       CliCommand{"run", "COMMAND [OPTIONS] FILE [-o OUT]", &RunColumnCommand},
+      CliCommand{
+          "duplicates",
+          "FILE [--lat C --lon D] [--title on|off] [--columns BCD] [--prefix TEXT] [--program-folder DIR]",
+          &RunDuplicates},
       CliCommand{"history", "[--service NAME] [--program-folder DIR]", &RunHistory},
       CliCommand{"import-par", "FILE [--program-folder DIR]", &RunImportPar},
       CliCommand{"latlon",

@@ -11,9 +11,12 @@
 
 #include "cli/cli_command.h"
 #include "cli/display_format_options.h"
+#include "cli/program_session.h"
 #include "cli/scripted_answers.h"
 #include "cli/table_file.h"
+#include "commands/reverse_geocode_commands.h"
 #include "commands/run_command.h"
+#include "common/folders.h"
 #include "grid/edit_history.h"
 
 namespace velmora::cli {
@@ -26,6 +29,7 @@ using commands::OptionSpec;
 
 std::string UsageLine(const CommandEntry& entry) {
   std::string line = "[--lat C --lon D] [--title on|off]";
+  if (entry.usesHistory) line += " [--program-folder DIR]";
   for (const OptionSpec& spec : entry.options) {
     line += " [--" + std::string(spec.key);
     if (spec.kind != OptionKind::Flag) line += " " + std::string(spec.valueName);
@@ -39,6 +43,9 @@ void PrintUsage(const CommandEntry& entry, std::ostream& err) {
       << "  " << entry.summary << "\n"
       << "  --lat C, --lon D  latitude and longitude columns as letters (default: as guessed)\n"
       << "  --title on|off    first row is a title row (default: as the import guessed)\n";
+  if (entry.usesHistory)
+    err << "  --program-folder DIR  the program folder whose database (history) and Services.ini\n"
+        << "                    (hosts, Yahoo! JAPAN AppId) are used (default: beside the program)\n";
   for (const OptionSpec& spec : entry.options) {
     std::string flag = "--" + std::string(spec.key);
     if (spec.kind != OptionKind::Flag) flag += " " + std::string(spec.valueName);
@@ -58,6 +65,7 @@ struct RunArguments {
   std::optional<bool> titleRow;
   std::string file;
   std::string out;
+  std::filesystem::path programFolder = Folders::ExecutableFolder();
 };
 
 // nullopt after the reason went to err.
@@ -87,6 +95,7 @@ std::optional<RunArguments> ParseArguments(const CommandEntry& entry, const std:
     const OptionMatch match = ReadDisplayFormatOption(args, i, parsed.settings, false, name, err);
     if (match == OptionMatch::Invalid) return std::nullopt;
     if (match == OptionMatch::Consumed) continue;
+    if (entry.usesHistory && TakeProgramFolder(args, i, parsed.programFolder)) continue;
     if ((arg == "--lat" || arg == "--lon") && hasValue) {
       (arg == "--lat" ? parsed.latLetters : parsed.lonLetters) = args[++i];
     } else if (arg == "--title" && hasValue && (args[i + 1] == "on" || args[i + 1] == "off")) {
@@ -150,8 +159,17 @@ int RunEntry(const CommandEntry& entry, const std::vector<std::string>& args, Cl
   grid::EditHistory history(doc);
   grid::CommandGate gate;
   commands::CommandEnv env{{doc, history, gate, ctx}, settings};
+  // The web commands ask through the program folder's history; it is written
+  // back when the session ends, before the result is printed.
+  std::unique_ptr<ProgramSession> session;
+  if (entry.usesHistory) {
+    session = ProgramSession::Open(parsed->programFolder, name, io.err);
+    if (!session) return kExitFailure;
+    env.services = {&session->lookup(), &session->folders()};
+  }
   const commands::CommandOutcome outcome = commands::RunCommand(entry, env, EffectiveOptions(entry, *parsed));
   const grid::ColumnCommandResult& r = outcome.result;
+  session.reset();
   if (!r.ran) return kExitFailure;  // the warning went to standard error
 
   const grid::Designations& d = doc.designations();
@@ -168,14 +186,34 @@ int RunEntry(const CommandEntry& entry, const std::vector<std::string>& args, Cl
   return outcome.allRowsFailed ? kExitFailure : kExitOk;
 }
 
+// `run municipalities [--program-folder DIR]`: "都道府県市区町村Table再作成".
+int RunMunicipalities(const std::vector<std::string>& args, CliIo& io) {
+  std::filesystem::path programFolder = Folders::ExecutableFolder();
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (!TakeProgramFolder(args, i, programFolder)) {
+      io.err << "usage: velmora-cli run municipalities [--program-folder DIR]\n";
+      return kExitUsage;
+    }
+  }
+  std::unique_ptr<ProgramSession> session = ProgramSession::Open(programFolder, "municipalities", io.err);
+  if (!session) return kExitFailure;
+  StreamContext ctx(io.err);
+  const commands::MuniTableResult result = commands::ActionMakeMuniTable(session->lookup(), ctx);
+  io.out << "municipalities: " << result.rows << "\n";
+  return result.rebuilt ? kExitOk : kExitFailure;
+}
+
 }  // namespace
 
 int RunColumnCommand(const std::vector<std::string>& args, CliIo& io) {
+  if (!args.empty() && args[0] == "municipalities")
+    return RunMunicipalities({args.begin() + 1, args.end()}, io);
   if (args.empty() || args[0] == "--help") {
     (args.empty() ? io.err : io.out) << "usage: velmora-cli run COMMAND [OPTIONS] FILE [-o OUT]\n";
     for (const CommandEntry& entry : commands::AllCommands())
       if (!entry.cliName.empty())
         (args.empty() ? io.err : io.out) << "  " << entry.cliName << " " << UsageLine(entry) << "\n";
+    (args.empty() ? io.err : io.out) << "  municipalities [--program-folder DIR]\n";
     return args.empty() ? kExitUsage : kExitOk;
   }
   const CommandEntry* entry = commands::FindCommandByCliName(args[0]);

@@ -11,4 +11,13 @@ namespace velmora::commands {
 /// "緯度経度変換(⇒10進)" and "緯度経度変換(⇒60進)".
 std::span<const CommandEntry> LatLonFormatCommands();
 
+/// "緯度経度→地名" (GSI or Yahoo! JAPAN).
+std::span<const CommandEntry> ReverseGeocodeCommands();
+/// "地名⇒緯度経度" (CSIS or Yahoo! JAPAN).
+std::span<const CommandEntry> GeocodeCommands();
+/// "標高(国土地理院)" and "標高(Yahoo)".
+std::span<const CommandEntry> ElevationCommands();
+/// The three Yahoo! JAPAN distances and the two mapcode conversions.
+std::span<const CommandEntry> DistanceMapcodeCommands();
+
 }  // namespace velmora::commands

@@ -55,6 +55,26 @@ std::string SetOptionFromText(const OptionSpec& spec, std::string_view value, Co
       options.set(spec.key, std::string(value));
       return "";
     }
+    case OptionKind::Choice: {
+      std::string_view rest = spec.choices;
+      for (int index = 0; !rest.empty() || index == 0; ++index) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view choice = rest.substr(0, comma);
+        if (choice == value && !value.empty()) {
+          options.setInteger(spec.key, index);
+          return "";
+        }
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+      }
+      std::string listed(spec.choices);
+      for (char& c : listed)
+        if (c == ',') c = '|';
+      return name + ": " + listed + " expected, not '" + std::string(value) + "'";
+    }
+    case OptionKind::Text:
+      options.set(spec.key, std::string(value));
+      return "";
   }
   return name + ": unknown kind";
 }

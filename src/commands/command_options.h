@@ -18,6 +18,8 @@ enum class OptionKind {
   Integer,  ///< a whole number in [min, max]
   Flag,     ///< on when present
   Column,   ///< column letters of the grid ("C", "AB")
+  Choice,   ///< one of the names in `choices`, kept as its index (min 0, max = count - 1)
+  Text,     ///< any text (may be empty)
 };
 
 struct OptionSpec {
@@ -30,6 +32,8 @@ struct OptionSpec {
   std::string_view help;
   int min = 0;  ///< Integer: smallest value
   int max = 0;  ///< Integer: largest value
+  /// Choice: the names, comma-separated ("gsi,yahoo"); index i is name i.
+  std::string_view choices = {};
 };
 
 class CommandOptions {

@@ -10,7 +10,9 @@ namespace {
 // Every family, in menu order.
 std::vector<CommandEntry> CollectCommands() {
   std::vector<CommandEntry> all;
-  for (std::span<const CommandEntry> family : {LatLonFormatCommands()})
+  for (std::span<const CommandEntry> family :
+       {LatLonFormatCommands(), ReverseGeocodeCommands(), GeocodeCommands(), ElevationCommands(),
+        DistanceMapcodeCommands()})
     all.insert(all.end(), family.begin(), family.end());
   return all;
 }

@@ -29,18 +29,21 @@ enum class Needs {
 
 struct CommandEntry {
   /// The menu action: "ActionLatLonFormatConv10".
-  std::string_view action;
+  std::string_view action = {};
   /// The name after `velmora-cli run`: "latlon-decimal".
-  std::string_view cliName;
+  std::string_view cliName = {};
   /// One line for the command line's help.
-  std::string_view summary;
+  std::string_view summary = {};
   Needs needs = Needs::Nothing;
   /// Asks a web service: the row limit of large tables switches it off.
   bool webService = false;
+  /// Asks web services through the history (a front end must give it the
+  /// cached lookup; the command line opens the program folder's database).
+  bool usesHistory = false;
   /// Shows "中断" while it runs.
   bool stoppable = false;
   /// The choices its dialog gathers (the command line's options).
-  std::span<const OptionSpec> options;
+  std::span<const OptionSpec> options = {};
   /// The choices as the dialog starts: from the display settings.
   void (*defaults)(const DisplayFormatSettings& settings, CommandOptions& options) = nullptr;
   /// Runs it once its needs are met (RunCommand checks them first).

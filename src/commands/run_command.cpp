@@ -30,6 +30,12 @@ CommandStart PrepareCommand(const CommandEntry& entry, CommandEnv& env) {
   return start;
 }
 
+std::string StoppedAtRowMessage(int row, std::string_view reason) {
+  std::string text = std::to_string(row) + "行目で処理を終了しました";
+  if (!reason.empty()) text += "\r\n" + std::string(reason);
+  return text;
+}
+
 std::string SummaryLine(const grid::ColumnCommandResult& result) {
   if (!result.ran) return "";
   if (result.columnsRemoved) return "データ行がないため列を追加しませんでした";
@@ -38,6 +44,7 @@ std::string SummaryLine(const grid::ColumnCommandResult& result) {
   if (result.rowsWithError > 0)
     line += " / エラー " + std::to_string(result.rowsWithError) + " 行 (最初: " + result.firstError + ")";
   if (result.discontinued) line += result.closing ? " / 終了のため中断" : " / 中断";
+  if (result.stoppedAtRow > 0) line += " / " + std::to_string(result.stoppedAtRow) + " 行目で終了";
   return line;
 }
 
@@ -51,6 +58,9 @@ CommandOutcome RunCommand(const CommandEntry& entry, CommandEnv& env, const Comm
   outcome.summary = SummaryLine(r);
   outcome.allRowsFailed = r.rowsPassed == 0 && r.rowsFailed + r.rowsWithError > 0;
   grid::CommandContext& ctx = env.context();
+  if (r.stoppedAtRow > 0)
+    ctx.message(grid::MessageKind::Warning, StoppedAtRowMessage(r.stoppedAtRow, r.stopReason),
+                grid::MessageButtons::Ok);
   ctx.showStatus(outcome.summary);
   ctx.trace(std::string(entry.action) + ": " + outcome.summary);
   return outcome;

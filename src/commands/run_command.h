@@ -11,6 +11,7 @@
 //      row error to the trace.
 
 #include <string>
+#include <string_view>
 
 #include "commands/command_registry.h"
 #include "grid/designations.h"
@@ -41,6 +42,10 @@ struct CommandOutcome {
 /// entry with `options`, and reports. Refused (result.ran false, no summary)
 /// while another command runs or when a need is missing.
 CommandOutcome RunCommand(const CommandEntry& entry, CommandEnv& env, const CommandOptions& options);
+
+/// The message shown when a row ended the command early (a service that
+/// stopped answering): "12行目で処理を終了しました" and the reason.
+std::string StoppedAtRowMessage(int row, std::string_view reason);
 
 /// The summary line of a run.
 std::string SummaryLine(const grid::ColumnCommandResult& result);

@@ -65,6 +65,12 @@ ColumnCommandResult RunColumnCommand(CommandEnvironment& env, const ColumnComman
       } catch (...) {
         if (result.rowsWithError++ == 0) result.firstError = "row " + std::to_string(r) + ": unknown error";
       }
+      if (out.stopRequested()) {
+        if (passed) ++result.rowsFailed;  // a stopped row keeps empty cells
+        result.stoppedAtRow = r;
+        result.stopReason = out.stopReason();
+        break;
+      }
       if (passed) {
         ++result.rowsPassed;
         for (int i = 0; i < n; ++i)

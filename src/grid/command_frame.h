@@ -84,10 +84,24 @@ class RowCells {
   const std::string& get(int index) const { return cells_.at(static_cast<std::size_t>(index)); }
   void clear() {
     for (auto& c : cells_) c.clear();
+    stopReason_.clear();
+    stop_ = false;
   }
+
+  /// Ends the command at this row: its cells stay empty, no later row is
+  /// computed, and the frame's end (Stop hidden, widths, progress) runs as
+  /// after the last row. `reason` tells the user why.
+  void stopHere(std::string reason) {
+    stop_ = true;
+    stopReason_ = std::move(reason);
+  }
+  bool stopRequested() const { return stop_; }
+  const std::string& stopReason() const { return stopReason_; }
 
  private:
   std::vector<std::string> cells_;
+  std::string stopReason_;
+  bool stop_ = false;
 };
 
 /// A command as the frame runs it.
@@ -120,6 +134,10 @@ struct ColumnCommandResult {
   bool discontinued = false;  ///< the user stopped the command, or the program closed
   bool closing = false;       ///< the program's closing ended it
   bool columnsRemoved = false;
+  /// The row whose function ended the command (RowCells::stopHere), 0 when
+  /// none did, and the reason it gave.
+  int stoppedAtRow = 0;
+  std::string stopReason;
 };
 
 /// Runs `command` in the frame. Refused (ran == false, nothing changed) while

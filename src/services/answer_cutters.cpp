@@ -1,5 +1,6 @@
 #include "services/answer_cutters.h"
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -81,7 +82,109 @@ void RemoveFirst(std::string& text, std::string_view what) {
   if (at != std::string::npos) text.erase(at, what.size());
 }
 
+// Appends the UTF-8 bytes of a code point.
+void AppendUtf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// The four hex digits at `pos`, or -1.
+long HexQuad(std::string_view text, std::size_t pos) {
+  if (pos + 4 > text.size()) return -1;
+  long value = 0;
+  for (std::size_t i = pos; i < pos + 4; ++i) {
+    const char c = text[i];
+    value <<= 4;
+    if (c >= '0' && c <= '9')
+      value |= c - '0';
+    else if (c >= 'a' && c <= 'f')
+      value |= c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      value |= c - 'A' + 10;
+    else
+      return -1;
+  }
+  return value;
+}
+
 }  // namespace
+
+std::string UnescapeJsonString(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 >= text.size()) {
+      out += text[i];
+      continue;
+    }
+    const char e = text[i + 1];
+    const char* simple = nullptr;
+    switch (e) {
+      case '"':
+        simple = "\"";
+        break;
+      case '\\':
+        simple = "\\";
+        break;
+      case '/':
+        simple = "/";
+        break;
+      case 'b':
+        simple = "\b";
+        break;
+      case 'f':
+        simple = "\f";
+        break;
+      case 'n':
+        simple = "\n";
+        break;
+      case 'r':
+        simple = "\r";
+        break;
+      case 't':
+        simple = "\t";
+        break;
+      default:
+        break;
+    }
+    if (simple) {
+      out += simple;
+      ++i;
+      continue;
+    }
+    const long unit = e == 'u' ? HexQuad(text, i + 2) : -1;
+    if (unit < 0) {  // not an escape JSON knows: kept as written
+      out += text[i];
+      continue;
+    }
+    std::uint32_t cp = static_cast<std::uint32_t>(unit);
+    std::size_t used = 6;
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 12 <= text.size() && text.substr(i + 6, 2) == "\\u") {
+      const long low = HexQuad(text, i + 8);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<std::uint32_t>(low) - 0xDC00);
+        used = 12;
+      }
+    }
+    if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;  // a lone surrogate
+    AppendUtf8(out, cp);
+    i += used - 1;
+  }
+  return out;
+}
 
 GsiReverseGeocodeAnswer CutGsiReverseGeocode(std::string_view answer) {
   GsiReverseGeocodeAnswer out;
@@ -91,7 +194,10 @@ GsiReverseGeocodeAnswer CutGsiReverseGeocode(std::string_view answer) {
   }
   out.muniCd = ExtractBetween(answer, "\"muniCd\":\"", "\",\"");
   out.townName = ExtractBetween(answer, "\"lv01Nm\":\"", "\"}");
+  // A name that begins with an escape is no name; escapes inside a name are
+  // read as the characters they stand for.
   if (!out.townName.empty() && out.townName.front() == '\\') out.townName.clear();
+  out.townName = UnescapeJsonString(out.townName);
   return out;
 }
 

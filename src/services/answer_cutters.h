@@ -16,9 +16,13 @@ namespace velmora::services {
 struct GsiReverseGeocodeAnswer {
   bool noAddress = false;
   std::string muniCd;    ///< five digits, e.g. "13101"
-  std::string townName;  ///< empty when it begins with a backslash (an escape)
+  std::string townName;  ///< empty when it begins with a backslash (an escape); unescaped
 };
 GsiReverseGeocodeAnswer CutGsiReverseGeocode(std::string_view answer);
+
+/// A JSON string's content with its escapes read (\uXXXX with surrogate
+/// pairs, \/, \" …); an escape JSON does not know is kept as written.
+std::string UnescapeJsonString(std::string_view text);
 
 /// Yahoo reverse geocoder: the first <Address> element.
 std::string CutYahooReverseGeocode(std::string_view answer);

@@ -160,6 +160,15 @@ class CachedLookup {
   LookupResult run(const LookupService& service, const LookupInputs& inputs,
                    const KeepWaiting& keepWaiting = {});
 
+  /// What the lookups work with, for the requests that bypass the history
+  /// (the municipality list) and the commands' own checks.
+  store::VelmoraDb& db() const { return db_; }
+  HttpClient& http() const { return http_; }
+  const Folders& folders() const { return folders_; }
+  const ServiceHosts& hosts() const { return hosts_; }
+  /// Still the shipped placeholder: Yahoo! JAPAN requests would be refused.
+  bool yahooAppIdMissing() const { return IsPlaceholderAppId(yahooAppId_); }
+
  private:
   store::VelmoraDb& db_;
   HttpClient& http_;

@@ -96,4 +96,8 @@ std::string RedactAppId(std::string_view url) {
   return out;
 }
 
+bool IsPlaceholderAppId(std::string_view appId) {
+  return appId.empty() || appId.find("placeholder") != std::string_view::npos;
+}
+
 }  // namespace velmora::services

@@ -75,6 +75,10 @@ ServiceConfigLoad LoadServiceConfig(const std::filesystem::path& file);
 /// compared exactly) — never write it to a log (see RedactAppId).
 const std::string& YahooAppId(const ServiceConfig& config, std::string_view executableFileName);
 
+/// True for an empty id or one of the shipped placeholders above: the user
+/// has not set an application id of their own.
+bool IsPlaceholderAppId(std::string_view appId);
+
 /// The URL with the value of its "appid" query key replaced by "***".
 std::string RedactAppId(std::string_view url);
 

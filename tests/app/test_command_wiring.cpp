@@ -193,6 +193,28 @@ class CommandWiringTest : public QObject {
     QTRY_VERIFY(!window_->isVisible());
   }
 
+  void perServiceEntriesSelectTheirServiceAndTheButtonsRunTheChoice() {
+    // No table: each command ends after its warning, the choice stays.
+    struct Case {
+      const char* action;
+      bool reverse;
+      int service;
+    } cases[] = {{"ActionAddPlaceNameGsiGo", true, 0}, {"ActionAddPlaceNameYahoo", true, 1},
+                 {"ActionAddPlaceNameGsiGo", true, 0}, {"ActionAddPlaceNameNaro", true, 1},
+                 {"ActionAddressU_Tokyo2", false, 0},  {"ActionAddressYahoo", false, 1}};
+    for (const Case& c : cases) {
+      window_->actions().action(c.action)->trigger();
+      QCOMPARE(
+          c.reverse ? window_->upperPanel()->reverseService() : window_->upperPanel()->geocodingService(),
+          c.service);
+    }
+    // Geocoding without place-name columns brings up the second tab.
+    window_->upperPanel()->setCurrentIndex(0);
+    window_->actions().action("ActionAddToLatLon")->trigger();
+    QCOMPARE(window_->upperPanel()->currentIndex(), 1);
+    QVERIFY(messages_.contains("地名の列が指定されていません"));
+  }
+
   void aCommandSummaryReachesTheStatusBar() {
     fillNumbers(3);
     grid::Grid& g = session_->document.grid();

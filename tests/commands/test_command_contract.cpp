@@ -11,7 +11,12 @@
 
 #include "commands/run_command.h"
 #include "grid/edit_history.h"
+#include "services/cached_lookup.h"
+#include "store/velmora_db.h"
+#include "support/program_folder_fixture.h"
 #include "support/scripted_context.h"
+#include "support/service_double.h"
+#include "support/service_fixtures.h"
 
 namespace velmora::commands {
 
@@ -22,15 +27,46 @@ namespace {
 
 using testsupport::ScriptedContext;
 
+// The web services every web command asks: the local double, a throw-away
+// program folder with its history, and the cached lookup over both.
+struct WebServices {
+  std::filesystem::path folder = testsupport::MakeProgramFolder("contract");
+  Folders folders{folder, MachineIdentity{"pc", "alice"}};
+  store::VelmoraDb db{folders, "alice"};
+  std::unique_ptr<services::HttpClient> http = services::MakeCurlHttpClient();
+  std::unique_ptr<services::CachedLookup> lookup;
+
+  explicit WebServices(const testsupport::ServiceDouble& double_) {
+    if (db.start().ok)
+      lookup = std::make_unique<services::CachedLookup>(
+          db, *http, folders, double_.hosts(), "contract-test-app-id-0123456789-0123456789-01234567");
+  }
+  ~WebServices() { std::filesystem::remove_all(folder); }
+};
+
+testsupport::ServiceDouble& Double() {
+  static testsupport::ServiceDouble instance(testsupport::FixturesFolder());
+  return instance;
+}
+
+// Options a command cannot take from the settings: the columns it works on.
+CommandOptions ContractOptions(const CommandEntry& entry, const DisplayFormatSettings& settings) {
+  CommandOptions options = DefaultOptions(entry, settings);
+  if (entry.action == "ActionDistanceYahoo") options.set("columns", "BC-BC");
+  if (entry.action == "ActionMapcodeToLatLon") options.set("column", "A");
+  return options;
+}
+
 // A titled table of three points, one of them unreadable, with latitude and
-// longitude designated.
+// longitude designated, and the names as the place-name column.
 struct Table {
   grid::TableDocument doc;
   grid::EditHistory history{doc};
   grid::CommandGate gate;
   ScriptedContext ctx;
   DisplayFormatSettings settings;
-  CommandEnv env{{doc, history, gate, ctx}, settings};
+  WebServices web{Double()};
+  CommandEnv env{{doc, history, gate, ctx}, settings, {web.lookup.get(), &web.folders}};
 
   Table() {
     grid::Grid& g = doc.grid();
@@ -45,6 +81,7 @@ struct Table {
     doc.setTitleRow(true);
     doc.writeColumnLetters();
     doc.setLatLon(2, 3);
+    doc.setPosAddCols("B");
   }
   std::string snapshot() const { return grid::GridToSnapshot(doc.grid()); }
 };
@@ -55,7 +92,7 @@ TEST_P(CommandContract, UndoRestoresTheGridExactlyAndRedoBringsTheResultBack) {
   const CommandEntry& entry = GetParam();
   Table t;
   const std::string before = t.snapshot();
-  const CommandOutcome outcome = RunCommand(entry, t.env, DefaultOptions(entry, t.settings));
+  const CommandOutcome outcome = RunCommand(entry, t.env, ContractOptions(entry, t.settings));
   ASSERT_TRUE(outcome.result.ran);
   EXPECT_FALSE(outcome.summary.empty());
   EXPECT_GT(t.doc.grid().colCount(), 4);
@@ -77,7 +114,7 @@ TEST_P(CommandContract, RefusedWhileAnotherCommandRuns) {
   const DisplayFormatSettings settingsBefore = t.settings;
   const grid::CommandGate::Hold running(t.gate);
   EXPECT_FALSE(PrepareCommand(entry, t.env).ok);
-  const CommandOutcome outcome = RunCommand(entry, t.env, DefaultOptions(entry, t.settings));
+  const CommandOutcome outcome = RunCommand(entry, t.env, ContractOptions(entry, t.settings));
   EXPECT_FALSE(outcome.result.ran);
   EXPECT_TRUE(outcome.summary.empty());
   EXPECT_EQ(t.snapshot(), before);
@@ -94,7 +131,7 @@ TEST_P(CommandContract, WithoutItsInputsAWarningAndNothingChanges) {
   t.doc.setLatLon(-1, -1);
   const std::string before = t.snapshot();
   EXPECT_FALSE(PrepareCommand(entry, t.env).ok);
-  EXPECT_FALSE(RunCommand(entry, t.env, DefaultOptions(entry, t.settings)).result.ran);
+  EXPECT_FALSE(RunCommand(entry, t.env, ContractOptions(entry, t.settings)).result.ran);
   EXPECT_EQ(t.snapshot(), before);
   EXPECT_FALSE(t.history.canUndo());
   ASSERT_EQ(t.ctx.messages.size(), 2u);  // once before the dialog, once for the run itself
@@ -104,7 +141,7 @@ TEST_P(CommandContract, WithoutItsInputsAWarningAndNothingChanges) {
 TEST_P(CommandContract, StopIsShownExactlyForStoppableCommands) {
   const CommandEntry& entry = GetParam();
   Table t;
-  ASSERT_TRUE(RunCommand(entry, t.env, DefaultOptions(entry, t.settings)).result.ran);
+  ASSERT_TRUE(RunCommand(entry, t.env, ContractOptions(entry, t.settings)).result.ran);
   EXPECT_EQ(!t.ctx.stopCommandShown.empty(), entry.stoppable);
 }
 
@@ -117,7 +154,7 @@ TEST_P(CommandContract, DefaultsCoverEveryDeclaredOption) {
     EXPECT_FALSE(spec.help.empty()) << spec.key;
     if (spec.kind == OptionKind::Flag) continue;
     EXPECT_TRUE(options.has(spec.key)) << spec.key;
-    if (spec.kind == OptionKind::Integer) {
+    if (spec.kind == OptionKind::Integer || spec.kind == OptionKind::Choice) {
       const int value = options.integer(spec.key, spec.min - 1);
       EXPECT_GE(value, spec.min) << spec.key;
       EXPECT_LE(value, spec.max) << spec.key;

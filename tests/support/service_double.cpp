@@ -9,6 +9,13 @@
 #include <sstream>
 
 namespace velmora::testsupport {
+namespace {
+
+// The recorded point, also as a command sends it after reading the cell
+// (fifteen significant digits: 35.381212668332).
+bool IsMukaihara(const std::string& lat) { return lat.rfind("35.3812126683", 0) == 0; }
+
+}  // namespace
 
 namespace {
 
@@ -110,14 +117,14 @@ ServiceDouble::ServiceDouble(std::filesystem::path fixturesFolder) : impl_(std::
 
   s.Get("/reverse-geocoder/LonLatToAddress", [&d, json](const httplib::Request& q, httplib::Response& r) {
     const std::string lat = q.get_param_value("lat");
-    const char* file = lat == "35.681382"           ? "gsi_revgeo_marunouchi.json"
-                       : lat == "41.797539945"      ? "gsi_revgeo_goryokaku.json"
-                       : lat == "35.38121266833199" ? "gsi_revgeo_mukaihara.json"
-                                                    : "gsi_revgeo_sea.json";
+    const char* file = lat == "35.681382"      ? "gsi_revgeo_marunouchi.json"
+                       : lat == "41.797539945" ? "gsi_revgeo_goryokaku.json"
+                       : IsMukaihara(lat)      ? "gsi_revgeo_mukaihara.json"
+                                               : "gsi_revgeo_sea.json";
     r.set_content(d.fixture(file), json);
   });
   s.Get("/general/dem/scripts/getelevation.php", [&d](const httplib::Request& q, httplib::Response& r) {
-    const bool known = q.get_param_value("lat") == "35.38121266833199";
+    const bool known = IsMukaihara(q.get_param_value("lat"));
     r.set_content(d.fixture(known ? "gsi_elevation_escaped.json" : "gsi_elevation_nodata.json"), "text/html");
   });
   s.Get("/geoapi/V1/reverseGeoCoder", answer("yahoo_revgeo_meguro.xml", xml));

@@ -6,9 +6,10 @@
 //
 // Paths and the recorded answer they give:
 //   /reverse-geocoder/LonLatToAddress   lat=35.681382 marunouchi, 41.797539945
-//                                       goryokaku, 35.38121266833199 mukaihara,
+//                                       goryokaku, 35.38121266833199 (or any lat
+//                                       starting 35.3812126683) mukaihara,
 //                                       other points "{}" (sea)
-//   /general/dem/scripts/getelevation.php  lat=35.38121266833199 -> 550, other
+//   /general/dem/scripts/getelevation.php  lat=35.3812126683… -> 550, other
 //                                       points the no-data answer
 //   /geoapi/V1/reverseGeoCoder          meguro
 //   /geocode/V1/geoCoder                query=東京都 setagaya, others zero hits

@@ -1,0 +1,78 @@
+#pragma once
+// The duplicate-coordinate list ("緯度・経度重複一覧") and the deletion of
+// cached web answers ("履歴削除").
+//
+// The list holds every data row whose latitude and longitude cell texts (as
+// they stand, not as numbers) are shared with another row, leaving out rows
+// with an empty latitude, ordered by latitude text, longitude text and row,
+// with the row's composed address. Consecutive groups alternate between the
+// markers 'A' and 'B', which the window shades differently.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/geocode_commands.h"
+#include "grid/command_context.h"
+#include "grid/document.h"
+
+namespace velmora::store {
+class VelmoraDb;
+}
+
+namespace velmora::commands {
+
+struct DuplicateEntry {
+  int row = 0;         ///< grid row
+  std::string posAdd;  ///< composed address (place-name columns, prefix, replacements)
+  std::string lat;     ///< cell texts as they stand
+  std::string lon;
+  char group = 'A';  ///< 'A' or 'B', alternating per pair
+};
+
+/// The list of `doc` with `latCol`/`lonCol` as the coordinate columns.
+std::vector<DuplicateEntry> ListDuplicates(const grid::TableDocument& doc, int latCol, int lonCol,
+                                           const std::vector<Replacement>& replacements);
+
+/// "N件" for the status panel.
+std::string DuplicateCountText(std::size_t count);
+
+/// The point an entry stands for, in decimal degrees, when its cells are a
+/// valid pair (the map editor is handed only such points).
+struct MapPoint {
+  double lat = 0;
+  double lon = 0;
+  std::string latText;
+  std::string lonText;
+};
+std::optional<MapPoint> DuplicateMapPoint(const DuplicateEntry& entry, const DisplayFormatSettings& settings);
+
+// ---- history deletion ----
+
+struct HistoryDeletion {
+  std::string_view action;
+  std::string_view caption;
+  std::string_view pattern;  ///< SQL LIKE pattern of the Service column; "" = every row
+};
+
+/// The eleven deletion commands in menu order ("全履歴削除" last).
+std::span<const HistoryDeletion> HistoryDeletions();
+const HistoryDeletion* FindHistoryDeletion(std::string_view action);
+
+/// The confirmation naming `count` rows.
+std::string DeleteHistoryQuestion(std::int64_t count);
+
+struct DeleteHistoryResult {
+  std::int64_t count = 0;
+  bool confirmed = false;
+  bool deleted = false;
+};
+
+/// `DeleteHistoryByService`: counts, asks (OK / Abort), deletes on OK.
+DeleteHistoryResult DeleteHistoryByService(store::VelmoraDb& db, grid::CommandContext& ctx,
+                                           std::string_view pattern);
+
+}  // namespace velmora::commands

@@ -1,0 +1,90 @@
+#include "commands/web_command_support.h"
+
+#include <stdexcept>
+
+#include "commands/web_wait.h"
+#include "coords/latlon_text.h"
+
+namespace velmora::commands {
+
+services::CachedLookup* ReadyLookup(CommandEnv& env, bool needsYahooId) {
+  grid::CommandContext& ctx = env.context();
+  services::CachedLookup* lookup = env.services.lookup;
+  if (lookup == nullptr) {
+    ctx.message(grid::MessageKind::Warning, kNoLookupMessage, grid::MessageButtons::Ok);
+    return nullptr;
+  }
+  if (needsYahooId && lookup->yahooAppIdMissing()) {
+    ctx.message(grid::MessageKind::Warning, kYahooAppIdMissingMessage, grid::MessageButtons::Ok);
+    return nullptr;
+  }
+  return lookup;
+}
+
+std::string NoAnswerReason(const services::LookupResult& result) {
+  std::string reason;
+  switch (result.source) {
+    case services::LookupSource::HttpError:
+      reason = "サーバーがエラーを返しました (HTTP " + std::to_string(result.httpStatus) + ")";
+      break;
+    case services::LookupSource::LocalFailure:
+      reason = "応答を読み書きできませんでした";
+      break;
+    default:
+      reason = "サーバーから応答がありません";
+      break;
+  }
+  if (!result.error.empty()) reason += " (" + result.error + ")";
+  return reason;
+}
+
+grid::ColumnCommandResult RunCoordinateLookup(CommandEnv& env, services::CachedLookup& lookup,
+                                              const grid::LatLonColumns& columns,
+                                              const CoordinateLookupCommand& command) {
+  grid::ColumnCommand frame;
+  frame.titles = {command.title};
+  frame.stoppable = true;
+  frame.removeColumnsWhenNoDataRows = true;
+  frame.stepOnlyPassedRows = true;
+  const DisplayFormatSettings settings = env.displayFormat;
+  grid::CommandContext& ctx = env.context();
+  frame.computeRow = [&, settings](const grid::Grid& grid, int row, grid::RowCells& out) {
+    const LatLonTextPair pair =
+        CheckLatLon(grid.cell(columns.latCol, row), grid.cell(columns.lonCol, row), settings);
+    if (!pair.ok) return false;
+    const services::LookupResult r =
+        lookup.run(command.service, {pair.latitude, pair.longitude}, WaitWhileRunning(ctx));
+    switch (r.source) {
+      case services::LookupSource::History:
+      case services::LookupSource::Web:
+      case services::LookupSource::EmptyInput:
+        out.set(0, command.valueOf(r.values));
+        return true;
+      case services::LookupSource::Cancelled:
+        return false;  // the frame's poll ends the command after this row
+      case services::LookupSource::HttpError:
+        if (command.errorCellOnHttpError) {
+          out.set(0, kErrorCell);
+          return true;
+        }
+        throw std::runtime_error(NoAnswerReason(r));
+      case services::LookupSource::NoAnswer:
+      case services::LookupSource::LocalFailure:
+        break;
+    }
+    switch (command.onNoAnswer) {
+      case OnNoAnswer::StopAtRow:
+        out.stopHere(NoAnswerReason(r));
+        return false;
+      case OnNoAnswer::ErrorCell:
+        out.set(0, kErrorCell);
+        return true;
+      case OnNoAnswer::EmptyCell:
+        break;
+    }
+    throw std::runtime_error(NoAnswerReason(r));
+  };
+  return grid::RunColumnCommand(env.frame, frame);
+}
+
+}  // namespace velmora::commands

@@ -1,0 +1,119 @@
+// The web commands on the command line: the program folder's database and
+// Services.ini, one request per distinct key also across runs, and the
+// duplicate list.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "cli/cli_command.h"
+#include "store/velmora_db.h"
+#include "support/program_folder_fixture.h"
+#include "support/service_double.h"
+#include "support/service_fixtures.h"
+
+namespace velmora::cli {
+namespace {
+
+using Words = std::vector<std::string>;
+
+class CliWebCommandsTest : public testsupport::ProgramFolderTest {
+ protected:
+  void SetUp() override {
+    ProgramFolderTest::SetUp();
+    if (!testsupport::HaveFixtures()) GTEST_SKIP() << "shared service fixtures not found";
+    double_ = std::make_unique<testsupport::ServiceDouble>(testsupport::FixturesFolder());
+    table_ = (folder_ / "points.csv").string();
+    std::ofstream(table_) << "名称,緯度,経度,住所\n"
+                             "丸の内,35.681382,139.766084,\n"
+                             "五稜郭,41.797539945,140.756941807778,\n"
+                             "丸の内2,35.681382,139.766084,\n";
+  }
+  void writeServices(const std::string& appId) {
+    const services::ServiceHosts h = double_->hosts();
+    std::ofstream(folder_ / "Services.ini")
+        << "[Hosts]\nYahooMapApi=" << h.yahooMapApi << "\nGsiReverseGeocoder=" << h.gsiReverseGeocoder
+        << "\nGsiWebMap=" << h.gsiWebMap << "\nCsisGeocoder=" << h.csisGeocoder
+        << "\nMapcodeRest=" << h.mapcodeRest << "\n[Yahoo]\nAppId=" << appId << "\n";
+  }
+  struct Result {
+    int exitCode;
+    std::string out;
+    std::string err;
+  };
+  Result cli(const Words& words) {
+    std::istringstream in;
+    std::ostringstream out, err;
+    CliIo io{in, out, err};
+    const int code = RunCli(words, io);
+    return {code, out.str(), err.str()};
+  }
+
+  std::unique_ptr<testsupport::ServiceDouble> double_;
+  std::string table_;
+};
+
+TEST_F(CliWebCommandsTest, ASecondRunIsAnsweredFromTheProgramFoldersHistory) {
+  writeServices("cli-test-app-id-0123456789-0123456789-0123456789-01234");
+  const std::string out = (folder_ / "out.csv").string();
+  const Words words = {
+      "run", "reverse-geocode", "--service", "yahoo", "--program-folder", folder_.string(), table_, "-o",
+      out};
+  const Result first = cli(words);
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_NE(first.out.find("converted: 3"), std::string::npos) << first.out;
+  EXPECT_EQ(double_->requestCount("/geoapi/V1/reverseGeoCoder"), 2);
+  std::ifstream written(out);
+  std::stringstream text;
+  text << written.rdbuf();
+  EXPECT_NE(text.str().find("東京都目黒区目黒本町５丁目１６"), std::string::npos);
+
+  const Result second = cli(words);
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_EQ(double_->requestCount("/geoapi/V1/reverseGeoCoder"), 2);  // nothing sent
+}
+
+TEST_F(CliWebCommandsTest, CommandsOptionsAndRefusals) {
+  struct Case {
+    const char* name;
+    std::string appId;
+    Words words;
+    int exitCode;
+    const char* expected;  // in standard output or error
+  } cases[] = {
+      {"geocode with columns and prefix",
+       "cli-test-app-id-0123456789-0123456789-0123456789-01234",
+       {"run", "geocode", "--service", "yahoo", "--columns", "D", "--prefix", "東京都"},
+       0,
+       "converted: 3"},
+      {"gsi reverse geocoding", "x", {"run", "reverse-geocode", "--service", "gsi"}, 0, "converted: 3"},
+      {"placeholder id",
+       "velmora-yahoo-application-id-placeholder-000000000000001",
+       {"run", "distance-next"},
+       1,
+       "Services.ini"},
+      {"bad service", "x", {"run", "elevation", "--service", "naro"}, 2, "gsi|yahoo expected"},
+      {"municipalities", "x", {"run", "municipalities"}, 0, "municipalities: 1919"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeServices(c.appId);
+    Words words = c.words;
+    words.insert(words.end(), {"--program-folder", folder_.string()});
+    if (c.words[1] != "municipalities") words.push_back(table_);
+    const Result r = cli(words);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find(c.expected), std::string::npos) << r.out << r.err;
+  }
+}
+
+TEST_F(CliWebCommandsTest, DuplicatesPrintsTheGroups) {
+  const Result r = cli({"duplicates", table_, "--columns", "A"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "Group\tRow\tLat\tLon\tPosAdd\nA\t2\t35.681382\t139.766084\t丸の内\nA\t4\t35.681382\t139."
+            "766084\t丸の内2\n2件\n");
+}
+
+}  // namespace
+}  // namespace velmora::cli
