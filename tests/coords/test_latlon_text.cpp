@@ -9,6 +9,7 @@
 
 #include "common/number_format.h"
 #include "coords/latlon_text.h"
+#include "support/expected_table.h"
 
 namespace velmora {
 namespace {
@@ -288,32 +289,6 @@ TEST(LatLonText, EveryOutputReadsBackWithinItsPrecision) {
   }
 }
 
-// Splits one CSV record (quotes doubled inside quoted fields).
-std::vector<std::string> CsvFields(const std::string& line) {
-  std::vector<std::string> fields(1);
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-        fields.back() += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        fields.back() += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      fields.emplace_back();
-    } else if (c != '\r') {
-      fields.back() += c;
-    }
-  }
-  return fields;
-}
-
 TEST(LatLonText, PublishedShelterTableWithSexagesimalText) {
   const std::string path = std::string(VELMORA_SHARED_DIR) + "/data/csv/shirasagi_shelter_dms_utf8bom.csv";
   std::ifstream file(path);
@@ -324,7 +299,7 @@ TEST(LatLonText, PublishedShelterTableWithSexagesimalText) {
   int valid = 0;
   int invalid = 0;
   while (std::getline(file, line)) {
-    const std::vector<std::string> fields = CsvFields(line);
+    const std::vector<std::string> fields = testsupport::SplitCsvLine(line);
     ASSERT_GE(fields.size(), 6u) << line;
     const LatLonTextPair pair = CheckLatLon(fields[4], fields[5], settings);
     if (fields[5].find("60.0") != std::string::npos) {

@@ -10,7 +10,7 @@
 #include "common/display_format_settings.h"
 #include "common/number_format.h"
 #include "coords/mesh_code.h"
-#include "expected_table.h"
+#include "support/expected_table.h"
 
 namespace velmora {
 namespace {
@@ -29,14 +29,14 @@ TEST(MeshCodeOf, EveryTypeForTheSamplePoint) {
 // Tokyo Tower at every level: the first to third mesh, half, quarter, eighth
 // and 100 m codes as published by two mesh libraries; 10 m and 1 m computed.
 TEST(MeshCodeOf, PublishedReferencePoints) {
-  const auto table = testing::ReadExpectedTable("mesh_points.csv");
+  const auto table = testsupport::ReadExpectedTable("mesh_points.csv");
   if (!table) GTEST_SKIP() << "shared reference data not found at " << VELMORA_SHARED_DIR;
   ASSERT_FALSE(table->empty());
   const std::pair<int, const char*> columns[] = {
       {1, "mesh3"},       {2, "mesh3_layout1"}, {3, "mesh3_layout2"}, {4, "half_500m"}, {5, "quarter_250m"},
       {6, "eighth_125m"}, {7, "ext_100m"},      {8, "ext_10m"},       {9, "ext_1m"},
   };
-  for (const testing::ExpectedRow& row : *table) {
+  for (const testsupport::ExpectedRow& row : *table) {
     const long double lat = std::stold(row.at("lat"));
     const long double lon = std::stold(row.at("lon"));
     for (const auto& [type, column] : columns)

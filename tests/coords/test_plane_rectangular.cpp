@@ -7,7 +7,7 @@
 #include <string>
 
 #include "coords/plane_rectangular.h"
-#include "expected_table.h"
+#include "support/expected_table.h"
 
 #ifdef VELMORA_HAVE_GEOGRAPHICLIB
 #include <GeographicLib/TransverseMercatorExact.hpp>
@@ -96,19 +96,19 @@ TEST(LatLonToPlaneXY, SignsEastAndWestOfTheCentralMeridian) {
 // calculation site; direction angle and scale factor from an exact
 // transverse Mercator (both printed with 10 decimals).
 TEST(LatLonToPlaneXY, PublishedReferencePoints) {
-  const auto table = testing::ReadExpectedTable("plane_rect_points.csv");
+  const auto table = testsupport::ReadExpectedTable("plane_rect_points.csv");
   if (!table) GTEST_SKIP() << "shared reference data not found at " << VELMORA_SHARED_DIR;
   ASSERT_EQ(table->size(), 19u);
-  for (const testing::ExpectedRow& row : *table) {
+  for (const testsupport::ExpectedRow& row : *table) {
     const int system = std::stoi(row.at("system"));
     const PlaneXY p = LatLonToPlaneXY(system, std::stold(row.at("lon")), std::stold(row.at("lat")));
     ASSERT_TRUE(p.ok) << system;
     EXPECT_NEAR(p.x, std::stod(row.at("published_X_north_m")), 1e-4) << system;  // printed to 0.1 mm
     EXPECT_NEAR(p.y, std::stod(row.at("published_Y_east_m")), 1e-4) << system;
-    EXPECT_NEAR(p.northAngle, std::stod(testing::FieldStartingWith(row, "true_north_direction_angle_deg")),
+    EXPECT_NEAR(p.northAngle, std::stod(testsupport::FieldStartingWith(row, "true_north_direction_angle_deg")),
                 1e-9)
         << system;
-    EXPECT_NEAR(p.scale, std::stod(testing::FieldStartingWith(row, "scale_factor")), 1e-9) << system;
+    EXPECT_NEAR(p.scale, std::stod(testsupport::FieldStartingWith(row, "scale_factor")), 1e-9) << system;
   }
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 
 /// One data row, by column name.
 using ExpectedRow = std::map<std::string, std::string>;
@@ -67,4 +67,4 @@ inline std::optional<std::vector<ExpectedRow>> ReadExpectedTable(const std::stri
   return rows;
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport
