@@ -1,0 +1,97 @@
+#pragma once
+// Standard regional mesh codes (標準地域メッシュ, JIS X 0410) and their
+// half, quarter and eighth subdivisions, plus three decimal subdivisions of
+// the third mesh (about 100 m, 10 m and 1 m).
+//
+// Levels (latitude × longitude):
+//   first mesh   40′ × 1°         digits pp uu   (pp = trunc(lat·1.5), uu = trunc(lon) - 100)
+//   second mesh  5′ × 7.5′        + q v          (8 × 8 division, digits 0-7)
+//   third mesh   30″ × 45″        + r s          (10 × 10 division)
+//   half         15″ × 22.5″      + 1..4         (1 SW, 2 SE, 3 NW, 4 NE)
+//   quarter      7.5″ × 11.25″    + 1..4
+//   eighth       3.75″ × 5.625″   + 1..4
+//   100 m        3″ × 4.5″        + lat digit + lon digit (10 × 10 of the third mesh)
+//   10 m         0.3″ × 0.45″     + lat digit + lon digit
+//   1 m          0.03″ × 0.045″   + lat digit + lon digit
+//
+// Every level truncates: a point belongs to the cell whose south-west corner
+// is at or below it, never rounded. The digits are computed from the number
+// of whole 1 m cells (0.03″ × 0.045″) south and west of the point, so a
+// coarser code is always the leading part of a finer one. A point less than
+// 1e-7 of a 1 m cell (about 0.1 µm) short of a cell edge counts as on the
+// edge: corners written as decimal degrees with 15 significant digits fall
+// into their own cell, not into the neighbour below.
+//
+// Covered area: latitude 20..46, longitude 122..154 degrees, edges included.
+// Outside it (and for non-finite input) codes are empty. Nothing here throws.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/display_format_settings.h"
+
+namespace velmora {
+
+/// Mesh code types of `MeshCodeOf`.
+enum class MeshType {
+  kStandard = 1,         ///< third mesh, 8 digits: "53394654"
+  kStandardGrouped = 2,  ///< third mesh as "5339-46-54"
+  kStandardPaired = 3,   ///< third mesh as "5339-4654"
+  kHalf = 4,             ///< 9 digits (500 m)
+  kQuarter = 5,          ///< 10 digits (250 m)
+  kEighth = 6,           ///< 11 digits (125 m)
+  kExtended100m = 7,     ///< 10 digits
+  kExtended10m = 8,      ///< 12 digits
+  kExtended1m = 9,       ///< 14 digits
+};
+
+/// `MeshCodeOf`: the code of the cell that contains the point.
+/// - type: 1..9 (see `MeshType`); any other value gives an empty text.
+/// - lon: longitude in decimal degrees east, 122..154.
+/// - lat: latitude in decimal degrees north, 20..46.
+/// Empty text outside the covered area. Note the argument order: longitude
+/// before latitude.
+std::string MeshCodeOf(int type, long double lon, long double lat);
+
+/// `StandardMeshCodeOf`: the third-mesh code in layout 0 ("53394654"),
+/// 1 ("5339-46-54") or 2 ("5339-4654"); the same as `MeshCodeOf` types 1..3.
+/// Empty for another layout or outside the covered area.
+std::string StandardMeshCodeOf(int layout, long double lon, long double lat);
+
+/// Edges and centre of one third-mesh cell, decimal degrees.
+struct MeshCell {
+  long double south = 0;
+  long double west = 0;
+  long double north = 0;  ///< south + 1/120 (30″)
+  long double east = 0;   ///< west + 0.0125 (45″)
+  long double centreLatitude = 0;
+  long double centreLongitude = 0;
+};
+
+/// The third-mesh cell a code names. Only the ASCII and full-width digits of
+/// the text count ("5339-46-54", "5339 4654", "53394654280528" all name
+/// 53394654); digits after the eighth are ignored. nullopt when fewer than 8
+/// digits remain or when a second-mesh digit (the 5th or 6th) is 8 or 9,
+/// which no cell has.
+std::optional<MeshCell> MeshCellOf(std::string_view codeText);
+
+/// Result of `MeshCodeToPoints`: the cell as texts in the user's default
+/// coordinate style (slots 12 and 13 of `ConvertLatLonText`).
+struct MeshPointTexts {
+  std::string centreLatitude;
+  std::string centreLongitude;
+  std::string southLatitude;
+  std::string westLongitude;
+  std::string northLatitude;
+  std::string eastLongitude;
+};
+
+/// `MeshCodeToPoints`: `MeshCellOf` written as texts. Each corner pair and
+/// the centre are written in general decimal form and converted with
+/// `ConvertLatLonText` under `settings`; a pair that does not convert leaves
+/// its two texts empty. nullopt when `MeshCellOf` gives none.
+std::optional<MeshPointTexts> MeshCodeToPoints(std::string_view codeText,
+                                               const DisplayFormatSettings& settings);
+
+}  // namespace velmora
