@@ -1,11 +1,16 @@
 // velmora-cli run COMMAND [OPTIONS] FILE [-o OUT]: any column command of the
 // registry on one imported table file. Options stand for the designations
 // (--lat, --lon), the title row (--title), the display settings (--digits,
-// --zero-fill, …) and the command's dialog (its own option table). Prints
+// --zero-fill, …) and the command's dialog (its own option table); commands
+// that share a name take their variant ("--to jgd"). Commands that use the
+// database (web services, the parameter grid) or external programs read the
+// program folder (--program-folder DIR, default: the executable's folder);
+// the geoid command takes its model with --model FILE. Prints
 // the designations, the appended columns and the row counts; the summary and
 // the first row error go to standard error. Exits non-zero when every data
 // row failed.
 
+#include <memory>
 #include <optional>
 #include <ostream>
 
@@ -14,7 +19,12 @@
 #include "cli/scripted_answers.h"
 #include "cli/table_file.h"
 #include "commands/run_command.h"
+#include "common/folders.h"
 #include "grid/edit_history.h"
+#include "services/cached_lookup.h"
+#include "services/http_client.h"
+#include "services/service_config.h"
+#include "store/velmora_db.h"
 
 namespace velmora::cli {
 namespace {
@@ -24,8 +34,23 @@ using commands::CommandOptions;
 using commands::OptionKind;
 using commands::OptionSpec;
 
+// "--to jgd|tokyo" for a name with variants.
+std::string VariantUsage(std::string_view cliName) {
+  std::string usage;
+  for (const CommandEntry& e : commands::AllCommands()) {
+    if (e.cliName != cliName || e.cliVariant.empty()) continue;
+    const std::string_view v = e.cliVariant;
+    usage += usage.empty() ? std::string(v) : "|" + std::string(v.substr(v.find(' ') + 1));
+  }
+  return usage;
+}
+
 std::string UsageLine(const CommandEntry& entry) {
-  std::string line = "[--lat C --lon D] [--title on|off]";
+  std::string line;
+  if (!entry.cliVariant.empty()) line += VariantUsage(entry.cliName) + " ";
+  if (entry.usesDatabase || entry.usesPrograms) line += "[--program-folder DIR] ";
+  if (entry.action == "ActionAddGeoGsiGo") line += "[--model FILE] ";
+  line += "[--lat C --lon D] [--title on|off]";
   for (const OptionSpec& spec : entry.options) {
     line += " [--" + std::string(spec.key);
     if (spec.kind != OptionKind::Flag) line += " " + std::string(spec.valueName);
@@ -58,6 +83,8 @@ struct RunArguments {
   std::optional<bool> titleRow;
   std::string file;
   std::string out;
+  std::filesystem::path programFolder = Folders::ExecutableFolder();
+  std::filesystem::path geoidModel;
 };
 
 // nullopt after the reason went to err.
@@ -93,6 +120,9 @@ std::optional<RunArguments> ParseArguments(const CommandEntry& entry, const std:
       parsed.titleRow = args[++i] == "on";
     } else if (arg == "-o" && hasValue) {
       parsed.out = args[++i];
+    } else if (TakeProgramFolder(args, i, parsed.programFolder)) {
+    } else if (arg == "--model" && hasValue) {
+      parsed.geoidModel = args[++i];
     } else if (parsed.file.empty() && !arg.empty() && arg[0] != '-') {
       parsed.file = arg;
     } else {
@@ -150,7 +180,35 @@ int RunEntry(const CommandEntry& entry, const std::vector<std::string>& args, Cl
   grid::EditHistory history(doc);
   grid::CommandGate gate;
   commands::CommandEnv env{{doc, history, gate, ctx}, settings};
+
+  // The program folder, its database and services, for the commands that use them.
+  const Folders folders(parsed->programFolder, MachineIdentity::Current());
+  env.services.folders = &folders;
+  env.services.geoidModel = parsed->geoidModel;
+  std::unique_ptr<store::VelmoraDb> db;
+  std::unique_ptr<services::HttpClient> http;
+  std::unique_ptr<services::CachedLookup> lookup;
+  std::unique_ptr<services::Tky2JgdGridCache> parameterGrid;
+  services::RequestPacer pacer(services::kTky2JgdRequestsPerWindow, services::kTky2JgdWindow);
+  env.services.tky2jgdPacer = &pacer;
+  if (entry.usesDatabase) {
+    db = std::make_unique<store::VelmoraDb>(folders, folders.identity().user);
+    const store::StartupResult started = db->start();
+    if (!started.ok) {
+      io.err << name << ": " << started.message << " (" << started.detail << ")\n";
+      return kExitFailure;
+    }
+    const services::ServiceConfigLoad config =
+        services::LoadServiceConfig(folders.programFolder() / std::string(services::kServiceConfigFileName));
+    http = services::MakeCurlHttpClient();
+    lookup = std::make_unique<services::CachedLookup>(*db, *http, folders, config.config.hosts,
+                                                      services::YahooAppId(config.config, "velmora-cli"));
+    parameterGrid = std::make_unique<services::Tky2JgdGridCache>(db->connection());
+    env.services.lookup = lookup.get();
+    env.services.parameterGrid = parameterGrid.get();
+  }
   const commands::CommandOutcome outcome = commands::RunCommand(entry, env, EffectiveOptions(entry, *parsed));
+  if (db) db->writeBack();  // this run's web answers reach the database file
   const grid::ColumnCommandResult& r = outcome.result;
   if (!r.ran) return kExitFailure;  // the warning went to standard error
 
@@ -173,9 +231,12 @@ int RunEntry(const CommandEntry& entry, const std::vector<std::string>& args, Cl
 int RunColumnCommand(const std::vector<std::string>& args, CliIo& io) {
   if (args.empty() || args[0] == "--help") {
     (args.empty() ? io.err : io.out) << "usage: velmora-cli run COMMAND [OPTIONS] FILE [-o OUT]\n";
-    for (const CommandEntry& entry : commands::AllCommands())
-      if (!entry.cliName.empty())
-        (args.empty() ? io.err : io.out) << "  " << entry.cliName << " " << UsageLine(entry) << "\n";
+    std::string_view previous;
+    for (const CommandEntry& entry : commands::AllCommands()) {
+      if (entry.cliName.empty() || entry.cliName == previous) continue;  // variants once
+      previous = entry.cliName;
+      (args.empty() ? io.err : io.out) << "  " << entry.cliName << " " << UsageLine(entry) << "\n";
+    }
     return args.empty() ? kExitUsage : kExitOk;
   }
   const CommandEntry* entry = commands::FindCommandByCliName(args[0]);
@@ -183,7 +244,23 @@ int RunColumnCommand(const std::vector<std::string>& args, CliIo& io) {
     io.err << "velmora-cli run: unknown command '" << args[0] << "'\n";
     return kExitUsage;
   }
-  return RunEntry(*entry, {args.begin() + 1, args.end()}, io);
+  std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (const std::string_view option = commands::CliVariantOption(args[0]); !option.empty()) {
+    // The variant's option picks the entry: "--to jgd".
+    entry = nullptr;
+    for (std::size_t i = 0; i + 1 < rest.size(); ++i) {
+      if (rest[i] != option) continue;
+      entry = commands::FindCommandByCliName(args[0], rest[i] + " " + rest[i + 1]);
+      rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i), rest.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+      break;
+    }
+    if (entry == nullptr) {
+      io.err << "velmora-cli run " << args[0] << ": " << VariantUsage(args[0]) << " expected\n";
+      PrintUsage(*commands::FindCommandByCliName(args[0]), io.err);
+      return kExitUsage;
+    }
+  }
+  return RunEntry(*entry, rest, io);
 }
 
 }  // namespace velmora::cli

@@ -11,4 +11,13 @@ namespace velmora::commands {
 /// "緯度経度変換(⇒10進)" and "緯度経度変換(⇒60進)".
 std::span<const CommandEntry> LatLonFormatCommands();
 
+/// The four datum conversions, both directions (menu "測地系変換").
+std::span<const CommandEntry> DatumCommands();
+/// "緯度経度→地心直交座標XYZ(楕円体GRS80)" and "地心直交座標xyz→緯度経度+楕円体高".
+std::span<const CommandEntry> GeocentricCommands();
+/// "ジオイト゜高".
+std::span<const CommandEntry> GeoidCommands();
+/// The GeographicLib distances and the planimeter.
+std::span<const CommandEntry> GeodesicCommands();
+
 }  // namespace velmora::commands

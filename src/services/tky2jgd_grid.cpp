@@ -109,4 +109,12 @@ LatLon Tky2JgdGrid::convert(GridDirection direction, long double latitude, long 
   return result;
 }
 
+const Tky2JgdGrid& Tky2JgdGridCache::grid() {
+  if (!loaded_) {
+    grid_ = Tky2JgdGrid::Load(database_);
+    loaded_ = true;
+  }
+  return grid_;
+}
+
 }  // namespace velmora::services

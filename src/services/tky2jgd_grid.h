@@ -89,4 +89,19 @@ class Tky2JgdGrid {
   std::unordered_map<std::uint32_t, Shift> points_;
 };
 
+/// The grid of a database, read on first use and kept for the run.
+class Tky2JgdGridCache {
+ public:
+  explicit Tky2JgdGridCache(store::SqliteConnection& database) : database_(database) {}
+  /// The loaded grid (throws store::SqliteError when the table cannot be read).
+  const Tky2JgdGrid& grid();
+  /// Reads the table again at the next use (after `import-par`).
+  void forget() { loaded_ = false; }
+
+ private:
+  store::SqliteConnection& database_;
+  Tky2JgdGrid grid_;
+  bool loaded_ = false;
+};
+
 }  // namespace velmora::services

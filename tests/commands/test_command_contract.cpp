@@ -131,15 +131,18 @@ INSTANTIATE_TEST_SUITE_P(EveryEntry, CommandContract, ::testing::ValuesIn(AllCom
                          });
 
 TEST(CommandRegistry, NamesAreUniqueAndFound) {
-  std::set<std::string_view> actions, cliNames;
+  std::set<std::string_view> actions;
+  std::set<std::string> cliNames;
   for (const CommandEntry& entry : AllCommands()) {
     EXPECT_TRUE(entry.action.starts_with("Action")) << entry.action;
     EXPECT_TRUE(actions.insert(entry.action).second) << "action twice: " << entry.action;
     EXPECT_NE(entry.run, nullptr) << entry.action;
     EXPECT_EQ(FindCommandByAction(entry.action), &entry);
     if (entry.cliName.empty()) continue;
-    EXPECT_TRUE(cliNames.insert(entry.cliName).second) << "command-line name twice: " << entry.cliName;
-    EXPECT_EQ(FindCommandByCliName(entry.cliName), &entry);
+    const std::string line = std::string(entry.cliName) + " " + std::string(entry.cliVariant);
+    EXPECT_TRUE(cliNames.insert(line).second) << "command-line name twice: " << line;
+    EXPECT_EQ(FindCommandByCliName(entry.cliName, entry.cliVariant), &entry);
+    if (entry.cliVariant.empty()) EXPECT_EQ(FindCommandByCliName(entry.cliName), &entry);
   }
   EXPECT_EQ(FindCommandByAction("ActionNoSuchCommand"), nullptr);
   EXPECT_EQ(FindCommandByCliName(""), nullptr);

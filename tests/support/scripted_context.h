@@ -30,7 +30,7 @@ class ScriptedContext : public CommandContext {
   };
 
   /// Answers given to message(), in order; when empty, Ok (or Yes for a
-  /// Yes/Cancel or Yes/No question).
+  /// Yes/Cancel or Yes/No question, Ignore for Abort/Ignore).
   std::deque<MessageAnswer> answers;
   /// The user presses "中断" during the n-th poll (1-based); the
   /// confirmation is then asked through message().
@@ -61,6 +61,7 @@ class ScriptedContext : public CommandContext {
       answers.pop_front();
       return a;
     }
+    if (buttons == MessageButtons::AbortIgnore) return MessageAnswer::Ignore;
     return (buttons == MessageButtons::YesCancel || buttons == MessageButtons::YesNo) ? MessageAnswer::Yes
                                                                                       : MessageAnswer::Ok;
   }
