@@ -210,8 +210,14 @@ grid::ColumnCommandResult RunLatLonToXyz(CommandEnv& env, const CommandOptions& 
   grid::LatLonColumns columns;
   if (!DesignatedColumns(env, columns)) return {};
   env.displayFormat.xyzDigits = options.integer(kXyzDigitsOption, env.displayFormat.xyzDigits);
-  const int elevationCol = RunHelperCommand(kElevationAction, env);
-  const int geoidCol = RunHelperCommand(kGeoidAction, env);
+  // One Undo takes back the elevation, the geoid height and X, Y, Z together:
+  // the grid is recorded once here, and the three runs keep their own
+  // records in a history of their own.
+  env.frame.history.appendGridRecord();
+  grid::EditHistory steps(env.document());
+  CommandEnv inner{{env.document(), steps, env.frame.gate, env.context()}, env.displayFormat, env.services};
+  const int elevationCol = RunHelperCommand(kElevationAction, inner);
+  const int geoidCol = RunHelperCommand(kGeoidAction, inner);
   if (env.frame.gate.busy()) return {};
 
   grid::ColumnCommand command;
@@ -236,7 +242,7 @@ grid::ColumnCommandResult RunLatLonToXyz(CommandEnv& env, const CommandOptions& 
     out.set(2, FormatFixed(xyz.z, settings.xyzDigits));
     return true;
   };
-  const grid::ColumnCommandResult result = grid::RunColumnCommand(env.frame, command);
+  const grid::ColumnCommandResult result = grid::RunColumnCommand(inner.frame, command);
   if (result.ran && *unknown)
     env.context().message(grid::MessageKind::Information, kUnknownHeightsMessage, grid::MessageButtons::Ok);
   return result;

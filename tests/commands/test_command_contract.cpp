@@ -9,8 +9,10 @@
 #include <set>
 #include <string>
 
+#include "commands/geodesic_commands.h"
 #include "commands/run_command.h"
 #include "grid/edit_history.h"
+#include "support/command_services_fixture.h"
 #include "support/scripted_context.h"
 
 namespace velmora::commands {
@@ -22,6 +24,21 @@ namespace {
 
 using testsupport::ScriptedContext;
 
+// The database, web services and programs every entry may use, shared by
+// the tests of this file.
+testsupport::CommandServicesFixture& Services() {
+  static testsupport::CommandServicesFixture services;
+  return services;
+}
+
+// Commands that need every row's pair to be valid.
+bool NeedsEveryRowValid(const CommandEntry& entry) {
+  for (std::string_view action : {"ActionDistanceFromBasePointGeographiclib", "ActionMovingDistanceGeographiclib",
+                                  "ActionPlanimeterGeographiclib"})
+    if (entry.action == action) return true;
+  return false;
+}
+
 // A titled table of three points, one of them unreadable, with latitude and
 // longitude designated.
 struct Table {
@@ -30,7 +47,15 @@ struct Table {
   grid::CommandGate gate;
   ScriptedContext ctx;
   DisplayFormatSettings settings;
-  CommandEnv env{{doc, history, gate, ctx}, settings};
+  CommandEnv env{{doc, history, gate, ctx}, settings, Services().services()};
+
+  /// The table as `entry` needs it: every pair readable for the commands
+  /// that refuse an unreadable one.
+  explicit Table(const CommandEntry& entry) : Table() {
+    if (!NeedsEveryRowValid(entry)) return;
+    doc.grid().setCell(2, 4, "34.702485");
+    doc.grid().setCell(3, 4, "135.495951");
+  }
 
   Table() {
     grid::Grid& g = doc.grid();
@@ -49,13 +74,21 @@ struct Table {
   std::string snapshot() const { return grid::GridToSnapshot(doc.grid()); }
 };
 
+// The options an entry runs with here: its defaults, and for the two-point
+// distance the two column pairs its dialog would ask for.
+CommandOptions OptionsFor(const CommandEntry& entry, const DisplayFormatSettings& settings) {
+  CommandOptions options = DefaultOptions(entry, settings);
+  if (entry.action == "ActionDistanceGeographicLib") options.set(kPairColumnsOption, "BC-BC");
+  return options;
+}
+
 class CommandContract : public ::testing::TestWithParam<CommandEntry> {};
 
 TEST_P(CommandContract, UndoRestoresTheGridExactlyAndRedoBringsTheResultBack) {
   const CommandEntry& entry = GetParam();
-  Table t;
+  Table t(entry);
   const std::string before = t.snapshot();
-  const CommandOutcome outcome = RunCommand(entry, t.env, DefaultOptions(entry, t.settings));
+  const CommandOutcome outcome = RunCommand(entry, t.env, OptionsFor(entry, t.settings));
   ASSERT_TRUE(outcome.result.ran);
   EXPECT_FALSE(outcome.summary.empty());
   EXPECT_GT(t.doc.grid().colCount(), 4);
@@ -72,12 +105,12 @@ TEST_P(CommandContract, UndoRestoresTheGridExactlyAndRedoBringsTheResultBack) {
 
 TEST_P(CommandContract, RefusedWhileAnotherCommandRuns) {
   const CommandEntry& entry = GetParam();
-  Table t;
+  Table t(entry);
   const std::string before = t.snapshot();
   const DisplayFormatSettings settingsBefore = t.settings;
   const grid::CommandGate::Hold running(t.gate);
   EXPECT_FALSE(PrepareCommand(entry, t.env).ok);
-  const CommandOutcome outcome = RunCommand(entry, t.env, DefaultOptions(entry, t.settings));
+  const CommandOutcome outcome = RunCommand(entry, t.env, OptionsFor(entry, t.settings));
   EXPECT_FALSE(outcome.result.ran);
   EXPECT_TRUE(outcome.summary.empty());
   EXPECT_EQ(t.snapshot(), before);
@@ -90,11 +123,11 @@ TEST_P(CommandContract, RefusedWhileAnotherCommandRuns) {
 TEST_P(CommandContract, WithoutItsInputsAWarningAndNothingChanges) {
   const CommandEntry& entry = GetParam();
   if (entry.needs == Needs::Nothing) GTEST_SKIP() << "needs no designated input";
-  Table t;
+  Table t(entry);
   t.doc.setLatLon(-1, -1);
   const std::string before = t.snapshot();
   EXPECT_FALSE(PrepareCommand(entry, t.env).ok);
-  EXPECT_FALSE(RunCommand(entry, t.env, DefaultOptions(entry, t.settings)).result.ran);
+  EXPECT_FALSE(RunCommand(entry, t.env, OptionsFor(entry, t.settings)).result.ran);
   EXPECT_EQ(t.snapshot(), before);
   EXPECT_FALSE(t.history.canUndo());
   ASSERT_EQ(t.ctx.messages.size(), 2u);  // once before the dialog, once for the run itself
@@ -103,8 +136,8 @@ TEST_P(CommandContract, WithoutItsInputsAWarningAndNothingChanges) {
 
 TEST_P(CommandContract, StopIsShownExactlyForStoppableCommands) {
   const CommandEntry& entry = GetParam();
-  Table t;
-  ASSERT_TRUE(RunCommand(entry, t.env, DefaultOptions(entry, t.settings)).result.ran);
+  Table t(entry);
+  ASSERT_TRUE(RunCommand(entry, t.env, OptionsFor(entry, t.settings)).result.ran);
   EXPECT_EQ(!t.ctx.stopCommandShown.empty(), entry.stoppable);
 }
 
@@ -142,7 +175,9 @@ TEST(CommandRegistry, NamesAreUniqueAndFound) {
     const std::string line = std::string(entry.cliName) + " " + std::string(entry.cliVariant);
     EXPECT_TRUE(cliNames.insert(line).second) << "command-line name twice: " << line;
     EXPECT_EQ(FindCommandByCliName(entry.cliName, entry.cliVariant), &entry);
-    if (entry.cliVariant.empty()) EXPECT_EQ(FindCommandByCliName(entry.cliName), &entry);
+    if (entry.cliVariant.empty()) {
+      EXPECT_EQ(FindCommandByCliName(entry.cliName), &entry);
+    }
   }
   EXPECT_EQ(FindCommandByAction("ActionNoSuchCommand"), nullptr);
   EXPECT_EQ(FindCommandByCliName(""), nullptr);
