@@ -1,9 +1,15 @@
 #include "app/column_command_runner.h"
 
+#include "app/column_pair_dialog.h"
 #include "app/config_form.h"
 #include "app/decimal_point_dialog.h"
+#include "app/select_xyz_digits_dialog.h"
 #include "app/sexagesimal_type_dialog.h"
+#include "app/xyz_columns_dialog.h"
+#include "commands/datum_commands.h"
+#include "commands/geodesic_commands.h"
 #include "commands/latlon_format_commands.h"
+#include "grid/column_letters.h"
 
 namespace velmora::app {
 namespace {
@@ -23,6 +29,9 @@ struct ColumnCommandDialogs {
   static constexpr Line kLines[] = {
       {"ActionLatLonFormatConv10", &ColumnCommandRunner::askDecimalPoint},
       {"ActionLatLonFormatConv60", &ColumnCommandRunner::askSexagesimalType},
+      {"ActionGetChisin_xyz", &ColumnCommandRunner::askXyzDigits},
+      {"ActionXYZToLatLonH", &ColumnCommandRunner::askXyzColumns},
+      {"ActionDistanceGeographicLib", &ColumnCommandRunner::askColumnPair},
   };
 };
 
@@ -72,6 +81,37 @@ std::optional<commands::CommandOptions> ColumnCommandRunner::askSexagesimalType(
       *sexagesimal_dialog_, config_, FromUtf8(start.sampleLatitude), FromUtf8(start.sampleLongitude));
   if (!options) return std::nullopt;
   return commands::ToCommandOptions(*options);
+}
+
+std::optional<commands::CommandOptions> ColumnCommandRunner::askXyzDigits(const commands::CommandStart&) {
+  if (!xyz_digits_dialog_) xyz_digits_dialog_ = new SelectXyzDigitsDialog(window_);
+  const auto options = AskXyzDigitsOptions(*xyz_digits_dialog_, config_.displayFormat());
+  if (!options) return std::nullopt;
+  commands::CommandOptions result;
+  result.setInteger(commands::kXyzDigitsOption, options->xyzDigits);
+  return result;
+}
+
+std::optional<commands::CommandOptions> ColumnCommandRunner::askXyzColumns(const commands::CommandStart&) {
+  if (!xyz_columns_dialog_) {
+    xyz_columns_dialog_ = new XyzColumnsDialog(window_);
+    connect(xyz_columns_dialog_, &XyzColumnsDialog::settingsRequested, this, [this] {
+      config_.exec();  // over the modal dialog, the settings window must be modal too
+    });
+  }
+  QStringList letters;
+  const grid::Grid& g = frame_.document.grid();
+  for (int col = 1; col < g.colCount(); ++col) letters << FromUtf8(grid::ColumnName(col));
+  const auto columns = AskXyzColumns(*xyz_columns_dialog_, letters);
+  if (!columns) return std::nullopt;
+  return commands::ToCommandOptions(*columns);
+}
+
+std::optional<commands::CommandOptions> ColumnCommandRunner::askColumnPair(const commands::CommandStart&) {
+  if (!column_pair_dialog_) column_pair_dialog_ = new ColumnPairDialog(window_);
+  const auto choice = AskColumnPair(*column_pair_dialog_);
+  if (!choice) return std::nullopt;
+  return commands::ToCommandOptions(*choice);
 }
 
 }  // namespace velmora::app

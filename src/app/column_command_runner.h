@@ -14,9 +14,12 @@ class QWidget;
 
 namespace velmora::app {
 
+class ColumnPairDialog;
 class ConfigForm;
 class DecimalPointDialog;
+class SelectXyzDigitsDialog;
 class SexagesimalTypeDialog;
+class XyzColumnsDialog;
 
 class ColumnCommandRunner : public QObject {
   Q_OBJECT
@@ -44,6 +47,9 @@ class ColumnCommandRunner : public QObject {
                                                      const commands::CommandStart& start);
   std::optional<commands::CommandOptions> askDecimalPoint(const commands::CommandStart& start);
   std::optional<commands::CommandOptions> askSexagesimalType(const commands::CommandStart& start);
+  std::optional<commands::CommandOptions> askXyzDigits(const commands::CommandStart& start);
+  std::optional<commands::CommandOptions> askXyzColumns(const commands::CommandStart& start);
+  std::optional<commands::CommandOptions> askColumnPair(const commands::CommandStart& start);
 
   grid::CommandEnvironment frame_;
   commands::CommandServices services_;
@@ -51,6 +57,9 @@ class ColumnCommandRunner : public QObject {
   QWidget* window_;
   DecimalPointDialog* decimal_dialog_ = nullptr;
   SexagesimalTypeDialog* sexagesimal_dialog_ = nullptr;
+  SelectXyzDigitsDialog* xyz_digits_dialog_ = nullptr;
+  XyzColumnsDialog* xyz_columns_dialog_ = nullptr;
+  ColumnPairDialog* column_pair_dialog_ = nullptr;
 };
 
 }  // namespace velmora::app
