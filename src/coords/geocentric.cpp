@@ -10,15 +10,21 @@ namespace {
 
 constexpr long double kDegree = std::numbers::pi_v<long double> / 180;
 
+// The elementary functions in double precision: the 80-bit ones cost several
+// times as much, and double already resolves a nanometre on the earth.
+long double Sin(long double x) { return std::sin(static_cast<double>(x)); }
+long double Cos(long double x) { return std::cos(static_cast<double>(x)); }
+long double Atan2(long double y, long double x) { return std::atan2(static_cast<double>(y), static_cast<double>(x)); }
+
 }  // namespace
 
 Xyz GeodeticToXyz(long double latitude, long double longitude, long double height, const Ellipsoid& ellipsoid) {
   const long double phi = latitude * kDegree;
   const long double lambda = longitude * kDegree;
-  const long double sinPhi = std::sin(phi);
-  const long double cosPhi = std::cos(phi);
+  const long double sinPhi = Sin(phi);
+  const long double cosPhi = Cos(phi);
   const long double n = ellipsoid.a / std::sqrt(1 - ellipsoid.e2 * sinPhi * sinPhi);
-  return Xyz{(n + height) * cosPhi * std::cos(lambda), (n + height) * cosPhi * std::sin(lambda),
+  return Xyz{(n + height) * cosPhi * Cos(lambda), (n + height) * cosPhi * Sin(lambda),
              (n * (1 - ellipsoid.e2) + height) * sinPhi};
 }
 
@@ -27,16 +33,16 @@ GeodeticPoint XyzToGeodetic(long double x, long double y, long double z, const E
   const long double e2 = ellipsoid.e2;
   const long double p = std::sqrt(x * x + y * y);
   const long double root = std::sqrt(1 - e2);
-  const long double theta = std::atan2(z, p * root);
-  const long double sinTheta = std::sin(theta);
-  const long double cosTheta = std::cos(theta);
-  const long double phi = std::atan2(z + (e2 * a / root) * sinTheta * sinTheta * sinTheta,
+  const long double theta = Atan2(z, p * root);
+  const long double sinTheta = Sin(theta);
+  const long double cosTheta = Cos(theta);
+  const long double phi = Atan2(z + (e2 * a / root) * sinTheta * sinTheta * sinTheta,
                                      p - e2 * a * cosTheta * cosTheta * cosTheta);
-  const long double sinPhi = std::sin(phi);
+  const long double sinPhi = Sin(phi);
   GeodeticPoint point;
   point.latitude = phi / kDegree;
-  point.longitude = std::atan2(y, x) / kDegree;
-  point.height = p / std::cos(phi) - a / std::sqrt(1 - e2 * sinPhi * sinPhi);
+  point.longitude = Atan2(y, x) / kDegree;
+  point.height = p / Cos(phi) - a / std::sqrt(1 - e2 * sinPhi * sinPhi);
   return point;
 }
 

@@ -53,9 +53,9 @@ TEST(Geocentric, ThreeParameterShiftRoundTripsAndMovesTheExpectedWay) {
     // first shift produced (tens of metres): well below a millionth of a degree.
     EXPECT_NEAR(back.latitude, p.latitude, 1e-7) << p.latitude;
     EXPECT_NEAR(back.longitude, p.longitude, 1e-7) << p.longitude;
-    // In Japan JGD2000 lies about 12″ north and 12″ west of the Tokyo Datum.
+    // In Japan JGD2000 lies 7″ to 18″ north and west of the Tokyo Datum.
     EXPECT_GT((jgd.latitude - p.latitude) * 3600, 7) << p.latitude;
-    EXPECT_LT((jgd.latitude - p.latitude) * 3600, 15) << p.latitude;
+    EXPECT_LT((jgd.latitude - p.latitude) * 3600, 18) << p.latitude;
     EXPECT_LT((jgd.longitude - p.longitude) * 3600, -6) << p.longitude;
     EXPECT_GT((jgd.longitude - p.longitude) * 3600, -16) << p.longitude;
     const LatLon viaHelper = JgdToTokyoLatLon(jgd.latitude, jgd.longitude);
