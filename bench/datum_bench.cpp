@@ -113,8 +113,9 @@ void BM_GeodesicInverse(benchmark::State& state) {
   for (auto _ : state) {
     const LatLon& a = points[i++ & 4095];
     const LatLon& b = points[i & 4095];
-    benchmark::DoNotOptimize(tools::GeodesicDistance(static_cast<double>(a.latitude), static_cast<double>(a.longitude),
-                                                     static_cast<double>(b.latitude), static_cast<double>(b.longitude)));
+    benchmark::DoNotOptimize(
+        tools::GeodesicDistance(static_cast<double>(a.latitude), static_cast<double>(a.longitude),
+                                static_cast<double>(b.latitude), static_cast<double>(b.longitude)));
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
@@ -125,7 +126,8 @@ BENCHMARK(BM_GeodesicInverse);
 class QuietContext : public grid::CommandContext {
  public:
   grid::MessageAnswer message(grid::MessageKind, std::string_view, grid::MessageButtons buttons) override {
-    return buttons == grid::MessageButtons::AbortIgnore ? grid::MessageAnswer::Ignore : grid::MessageAnswer::Ok;
+    return buttons == grid::MessageButtons::AbortIgnore ? grid::MessageAnswer::Ignore
+                                                        : grid::MessageAnswer::Ok;
   }
 };
 
@@ -164,7 +166,8 @@ void RunWholeCommand(benchmark::State& state, std::string_view action,
     auto setup = std::make_unique<Setup>();
     if (prepare) prepare(setup->env.services);
     state.ResumeTiming();
-    const auto outcome = commands::RunCommand(*entry, setup->env, commands::DefaultOptions(*entry, setup->settings));
+    const auto outcome =
+        commands::RunCommand(*entry, setup->env, commands::DefaultOptions(*entry, setup->settings));
     state.PauseTiming();
     if (!outcome.result.ran) state.SkipWithError("did not run");
     setup.reset();
@@ -189,13 +192,19 @@ void BM_Command_GridWtoJ(benchmark::State& state) {
 }
 BENCHMARK(BM_Command_GridWtoJ)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_Command_ThreeParameter(benchmark::State& state) { RunWholeCommand(state, "ActionDatumConvertBowringJtoW"); }
+void BM_Command_ThreeParameter(benchmark::State& state) {
+  RunWholeCommand(state, "ActionDatumConvertBowringJtoW");
+}
 BENCHMARK(BM_Command_ThreeParameter)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_Command_GeodesicNext(benchmark::State& state) { RunWholeCommand(state, "ActionMovingDistanceGeographiclib"); }
+void BM_Command_GeodesicNext(benchmark::State& state) {
+  RunWholeCommand(state, "ActionMovingDistanceGeographiclib");
+}
 BENCHMARK(BM_Command_GeodesicNext)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_Command_Planimeter(benchmark::State& state) { RunWholeCommand(state, "ActionPlanimeterGeographiclib"); }
+void BM_Command_Planimeter(benchmark::State& state) {
+  RunWholeCommand(state, "ActionPlanimeterGeographiclib");
+}
 BENCHMARK(BM_Command_Planimeter)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_Command_Geoid(benchmark::State& state) {

@@ -251,7 +251,8 @@ int RunColumnCommand(const std::vector<std::string>& args, CliIo& io) {
     for (std::size_t i = 0; i + 1 < rest.size(); ++i) {
       if (rest[i] != option) continue;
       entry = commands::FindCommandByCliName(args[0], rest[i] + " " + rest[i + 1]);
-      rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i), rest.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+      rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i),
+                 rest.begin() + static_cast<std::ptrdiff_t>(i) + 2);
       break;
     }
     if (entry == nullptr) {

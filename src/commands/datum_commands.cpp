@@ -73,8 +73,8 @@ grid::ColumnCommandResult RunGridConversion(CommandEnv& env, services::GridDirec
   try {
     parameters = &env.services.parameterGrid->grid();
   } catch (const store::SqliteError& e) {
-    env.context().message(grid::MessageKind::Error,
-                          std::string(kNoParameterGridMessage) + "\n" + e.what(), grid::MessageButtons::Ok);
+    env.context().message(grid::MessageKind::Error, std::string(kNoParameterGridMessage) + "\n" + e.what(),
+                          grid::MessageButtons::Ok);
     return {};
   }
   if (parameters->empty()) {
@@ -303,8 +303,10 @@ const std::array kDatumCommands = {
         .needs = Needs::LatLonColumns,
         .usesDatabase = true,
         .stoppable = true,
-        .run = [](CommandEnv& env,
-                  const CommandOptions&) { return RunGridConversion(env, services::GridDirection::JgdToTokyo); },
+        .run =
+            [](CommandEnv& env, const CommandOptions&) {
+              return RunGridConversion(env, services::GridDirection::JgdToTokyo);
+            },
     },
     CommandEntry{
         .action = "ActionJtoWGsiGoPara",
@@ -314,8 +316,10 @@ const std::array kDatumCommands = {
         .needs = Needs::LatLonColumns,
         .usesDatabase = true,
         .stoppable = true,
-        .run = [](CommandEnv& env,
-                  const CommandOptions&) { return RunGridConversion(env, services::GridDirection::TokyoToJgd); },
+        .run =
+            [](CommandEnv& env, const CommandOptions&) {
+              return RunGridConversion(env, services::GridDirection::TokyoToJgd);
+            },
     },
     CommandEntry{
         .action = "ActionDatumConvertBowringWtoJ",
@@ -346,7 +350,8 @@ const std::array kDatumCommands = {
         .webService = true,
         .usesDatabase = true,
         .stoppable = true,
-        .run = [](CommandEnv& env, const CommandOptions&) { return RunYahoo(env, services::SourceDatum::Wgs); },
+        .run = [](CommandEnv& env,
+                  const CommandOptions&) { return RunYahoo(env, services::SourceDatum::Wgs); },
     },
     CommandEntry{
         .action = "ActionJtoWYahoo",
@@ -357,7 +362,8 @@ const std::array kDatumCommands = {
         .webService = true,
         .usesDatabase = true,
         .stoppable = true,
-        .run = [](CommandEnv& env, const CommandOptions&) { return RunYahoo(env, services::SourceDatum::Tky); },
+        .run = [](CommandEnv& env,
+                  const CommandOptions&) { return RunYahoo(env, services::SourceDatum::Tky); },
     },
     CommandEntry{
         .action = "ActionWtoJGsiGoTKY2JGD",

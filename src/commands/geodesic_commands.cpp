@@ -108,9 +108,11 @@ grid::ColumnCommandResult RunDistances(CommandEnv& env, Pairing pairing) {
   const int first = env.document().firstDataRow();
   const int count = static_cast<int>(points->size());
   grid::ColumnCommand command;
-  command.titles = {pairing == Pairing::FromBase ? "基点からの距離m(GeographicLib)" : "次点への距離m(GeographicLib)"};
+  command.titles = {pairing == Pairing::FromBase ? "基点からの距離m(GeographicLib)"
+                                                 : "次点への距離m(GeographicLib)"};
   command.removeColumnsWhenNoDataRows = true;
-  command.computeRow = [points = *points, first, count, pairing](const grid::Grid&, int row, grid::RowCells& out) {
+  command.computeRow = [points = *points, first, count, pairing](const grid::Grid&, int row,
+                                                                 grid::RowCells& out) {
     const int k = row - first;
     if (k < 0 || k >= count) return false;
     int from = k, to = k + 1 < count ? k + 1 : 0;

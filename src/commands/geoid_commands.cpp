@@ -72,7 +72,8 @@ grid::ColumnCommandResult RunGeoid(CommandEnv& env, const CommandOptions&) {
       bool valid = false;
       double lat = 0, lon = 0;
       if (g.contains(columns.latCol, row) && g.contains(columns.lonCol, row) &&
-          ConvertLatLonText(g.cell(columns.latCol, row), g.cell(columns.lonCol, row), env.displayFormat, texts)) {
+          ConvertLatLonText(g.cell(columns.latCol, row), g.cell(columns.lonCol, row), env.displayFormat,
+                            texts)) {
         const auto a = ParseDecimal(texts[0]);
         const auto b = ParseDecimal(texts[1]);
         valid = a && b;
@@ -165,7 +166,8 @@ const std::array kGeoidCommands = {
 
 fs::path GeoidProgramPath(const CommandServices& services) {
   if (!services.geoidProgram.empty()) return fs::absolute(services.geoidProgram);
-  return services.folders ? fs::absolute(services.folders->programFolder() / "bin" / "gsigeome_asc") : fs::path();
+  return services.folders ? fs::absolute(services.folders->programFolder() / "bin" / "gsigeome_asc")
+                          : fs::path();
 }
 
 fs::path GeoidModelPath(const CommandServices& services) {

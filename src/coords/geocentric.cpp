@@ -14,11 +14,14 @@ constexpr long double kDegree = std::numbers::pi_v<long double> / 180;
 // times as much, and double already resolves a nanometre on the earth.
 long double Sin(long double x) { return std::sin(static_cast<double>(x)); }
 long double Cos(long double x) { return std::cos(static_cast<double>(x)); }
-long double Atan2(long double y, long double x) { return std::atan2(static_cast<double>(y), static_cast<double>(x)); }
+long double Atan2(long double y, long double x) {
+  return std::atan2(static_cast<double>(y), static_cast<double>(x));
+}
 
 }  // namespace
 
-Xyz GeodeticToXyz(long double latitude, long double longitude, long double height, const Ellipsoid& ellipsoid) {
+Xyz GeodeticToXyz(long double latitude, long double longitude, long double height,
+                  const Ellipsoid& ellipsoid) {
   const long double phi = latitude * kDegree;
   const long double lambda = longitude * kDegree;
   const long double sinPhi = Sin(phi);
@@ -37,7 +40,7 @@ GeodeticPoint XyzToGeodetic(long double x, long double y, long double z, const E
   const long double sinTheta = Sin(theta);
   const long double cosTheta = Cos(theta);
   const long double phi = Atan2(z + (e2 * a / root) * sinTheta * sinTheta * sinTheta,
-                                     p - e2 * a * cosTheta * cosTheta * cosTheta);
+                                p - e2 * a * cosTheta * cosTheta * cosTheta);
   const long double sinPhi = Sin(phi);
   GeodeticPoint point;
   point.latitude = phi / kDegree;
@@ -46,7 +49,8 @@ GeodeticPoint XyzToGeodetic(long double x, long double y, long double z, const E
   return point;
 }
 
-LatLon BowringDatumShift(DatumShiftMode mode, long double latitude, long double longitude, long double height) {
+LatLon BowringDatumShift(DatumShiftMode mode, long double latitude, long double longitude,
+                         long double height) {
   const bool toJgd = mode == DatumShiftMode::TokyoToJgd;
   const Ellipsoid& source = toJgd ? kBessel : kGrs80;
   const Ellipsoid& target = toJgd ? kGrs80 : kBessel;
@@ -67,7 +71,9 @@ MeshFractionResult MeshFraction(long double latitude, long double longitude) {
   MeshFractionResult result;
   result.meshCode = StandardMeshCodeOf(0, longitude, latitude);
   if (result.meshCode.size() != 8) return result;
-  const auto d = [&](int i) { return static_cast<long double>(result.meshCode[static_cast<std::size_t>(i)] - '0'); };
+  const auto d = [&](int i) {
+    return static_cast<long double>(result.meshCode[static_cast<std::size_t>(i)] - '0');
+  };
   result.t = latitude * 120 - 80 * (d(0) * 10 + d(1)) - 10 * d(4) - d(6);
   result.u = (longitude - 100 - (d(2) * 10 + d(3))) * 80 - 10 * d(5) - d(7);
   result.ok = true;

@@ -47,7 +47,8 @@ struct LatLon {
 
 /// `GeodeticToXyz`: latitude/longitude (degrees) and ellipsoidal height h (m)
 /// on `ellipsoid` to geocentric X, Y, Z (m). Closed form, exact to rounding.
-Xyz GeodeticToXyz(long double latitude, long double longitude, long double height, const Ellipsoid& ellipsoid);
+Xyz GeodeticToXyz(long double latitude, long double longitude, long double height,
+                  const Ellipsoid& ellipsoid);
 
 /// `XyzToGeodetic`: geocentric X, Y, Z (m) to latitude, longitude (degrees)
 /// and ellipsoidal height (m) by Bowring's closed formula without iteration.

@@ -75,7 +75,8 @@ ServiceConfigLoad LoadServiceConfig(const std::filesystem::path& file) {
       if (error == std::errc() && end == value.data() + value.size() && seconds >= 1 && seconds <= 86400) {
         c.programTimeLimitSeconds = seconds;
       } else {
-        load.problems.push_back("line " + std::to_string(number) + ": ProgramTimeLimit is not 1-86400 seconds");
+        load.problems.push_back("line " + std::to_string(number) +
+                                ": ProgramTimeLimit is not 1-86400 seconds");
       }
     } else if (key == "ArchiveSha256") {
       c.distributionArchiveSha256 = value;

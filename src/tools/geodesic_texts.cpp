@@ -8,9 +8,9 @@
 namespace velmora::tools {
 namespace {
 
-constexpr int kDistanceDecimals = 3;                       // -p 3
-constexpr int kAngleDecimals = kDistanceDecimals + 5;      // the tools' angle precision
-constexpr int kPlanimeterDecimals = 6;                     // Planimeter's default -p 6
+constexpr int kDistanceDecimals = 3;                   // -p 3
+constexpr int kAngleDecimals = kDistanceDecimals + 5;  // the tools' angle precision
+constexpr int kPlanimeterDecimals = 6;                 // Planimeter's default -p 6
 constexpr int kAreaDecimals = kPlanimeterDecimals - 5;
 
 }  // namespace
@@ -38,7 +38,8 @@ PlanimeterTexts Planimeter(std::span<const PolygonVertex> vertices) {
   double perimeter = 0, area = 0;
   const unsigned count = polygon.Compute(false, true, perimeter, area);
   using GeographicLib::Utility;
-  return {std::to_string(count), Utility::str(perimeter, kPlanimeterDecimals), Utility::str(area, kAreaDecimals)};
+  return {std::to_string(count), Utility::str(perimeter, kPlanimeterDecimals),
+          Utility::str(area, kAreaDecimals)};
 }
 
 }  // namespace velmora::tools

@@ -94,7 +94,8 @@ std::optional<GeoidModel> GeoidModel::Read(std::istream& in, const std::string& 
     model.latStep = ExactStep(dlat);
     model.lonStep = ExactStep(dlon);
   }
-  const std::size_t expected = static_cast<std::size_t>(model.rows_) * static_cast<std::size_t>(model.columns_);
+  const std::size_t expected =
+      static_cast<std::size_t>(model.rows_) * static_cast<std::size_t>(model.columns_);
   model.values_.reserve(expected);
   int lineNumber = 1;
   while (std::getline(in, line)) {

@@ -67,7 +67,8 @@ RunResult RunProgram(const ProgramRun& run, const std::function<bool()>& keepWai
 
   SpawnSetup setup;
   const std::string folder = run.workingFolder.string();
-  const std::string output = run.standardOutput.empty() ? std::string("/dev/null") : run.standardOutput.string();
+  const std::string output =
+      run.standardOutput.empty() ? std::string("/dev/null") : run.standardOutput.string();
   posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, output.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -90,7 +91,8 @@ RunResult RunProgram(const ProgramRun& run, const std::function<bool()>& keepWai
   argv.push_back(nullptr);
 
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
+  const int spawned =
+      posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
   if (spawned != 0) return NotStarted(program + ": " + std::strerror(spawned));
 
   const Clock::time_point start = Clock::now();
@@ -143,7 +145,8 @@ int ExecAndWait(const ProgramRun& run) {
   return result.outcome == RunOutcome::Exited ? result.exitCode : -1;
 }
 
-RunResult RunProgramWithNotice(const ProgramRun& run, std::string_view notice, grid::CommandContext& context) {
+RunResult RunProgramWithNotice(const ProgramRun& run, std::string_view notice,
+                               grid::CommandContext& context) {
   struct Shown {
     grid::CommandContext& context;
     bool notice;

@@ -34,8 +34,8 @@ namespace velmora::tools {
 struct ProgramRun {
   std::filesystem::path program;  ///< absolute path of the executable
   std::vector<std::string> arguments;
-  std::filesystem::path workingFolder;  ///< absolute
-  std::filesystem::path standardOutput;  ///< empty: discarded
+  std::filesystem::path workingFolder;     ///< absolute
+  std::filesystem::path standardOutput;    ///< empty: discarded
   std::chrono::milliseconds timeLimit{0};  ///< 0: no limit
 };
 

@@ -31,7 +31,8 @@ class CliDatumCommandsTest : public testsupport::ProgramFolderTest {
   }
   std::string table() {
     const fs::path file = folder_ / "points.csv";
-    std::ofstream(file, std::ios::binary) << "名称,緯度,経度\n村松,36.460890277778,140.585030833333\n海,34.0,139.0\n";
+    std::ofstream(file, std::ios::binary)
+        << "名称,緯度,経度\n村松,36.460890277778,140.585030833333\n海,34.0,139.0\n";
     return file.string();
   }
   std::string read(const fs::path& file) {
@@ -60,13 +61,21 @@ TEST_F(CliDatumCommandsTest, DatumCommandsByNameAndDirection) {
        {"run", "datum-grid", "--to", "jgd", "--program-folder", folder, in, "-o", out},
        0,
        "36.4640513522"},
-      {"three parameters to Tokyo", {"run", "datum-3param", "--to", "tokyo", in, "-o", out}, 0, "緯度(W⇒J Bowring)"},
+      {"three parameters to Tokyo",
+       {"run", "datum-3param", "--to", "tokyo", in, "-o", out},
+       0,
+       "緯度(W⇒J Bowring)"},
       {"direction missing", {"run", "datum-grid", in}, 2, "--to tokyo|jgd expected"},
       {"unknown direction", {"run", "datum-3param", "--to", "mars", in}, 2, "--to tokyo|jgd expected"},
-      {"pairs in metres", {"run", "geodesic-pairs", "--columns", "BC-BC", "--unit", "1", in, "-o", out}, 0,
+      {"pairs in metres",
+       {"run", "geodesic-pairs", "--columns", "BC-BC", "--unit", "1", in, "-o", out},
+       0,
        "距離m(BC-BC)GeographicLib"},
       {"bad letters", {"run", "geodesic-pairs", "--columns", "B", in}, 1, "例：AB-CD"},
-      {"geoid without a model", {"run", "geoid", "--program-folder", folder, in}, 1, "ジオイドモデルのファイルがありません"},
+      {"geoid without a model",
+       {"run", "geoid", "--program-folder", folder, in},
+       1,
+       "ジオイドモデルのファイルがありません"},
   };
   for (const Case& c : cases) {
     fs::remove(out);

@@ -33,8 +33,8 @@ testsupport::CommandServicesFixture& Services() {
 
 // Commands that need every row's pair to be valid.
 bool NeedsEveryRowValid(const CommandEntry& entry) {
-  for (std::string_view action : {"ActionDistanceFromBasePointGeographiclib", "ActionMovingDistanceGeographiclib",
-                                  "ActionPlanimeterGeographiclib"})
+  for (std::string_view action : {"ActionDistanceFromBasePointGeographiclib",
+                                  "ActionMovingDistanceGeographiclib", "ActionPlanimeterGeographiclib"})
     if (entry.action == action) return true;
   return false;
 }

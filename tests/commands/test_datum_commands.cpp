@@ -86,8 +86,10 @@ TEST_F(DatumCommandsTest, GridAndThreeParameterConversionsInBothDirections) {
     bool seaConverted;
   };
   const Case cases[] = {
-      {"ActionJtoWGsiGoPara", "緯度(J⇒W 地理院Para)", 36.464051352778L, 140.581694666667L, 0.00001L / 3600, false},
-      {"ActionDatumConvertBowringJtoW", "緯度(J⇒W Bowring)", 36.464051352778L, 140.581694666667L, 2e-5L, true},
+      {"ActionJtoWGsiGoPara", "緯度(J⇒W 地理院Para)", 36.464051352778L, 140.581694666667L, 0.00001L / 3600,
+       false},
+      {"ActionDatumConvertBowringJtoW", "緯度(J⇒W Bowring)", 36.464051352778L, 140.581694666667L, 2e-5L,
+       true},
   };
   int gridCol = 0;
   for (const Case& c : cases) {
@@ -108,8 +110,9 @@ TEST_F(DatumCommandsTest, GridAndThreeParameterConversionsInBothDirections) {
   const CommandOutcome back = t.run("ActionWtoJGsiGoPara");
   EXPECT_NEAR(t.number(back.result.firstResultCol, 2), 36.460890277778L, 0.0001L / 3600);
   EXPECT_NEAR(t.number(back.result.firstResultCol + 1, 2), 140.585030833333L, 0.0001L / 3600);
-  const bool logged = std::any_of(t.ctx.traces.begin(), t.ctx.traces.end(),
-                                  [](const std::string& line) { return line.starts_with("緯度:36.4640513522"); });
+  const bool logged = std::any_of(t.ctx.traces.begin(), t.ctx.traces.end(), [](const std::string& line) {
+    return line.starts_with("緯度:36.4640513522");
+  });
   EXPECT_TRUE(logged);
 }
 
@@ -134,7 +137,10 @@ TEST_F(DatumCommandsTest, GsiServiceIsPacedAndHistoryRowsNeitherSendNorWait) {
   auto& double_ = Services().serviceDouble();
   const std::string path = "/sokuchi/surveycalc/tky2jgd/tky2jgd.pl";
   // Five new points: the fourth and fifth request wait for the ten-second window.
-  Table t({{"1", "35.1", "139.1"}, {"2", "35.2", "139.2"}, {"3", "35.3", "139.3"}, {"4", "35.4", "139.4"},
+  Table t({{"1", "35.1", "139.1"},
+           {"2", "35.2", "139.2"},
+           {"3", "35.3", "139.3"},
+           {"4", "35.4", "139.4"},
            {"5", "35.5", "139.5"}});
   const int sentBefore = double_.requestCount(path);
   Services().slept = std::chrono::milliseconds(0);

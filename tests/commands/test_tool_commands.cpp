@@ -73,7 +73,9 @@ class ToolCommandsTest : public ::testing::Test {
 };
 
 TEST_F(ToolCommandsTest, GeoidHeightsThroughTheProgram) {
-  Table t({{"東京", "35.681236", "139.767125"}, {"不明", "abc", "def"}, {"海", "34.9", "138.6"},
+  Table t({{"東京", "35.681236", "139.767125"},
+           {"不明", "abc", "def"},
+           {"海", "34.9", "138.6"},
            {"大阪", "34.702485", "135.495951"}});
   const CommandOutcome o = t.run("ActionAddGeoGsiGo");
   ASSERT_TRUE(o.result.ran);
@@ -151,7 +153,8 @@ TEST_F(ToolCommandsTest, TwoPointDistances) {
       {"lower case letters", "bc-de", 1, "距離m(BC-DE)GeographicLib", "403826.686"},
   };
   for (const Case& c : cases) {
-    Table t({{"1", "35.681236", "139.767125", "34.702485", "135.495951"}, {"2", "abc", "139", "35", "139"},
+    Table t({{"1", "35.681236", "139.767125", "34.702485", "135.495951"},
+             {"2", "abc", "139", "35", "139"},
              {"3", "35", "139", "35", "139"}});
     CommandOptions options;
     options.set(kPairColumnsOption, c.columns);
@@ -176,8 +179,9 @@ TEST_F(ToolCommandsTest, TwoPointDistances) {
 }
 
 TEST_F(ToolCommandsTest, BaseAndNextDistances) {
-  const std::vector<std::vector<std::string>> rows = {
-      {"東京", "35.681236", "139.767125"}, {"大阪", "34.702485", "135.495951"}, {"名古屋", "35.170915", "136.881537"}};
+  const std::vector<std::vector<std::string>> rows = {{"東京", "35.681236", "139.767125"},
+                                                      {"大阪", "34.702485", "135.495951"},
+                                                      {"名古屋", "35.170915", "136.881537"}};
   const auto d = [](int a, int b) {
     const double p[3][2] = {{35.681236, 139.767125}, {34.702485, 135.495951}, {35.170915, 136.881537}};
     return tools::GeodesicInverse(p[a][0], p[a][1], p[b][0], p[b][1]).distance;
@@ -205,7 +209,8 @@ TEST_F(ToolCommandsTest, BaseAndNextDistances) {
     const CommandOutcome o = t.run("ActionMovingDistanceGeographiclib");
     EXPECT_EQ(t.cell(o.result.firstResultCol, 2), "0.000");  // a single row: to itself
   }
-  for (const char* action : {"ActionDistanceFromBasePointGeographiclib", "ActionMovingDistanceGeographiclib"}) {
+  for (const char* action :
+       {"ActionDistanceFromBasePointGeographiclib", "ActionMovingDistanceGeographiclib"}) {
     Table t({rows[0], {"不明", "abc", "139"}, rows[1]});
     const std::string before = t.snapshot();
     EXPECT_FALSE(t.run(action).result.ran) << action;
@@ -215,7 +220,10 @@ TEST_F(ToolCommandsTest, BaseAndNextDistances) {
 }
 
 TEST_F(ToolCommandsTest, PlanimeterSkipsBlankRowsAndWritesIntoTheLastRow) {
-  Table t({{"1", "35.681236", "139.767125"}, {"", "", ""}, {"2", "34.702485", "135.495951"}, {"3", "36", "137"},
+  Table t({{"1", "35.681236", "139.767125"},
+           {"", "", ""},
+           {"2", "34.702485", "135.495951"},
+           {"3", "36", "137"},
            {"", "", ""}});
   const CommandOutcome o = t.run("ActionPlanimeterGeographiclib");
   ASSERT_TRUE(o.result.ran);

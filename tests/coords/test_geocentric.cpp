@@ -13,9 +13,12 @@ TEST(Geocentric, XyzRoundTripsOnBothEllipsoids) {
     long double lat, lon, h;
   };
   const Case cases[] = {
-      {"Tokyo 100 m", 35, 139, 100},      {"Sapporo", 43.0621, 141.3544, 17.5},
-      {"Naha, below the ellipsoid", 26.2124, 127.6809, -30}, {"west and south", -33.86, -151.2, 58},
-      {"equator, meridian", 0, 0, 0},     {"high mountain", 35.3606, 138.7274, 3776},
+      {"Tokyo 100 m", 35, 139, 100},
+      {"Sapporo", 43.0621, 141.3544, 17.5},
+      {"Naha, below the ellipsoid", 26.2124, 127.6809, -30},
+      {"west and south", -33.86, -151.2, 58},
+      {"equator, meridian", 0, 0, 0},
+      {"high mountain", 35.3606, 138.7274, 3776},
   };
   for (const Ellipsoid& e : {kGrs80, kBessel})
     for (const Case& c : cases) {
@@ -44,8 +47,11 @@ TEST(Geocentric, KnownGeocentricValues) {
 }
 
 TEST(Geocentric, ThreeParameterShiftRoundTripsAndMovesTheExpectedWay) {
-  const LatLon points[] = {{35.681236L, 139.767125L}, {43.0621L, 141.3544L}, {26.2124L, 127.6809L},
-                           {24.0L, 153.9L}, {36.100578889L, 140.091149167L}};
+  const LatLon points[] = {{35.681236L, 139.767125L},
+                           {43.0621L, 141.3544L},
+                           {26.2124L, 127.6809L},
+                           {24.0L, 153.9L},
+                           {36.100578889L, 140.091149167L}};
   for (const LatLon& p : points) {
     const LatLon jgd = BowringDatumShift(DatumShiftMode::TokyoToJgd, p.latitude, p.longitude);
     const LatLon back = BowringDatumShift(DatumShiftMode::JgdToTokyo, jgd.latitude, jgd.longitude);

@@ -37,11 +37,12 @@ class CommandServicesFixture {
         folders_(programFolder_, MachineIdentity{"pc", "alice"}),
         double_(FixturesFolder()),
         db_(folders_, "alice"),
-        pacer_(services::kTky2JgdRequestsPerWindow, services::kTky2JgdWindow, [this] { return now; },
-               [this](std::chrono::milliseconds d) {
-                 now += d;
-                 slept += d;
-               }) {
+        pacer_(
+            services::kTky2JgdRequestsPerWindow, services::kTky2JgdWindow, [this] { return now; },
+            [this](std::chrono::milliseconds d) {
+              now += d;
+              slept += d;
+            }) {
     started_ = db_.start().ok;
     if (started_ && std::filesystem::exists(SubsetParFile()))
       store::ImportTky2JgdPar(db_.connection(), SubsetParFile());

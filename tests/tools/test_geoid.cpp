@@ -90,7 +90,7 @@ TEST(GeoidRecords, FixedWidthInputRecords) {
   const Case cases[] = {
       {"Tokyo station, row 2", 2, true, 35.681236, 139.767125,
        "   2  AAAAAAAAAAAAAAAA    354052.4496   1394601.6500"},
-      {"seconds rounding up to 60 keep their minutes", 7, true, 35 + 59.99996 / 3600, 139, 
+      {"seconds rounding up to 60 keep their minutes", 7, true, 35 + 59.99996 / 3600, 139,
        "   7  AAAAAAAAAAAAAAAA    350060.0000   1390000.0000"},
       {"no point: name only", 12, false, 0, 0, "  12  AAAAAAAAAAAAAAAA"},
       {"row 10000 and beyond wrap to four digits", 10003, true, 35, 139,
@@ -171,7 +171,8 @@ TEST_F(GeoidProgramTest, PublishedHeightsFromTheFullModel) {
   const fs::path gz = kShared / "data/geoid/gsigeo2011_ver2_1_reconstructed.asc.gz";
   if (!fs::exists(gz)) GTEST_SKIP() << "shared reference data not found: " << gz;
   // gunzip into the test folder (an argument vector, no shell)
-  ProgramRun unzip{"/bin/gzip", {"-dc", gz.string()}, folder_, folder_ / "model.asc", std::chrono::seconds(120)};
+  ProgramRun unzip{
+      "/bin/gzip", {"-dc", gz.string()}, folder_, folder_ / "model.asc", std::chrono::seconds(120)};
   ASSERT_TRUE(RunProgram(unzip).succeeded());
   std::string error;
   const auto model = GeoidModel::Load(folder_ / "model.asc", error);
@@ -188,7 +189,8 @@ TEST_F(GeoidProgramTest, PublishedHeightsFromTheFullModel) {
     std::getline(s, published, ',');
     // Through the program's own input record, as the command sends it.
     int number = 0;
-    const auto point = ReadGeoidInputRecord(GeoidInputRecord(1, true, std::stod(lat), std::stod(lon)), number);
+    const auto point =
+        ReadGeoidInputRecord(GeoidInputRecord(1, true, std::stod(lat), std::stod(lon)), number);
     ASSERT_TRUE(point) << line;
     const std::optional<double> h = model->height(point->latitude, point->longitude);
     ASSERT_TRUE(h) << line;

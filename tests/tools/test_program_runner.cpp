@@ -36,8 +36,8 @@ TEST_F(ProgramRunnerTest, ArgumentsReachTheProgramUnchangedAndNothingIsInterpret
   // Each hostile text must arrive as one argument, as it stands: printf
   // writes it back between brackets.
   const std::vector<std::string> hostile = {
-      "plain", "with blank", "\"quoted\"", "'single'", "$(touch pwned)", "`touch pwned`",
-      "; touch pwned", "a\nb", "-n", "*", "&& rm -rf x", "%PATH%",
+      "plain",         "with blank", "\"quoted\"", "'single'", "$(touch pwned)", "`touch pwned`",
+      "; touch pwned", "a\nb",       "-n",         "*",        "&& rm -rf x",    "%PATH%",
   };
   ProgramRun run;
   run.program = "/usr/bin/printf";

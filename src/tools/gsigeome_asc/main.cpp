@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     int number = 0;
     const std::optional<GeoidRecordPoint> point = ReadGeoidInputRecord(line, number);
-    const std::optional<double> height = point ? model->height(point->latitude, point->longitude) : std::nullopt;
+    const std::optional<double> height =
+        point ? model->height(point->latitude, point->longitude) : std::nullopt;
     out << GeoidOutputLine(number, point, height) << "\r\n";
   }
   out.flush();
