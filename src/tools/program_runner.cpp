@@ -99,9 +99,15 @@ RunResult RunProgram(const ProgramRun& run, const std::function<bool()>& keepWai
   Clock::time_point lastAsked = start;
   RunResult result;
   for (;;) {
-    int status = 0;
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) {
+    // Seen ended but not yet reaped: its group id cannot be reused yet, so
+    // whatever it left running in its group can be ended safely first.
+    siginfo_t info{};
+    const int seen = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+    if (seen == 0 && info.si_pid == pid) {
+      kill(-pid, SIGKILL);
+      int status = 0;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
       if (WIFEXITED(status)) {
         result.exitCode = WEXITSTATUS(status);
         // exec failed in the child (not found, not executable): 127 by posix_spawn
@@ -112,7 +118,7 @@ RunResult RunProgram(const ProgramRun& run, const std::function<bool()>& keepWai
       }
       break;
     }
-    if (done < 0 && errno != EINTR) {
+    if (seen < 0 && errno != EINTR) {
       result.outcome = RunOutcome::Crashed;
       result.error = std::strerror(errno);
       break;
@@ -133,8 +139,6 @@ RunResult RunProgram(const ProgramRun& run, const std::function<bool()>& keepWai
     }
     std::this_thread::sleep_for(kPollInterval);
   }
-  // Whatever the program left running in its group goes with it.
-  if (result.outcome == RunOutcome::Exited || result.outcome == RunOutcome::Crashed) kill(-pid, SIGKILL);
   if (result.outcome == RunOutcome::Exited && result.exitCode != 0)
     result.error = "exit code " + std::to_string(result.exitCode);
   return result;
