@@ -119,7 +119,7 @@ void BM_ReverseGeocodeHundredThousandCachedRows(benchmark::State& state) {
     grid::CommandGate gate;
     QuietContext ctx;
     DisplayFormatSettings settings;
-    commands::CommandEnv env{{doc, history, gate, ctx}, settings, {&lookup, &folders}};
+    commands::CommandEnv env{{doc, history, gate, ctx}, settings, {.lookup = &lookup, .folders = &folders}};
     state.ResumeTiming();
     const grid::ColumnCommandResult r = commands::ActionAddToPlaceName(env, commands::ReverseGeocoder::Yahoo);
     if (r.rowsPassed != kRows) state.SkipWithError("not every row was answered from the history");

@@ -4,8 +4,12 @@
 #include "app/config_form.h"
 #include "app/decimal_point_dialog.h"
 #include "app/select_one_column_dialog.h"
+#include "app/select_xyz_digits_dialog.h"
 #include "app/sexagesimal_type_dialog.h"
+#include "app/xyz_columns_dialog.h"
+#include "commands/datum_commands.h"
 #include "commands/distance_mapcode_commands.h"
+#include "commands/geodesic_commands.h"
 #include "commands/latlon_format_commands.h"
 #include "commands/web_command_support.h"
 #include "grid/column_letters.h"
@@ -33,6 +37,9 @@ struct ColumnCommandDialogs {
       {"ActionElevationGsiGo", &ColumnCommandRunner::askMenuService},
       {"ActionDistanceYahoo", &ColumnCommandRunner::askDistancePairs},
       {"ActionMapcodeToLatLon", &ColumnCommandRunner::askMapcodeColumn},
+      {"ActionGetChisin_xyz", &ColumnCommandRunner::askXyzDigits},
+      {"ActionXYZToLatLonH", &ColumnCommandRunner::askXyzColumns},
+      {"ActionDistanceGeographicLib", &ColumnCommandRunner::askDistancePairs},
   };
 };
 
@@ -126,6 +133,30 @@ std::optional<commands::CommandOptions> ColumnCommandRunner::askMapcodeColumn(co
   commands::CommandOptions options;
   options.set(commands::kMapcodeColumnOption, grid::ColumnName(choice.column));
   return options;
+}
+
+std::optional<commands::CommandOptions> ColumnCommandRunner::askXyzDigits(const commands::CommandStart&) {
+  if (!xyz_digits_dialog_) xyz_digits_dialog_ = new SelectXyzDigitsDialog(window_);
+  const auto options = AskXyzDigitsOptions(*xyz_digits_dialog_, config_.displayFormat());
+  if (!options) return std::nullopt;
+  commands::CommandOptions result;
+  result.setInteger(commands::kXyzDigitsOption, options->xyzDigits);
+  return result;
+}
+
+std::optional<commands::CommandOptions> ColumnCommandRunner::askXyzColumns(const commands::CommandStart&) {
+  if (!xyz_columns_dialog_) {
+    xyz_columns_dialog_ = new XyzColumnsDialog(window_);
+    connect(xyz_columns_dialog_, &XyzColumnsDialog::settingsRequested, this, [this] {
+      config_.exec();  // over the modal dialog, the settings window must be modal too
+    });
+  }
+  QStringList letters;
+  const grid::Grid& g = frame_.document.grid();
+  for (int col = 1; col < g.colCount(); ++col) letters << FromUtf8(grid::ColumnName(col));
+  const auto columns = AskXyzColumns(*xyz_columns_dialog_, letters);
+  if (!columns) return std::nullopt;
+  return commands::ToCommandOptions(*columns);
 }
 
 }  // namespace velmora::app

@@ -19,7 +19,9 @@ class ColumnPairDialog;
 class ConfigForm;
 class DecimalPointDialog;
 class SelectOneColumnDialog;
+class SelectXyzDigitsDialog;
 class SexagesimalTypeDialog;
+class XyzColumnsDialog;
 
 class ColumnCommandRunner : public QObject {
   Q_OBJECT
@@ -59,6 +61,8 @@ class ColumnCommandRunner : public QObject {
   std::optional<commands::CommandOptions> askMenuService(const commands::CommandStart& start);
   std::optional<commands::CommandOptions> askDistancePairs(const commands::CommandStart& start);
   std::optional<commands::CommandOptions> askMapcodeColumn(const commands::CommandStart& start);
+  std::optional<commands::CommandOptions> askXyzDigits(const commands::CommandStart& start);
+  std::optional<commands::CommandOptions> askXyzColumns(const commands::CommandStart& start);
 
   grid::CommandEnvironment frame_;
   commands::CommandServices services_;
@@ -70,6 +74,8 @@ class ColumnCommandRunner : public QObject {
   SelectOneColumnDialog* source_column_dialog_ = nullptr;
   std::function<int()> reverse_service_;
   std::function<int()> forward_service_;
+  SelectXyzDigitsDialog* xyz_digits_dialog_ = nullptr;
+  XyzColumnsDialog* xyz_columns_dialog_ = nullptr;
 };
 
 }  // namespace velmora::app

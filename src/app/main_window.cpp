@@ -118,7 +118,14 @@ bool MainWindow::openDatabase() {
       *session_.db, *session_.http, session_.folders, session_.services.hosts,
       services::YahooAppId(session_.services,
                            QFileInfo(QApplication::applicationFilePath()).fileName().toStdString()));
-  column_commands_->setServices({session_.lookup.get(), &session_.folders});
+  session_.parameterGrid = std::make_unique<services::Tky2JgdGridCache>(session_.db->connection());
+  commands::CommandServices services;
+  services.lookup = session_.lookup.get();
+  services.folders = &session_.folders;
+  services.parameterGrid = session_.parameterGrid.get();
+  services.tky2jgdPacer = &session_.tky2jgdPacer;
+  services.programTimeLimit = std::chrono::seconds(session_.services.programTimeLimitSeconds);
+  column_commands_->setServices(services);
   database_commands_ = new DatabaseCommands(*session_.db, this);
   for (const char* name : {"ActionCompactDBJRO", "ActionMasterDBReset"})
     actions_.action(name)->setEnabled(true);

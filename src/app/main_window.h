@@ -15,7 +15,9 @@
 #include "grid/edit_history.h"
 #include "grid/import.h"
 #include "services/cached_lookup.h"
+#include "services/request_pacer.h"
 #include "services/service_config.h"
+#include "services/tky2jgd_grid.h"
 #include "store/velmora_db.h"
 
 class QCheckBox;
@@ -51,7 +53,10 @@ struct AppSession {
   services::ServiceConfig services;      ///< hosts and ids, from the program folder's "Services.ini"
   std::unique_ptr<store::VelmoraDb> db;  ///< the working database, once started
   std::unique_ptr<services::HttpClient> http;
-  std::unique_ptr<services::CachedLookup> lookup;  ///< over `db`, once it has started
+  std::unique_ptr<services::CachedLookup> lookup;             ///< over `db`, once it has started
+  std::unique_ptr<services::Tky2JgdGridCache> parameterGrid;  ///< over `db`, once it has started
+  /// The GSI TKY2JGD service's pace, for the whole run.
+  services::RequestPacer tky2jgdPacer{services::kTky2JgdRequestsPerWindow, services::kTky2JgdWindow};
 };
 
 class MainWindow : public QMainWindow, private grid::DocumentListener {

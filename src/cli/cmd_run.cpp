@@ -1,11 +1,16 @@
 // velmora-cli run COMMAND [OPTIONS] FILE [-o OUT]: any column command of the
 // registry on one imported table file. Options stand for the designations
 // (--lat, --lon), the title row (--title), the display settings (--digits,
-// --zero-fill, …) and the command's dialog (its own option table). Prints
+// --zero-fill, …) and the command's dialog (its own option table); commands
+// that share a name take their variant ("--to jgd"). Commands that use the
+// database (web services, the parameter grid) or external programs read the
+// program folder (--program-folder DIR, default: the executable's folder);
+// the geoid command takes its model with --model FILE. Prints
 // the designations, the appended columns and the row counts; the summary and
 // the first row error go to standard error. Exits non-zero when every data
 // row failed.
 
+#include <memory>
 #include <optional>
 #include <ostream>
 
@@ -18,6 +23,7 @@
 #include "commands/run_command.h"
 #include "common/folders.h"
 #include "grid/edit_history.h"
+#include "services/request_pacer.h"
 
 namespace velmora::cli {
 namespace {
@@ -27,9 +33,23 @@ using commands::CommandOptions;
 using commands::OptionKind;
 using commands::OptionSpec;
 
+// "--to jgd|tokyo" for a name with variants.
+std::string VariantUsage(std::string_view cliName) {
+  std::string usage;
+  for (const CommandEntry& e : commands::AllCommands()) {
+    if (e.cliName != cliName || e.cliVariant.empty()) continue;
+    const std::string_view v = e.cliVariant;
+    usage += usage.empty() ? std::string(v) : "|" + std::string(v.substr(v.find(' ') + 1));
+  }
+  return usage;
+}
+
 std::string UsageLine(const CommandEntry& entry) {
-  std::string line = "[--lat C --lon D] [--title on|off]";
-  if (entry.usesHistory) line += " [--program-folder DIR]";
+  std::string line;
+  if (!entry.cliVariant.empty()) line += VariantUsage(entry.cliName) + " ";
+  if (entry.usesDatabase || entry.usesPrograms) line += "[--program-folder DIR] ";
+  if (entry.action == "ActionAddGeoGsiGo") line += "[--model FILE] ";
+  line += "[--lat C --lon D] [--title on|off]";
   for (const OptionSpec& spec : entry.options) {
     line += " [--" + std::string(spec.key);
     if (spec.kind != OptionKind::Flag) line += " " + std::string(spec.valueName);
@@ -43,7 +63,7 @@ void PrintUsage(const CommandEntry& entry, std::ostream& err) {
       << "  " << entry.summary << "\n"
       << "  --lat C, --lon D  latitude and longitude columns as letters (default: as guessed)\n"
       << "  --title on|off    first row is a title row (default: as the import guessed)\n";
-  if (entry.usesHistory)
+  if (entry.usesDatabase || entry.usesPrograms)
     err << "  --program-folder DIR  the program folder whose database (history) and Services.ini\n"
         << "                    (hosts, Yahoo! JAPAN AppId) are used (default: beside the program)\n";
   for (const OptionSpec& spec : entry.options) {
@@ -66,6 +86,7 @@ struct RunArguments {
   std::string file;
   std::string out;
   std::filesystem::path programFolder = Folders::ExecutableFolder();
+  std::filesystem::path geoidModel;
 };
 
 // nullopt after the reason went to err.
@@ -95,13 +116,16 @@ std::optional<RunArguments> ParseArguments(const CommandEntry& entry, const std:
     const OptionMatch match = ReadDisplayFormatOption(args, i, parsed.settings, false, name, err);
     if (match == OptionMatch::Invalid) return std::nullopt;
     if (match == OptionMatch::Consumed) continue;
-    if (entry.usesHistory && TakeProgramFolder(args, i, parsed.programFolder)) continue;
     if ((arg == "--lat" || arg == "--lon") && hasValue) {
       (arg == "--lat" ? parsed.latLetters : parsed.lonLetters) = args[++i];
     } else if (arg == "--title" && hasValue && (args[i + 1] == "on" || args[i + 1] == "off")) {
       parsed.titleRow = args[++i] == "on";
     } else if (arg == "-o" && hasValue) {
       parsed.out = args[++i];
+    } else if ((entry.usesDatabase || entry.usesPrograms) && TakeProgramFolder(args, i, parsed.programFolder)) {
+      continue;
+    } else if (arg == "--model" && hasValue) {
+      parsed.geoidModel = args[++i];
     } else if (parsed.file.empty() && !arg.empty() && arg[0] != '-') {
       parsed.file = arg;
     } else {
@@ -159,13 +183,20 @@ int RunEntry(const CommandEntry& entry, const std::vector<std::string>& args, Cl
   grid::EditHistory history(doc);
   grid::CommandGate gate;
   commands::CommandEnv env{{doc, history, gate, ctx}, settings};
-  // The web commands ask through the program folder's history; it is written
-  // back when the session ends, before the result is printed.
+  // The commands that use the working database ask through the program
+  // folder's history and parameter grid; this run's history is written back
+  // when the session ends, before the result is printed.
+  const Folders folders(parsed->programFolder, MachineIdentity::Current());
+  env.services.folders = &folders;
+  env.services.geoidModel = parsed->geoidModel;
+  services::RequestPacer pacer(services::kTky2JgdRequestsPerWindow, services::kTky2JgdWindow);
+  env.services.tky2jgdPacer = &pacer;
   std::unique_ptr<ProgramSession> session;
-  if (entry.usesHistory) {
+  if (entry.usesDatabase) {
     session = ProgramSession::Open(parsed->programFolder, name, io.err);
     if (!session) return kExitFailure;
-    env.services = {&session->lookup(), &session->folders()};
+    env.services.lookup = &session->lookup();
+    env.services.parameterGrid = &session->parameterGrid();
   }
   const commands::CommandOutcome outcome = commands::RunCommand(entry, env, EffectiveOptions(entry, *parsed));
   const grid::ColumnCommandResult& r = outcome.result;
@@ -210,9 +241,12 @@ int RunColumnCommand(const std::vector<std::string>& args, CliIo& io) {
     return RunMunicipalities({args.begin() + 1, args.end()}, io);
   if (args.empty() || args[0] == "--help") {
     (args.empty() ? io.err : io.out) << "usage: velmora-cli run COMMAND [OPTIONS] FILE [-o OUT]\n";
-    for (const CommandEntry& entry : commands::AllCommands())
-      if (!entry.cliName.empty())
-        (args.empty() ? io.err : io.out) << "  " << entry.cliName << " " << UsageLine(entry) << "\n";
+    std::string_view previous;
+    for (const CommandEntry& entry : commands::AllCommands()) {
+      if (entry.cliName.empty() || entry.cliName == previous) continue;  // variants once
+      previous = entry.cliName;
+      (args.empty() ? io.err : io.out) << "  " << entry.cliName << " " << UsageLine(entry) << "\n";
+    }
     (args.empty() ? io.err : io.out) << "  municipalities [--program-folder DIR]\n";
     return args.empty() ? kExitUsage : kExitOk;
   }
@@ -221,7 +255,24 @@ int RunColumnCommand(const std::vector<std::string>& args, CliIo& io) {
     io.err << "velmora-cli run: unknown command '" << args[0] << "'\n";
     return kExitUsage;
   }
-  return RunEntry(*entry, {args.begin() + 1, args.end()}, io);
+  std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (const std::string_view option = commands::CliVariantOption(args[0]); !option.empty()) {
+    // The variant's option picks the entry: "--to jgd".
+    entry = nullptr;
+    for (std::size_t i = 0; i + 1 < rest.size(); ++i) {
+      if (rest[i] != option) continue;
+      entry = commands::FindCommandByCliName(args[0], rest[i] + " " + rest[i + 1]);
+      rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i),
+                 rest.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+      break;
+    }
+    if (entry == nullptr) {
+      io.err << "velmora-cli run " << args[0] << ": " << VariantUsage(args[0]) << " expected\n";
+      PrintUsage(*commands::FindCommandByCliName(args[0]), io.err);
+      return kExitUsage;
+    }
+  }
+  return RunEntry(*entry, rest, io);
 }
 
 }  // namespace velmora::cli

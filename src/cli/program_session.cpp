@@ -32,10 +32,12 @@ std::unique_ptr<ProgramSession> ProgramSession::Open(const std::filesystem::path
   session->lookup_ =
       std::make_unique<services::CachedLookup>(*session->db_, *session->http_, f, config.config.hosts,
                                                services::YahooAppId(config.config, "velmora-cli"));
+  session->parameter_grid_ = std::make_unique<services::Tky2JgdGridCache>(session->db_->connection());
   return session;
 }
 
 ProgramSession::~ProgramSession() {
+  parameter_grid_.reset();
   lookup_.reset();
   if (db_) db_->writeBack();
 }

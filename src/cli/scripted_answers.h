@@ -23,6 +23,8 @@ class StreamContext : public grid::CommandContext {
         return grid::MessageAnswer::Cancel;
       case grid::MessageButtons::Abort:
         return grid::MessageAnswer::Abort;
+      case grid::MessageButtons::AbortIgnore:
+        return grid::MessageAnswer::Ignore;  // the command was asked for on the line
       case grid::MessageButtons::YesCancel:
       case grid::MessageButtons::YesNo:
         return grid::MessageAnswer::Yes;

@@ -4,10 +4,15 @@
 // display settings (a command's dialog choices are copied into them, as OK
 // does in the program).
 
+#include <chrono>
+#include <filesystem>
+
 #include "common/display_format_settings.h"
 #include "common/folders.h"
 #include "grid/command_frame.h"
 #include "services/cached_lookup.h"
+#include "services/request_pacer.h"
+#include "services/tky2jgd_grid.h"
 
 namespace velmora::commands {
 
@@ -19,6 +24,21 @@ struct CommandServices {
   services::CachedLookup* lookup = nullptr;
   /// The program and per-user folders (exchange files of external programs).
   const Folders* folders = nullptr;
+  /// The TKY2JGD parameter grid of the database (parameter-grid datum
+  /// conversion), read on first use.
+  services::Tky2JgdGridCache* parameterGrid = nullptr;
+  /// Paces the GSI TKY2JGD requests (3 in 10 s) across the commands of a
+  /// run; null: each command paces its own requests.
+  services::RequestPacer* tky2jgdPacer = nullptr;
+  /// How long an external program may run before it is stopped.
+  std::chrono::seconds programTimeLimit{kDefaultProgramTimeLimit};
+  /// The geoid program and model; empty: "bin/gsigeome_asc" and
+  /// "Prg/gsigeo2011_ver2_1_asc/program/gsigeo2011_ver2_1.asc" under the
+  /// program folder.
+  std::filesystem::path geoidProgram = {};
+  std::filesystem::path geoidModel = {};
+
+  static constexpr int kDefaultProgramTimeLimit = 600;
 };
 
 struct CommandEnv {

@@ -19,5 +19,13 @@ std::span<const CommandEntry> GeocodeCommands();
 std::span<const CommandEntry> ElevationCommands();
 /// The three Yahoo! JAPAN distances and the two mapcode conversions.
 std::span<const CommandEntry> DistanceMapcodeCommands();
+/// The four datum conversions, both directions (menu "測地系変換").
+std::span<const CommandEntry> DatumCommands();
+/// "緯度経度→地心直交座標XYZ(楕円体GRS80)" and "地心直交座標xyz→緯度経度+楕円体高".
+std::span<const CommandEntry> GeocentricCommands();
+/// "ジオイト゜高".
+std::span<const CommandEntry> GeoidCommands();
+/// The GeographicLib distances and the planimeter.
+std::span<const CommandEntry> GeodesicCommands();
 
 }  // namespace velmora::commands

@@ -11,8 +11,8 @@ namespace {
 std::vector<CommandEntry> CollectCommands() {
   std::vector<CommandEntry> all;
   for (std::span<const CommandEntry> family :
-       {LatLonFormatCommands(), ReverseGeocodeCommands(), GeocodeCommands(), ElevationCommands(),
-        DistanceMapcodeCommands()})
+       {LatLonFormatCommands(), ReverseGeocodeCommands(), GeocodeCommands(), ElevationCommands(), GeoidCommands(),
+        GeocentricCommands(), DistanceMapcodeCommands(), DatumCommands(), GeodesicCommands()})
     all.insert(all.end(), family.begin(), family.end());
   return all;
 }
@@ -34,6 +34,19 @@ const CommandEntry* FindCommandByCliName(std::string_view cliName) {
   for (const CommandEntry& entry : AllCommands())
     if (!cliName.empty() && entry.cliName == cliName) return &entry;
   return nullptr;
+}
+
+const CommandEntry* FindCommandByCliName(std::string_view cliName, std::string_view cliVariant) {
+  for (const CommandEntry& entry : AllCommands())
+    if (!cliName.empty() && entry.cliName == cliName && entry.cliVariant == cliVariant) return &entry;
+  return nullptr;
+}
+
+std::string_view CliVariantOption(std::string_view cliName) {
+  const CommandEntry* entry = FindCommandByCliName(cliName);
+  if (entry == nullptr) return {};
+  const std::string_view variant = entry->cliVariant;
+  return variant.substr(0, variant.find(' '));
 }
 
 CommandOptions DefaultOptions(const CommandEntry& entry, const DisplayFormatSettings& settings) {

@@ -32,6 +32,10 @@ struct CommandEntry {
   std::string_view action = {};
   /// The name after `velmora-cli run`: "latlon-decimal".
   std::string_view cliName = {};
+  /// Entries that share a cliName are told apart by one more option on the
+  /// line, "--to jgd" / "--to tokyo": this entry's option and value ("" for
+  /// a name of its own).
+  std::string_view cliVariant = {};
   /// One line for the command line's help.
   std::string_view summary = {};
   Needs needs = Needs::Nothing;
@@ -40,6 +44,11 @@ struct CommandEntry {
   /// Asks web services through the history (a front end must give it the
   /// cached lookup; the command line opens the program folder's database).
   bool usesHistory = false;
+  /// Reads the working database (history, parameter grid): front ends start
+  /// it before running the command.
+  bool usesDatabase = false;
+  /// Starts an external program from the program folder.
+  bool usesPrograms = false;
   /// Shows "中断" while it runs.
   bool stoppable = false;
   /// The choices its dialog gathers (the command line's options).
@@ -56,6 +65,11 @@ std::span<const CommandEntry> AllCommands();
 /// The entry of a menu action or of a command-line name; null when none.
 const CommandEntry* FindCommandByAction(std::string_view action);
 const CommandEntry* FindCommandByCliName(std::string_view cliName);
+/// The entry of a command-line name and variant ("--to jgd"; "" for the
+/// entry without one); null when none.
+const CommandEntry* FindCommandByCliName(std::string_view cliName, std::string_view cliVariant);
+/// The option of a name's variants ("--to"), "" when the name has none.
+std::string_view CliVariantOption(std::string_view cliName);
 
 /// The options an entry starts from with these settings.
 CommandOptions DefaultOptions(const CommandEntry& entry, const DisplayFormatSettings& settings);

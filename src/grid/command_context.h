@@ -16,8 +16,8 @@ namespace velmora::grid {
 enum class MessageKind { Information, Warning, Error, Confirmation };
 
 /// Buttons a message box offers. The answer is the button pressed.
-enum class MessageButtons { Ok, Cancel, Abort, YesCancel, YesNo, OkCancel, OkAbort };
-enum class MessageAnswer { Ok, Cancel, Abort, Yes, No };
+enum class MessageButtons { Ok, Cancel, Abort, YesCancel, YesNo, OkCancel, OkAbort, AbortIgnore };
+enum class MessageAnswer { Ok, Cancel, Abort, Yes, No, Ignore };
 
 /// What a running command should do next, as CommandContext::poll says.
 enum class RunState {

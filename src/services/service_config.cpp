@@ -1,5 +1,6 @@
 #include "services/service_config.h"
 
+#include <charconv>
 #include <fstream>
 #include <map>
 
@@ -68,6 +69,15 @@ ServiceConfigLoad LoadServiceConfig(const std::filesystem::path& file) {
       c.yahooAppId = value;
     } else if (key == "AppIdVelmora2") {
       c.yahooAppIdVelmora2 = value;
+    } else if (key == "ProgramTimeLimit") {
+      int seconds = 0;
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+      if (error == std::errc() && end == value.data() + value.size() && seconds >= 1 && seconds <= 86400) {
+        c.programTimeLimitSeconds = seconds;
+      } else {
+        load.problems.push_back("line " + std::to_string(number) +
+                                ": ProgramTimeLimit is not 1-86400 seconds");
+      }
     } else if (key == "ArchiveSha256") {
       c.distributionArchiveSha256 = value;
     } else {

@@ -58,6 +58,9 @@ struct ServiceConfig {
   /// SHA-256 (hex) the first-run repair requires of the distribution archive;
   /// empty means the repair never opens a downloaded archive.
   std::string distributionArchiveSha256;
+  /// How long an external program (the geoid program) may run before it is
+  /// stopped, seconds ("ProgramTimeLimit", 1-86400).
+  int programTimeLimitSeconds = 600;
 };
 
 struct ServiceConfigLoad {

@@ -15,6 +15,7 @@
 #include <QtTest>
 #include <deque>
 
+#include "app/column_pair_dialog.h"
 #include "app/config_form.h"
 #include "app/decimal_point_dialog.h"
 #include "app/processing_notice.h"
@@ -22,6 +23,7 @@
 #include "app/select_one_column_dialog.h"
 #include "app/select_xyz_digits_dialog.h"
 #include "app/sexagesimal_type_dialog.h"
+#include "app/xyz_columns_dialog.h"
 #include "coords/format_preview.h"
 
 using namespace velmora;
@@ -331,6 +333,30 @@ class DialogsTest : public QObject {
       dialog.reject();
     });
     QVERIFY(!dialog.ask(QStringLiteral("NAC Address"), document).chosen());
+  }
+
+  void xyzColumnsFollowXAndKeepTheirChoice() {
+    XyzColumnsDialog dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("地心直交座標→緯度、経度、楕円体高"));
+    const QStringList letters{"A", "B", "C", "D", "E"};
+    QTimer::singleShot(0, &dialog, [&] {
+      dialog.xCombo()->activated(1);  // as a user's choice of X
+      dialog.xCombo()->setCurrentIndex(1);
+      QCOMPARE(dialog.yCombo()->currentIndex(), 2);
+      QCOMPARE(dialog.zCombo()->currentIndex(), 3);
+      dialog.accept();
+    });
+    const auto chosen = AskXyzColumns(dialog, letters);
+    QVERIFY(chosen.has_value());
+    QCOMPARE(chosen->x, 2);
+    QCOMPARE(chosen->y, 3);
+    QCOMPARE(chosen->z, 4);
+    // Shown again over more columns: the previous choice stays; Cancel gives nothing.
+    QTimer::singleShot(0, &dialog, [&] {
+      QCOMPARE(dialog.yCombo()->currentText(), QStringLiteral("C"));
+      dialog.reject();
+    });
+    QVERIFY(!AskXyzColumns(dialog, letters + QStringList{"F"}).has_value());
   }
 
   void digitDialogsGatherTheirOptions() {

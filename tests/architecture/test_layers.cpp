@@ -20,7 +20,7 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"grid", {"common"}},
     {"coords", {"common"}},
     {"store", {"common"}},
-    {"services", {"common", "store"}},
+    {"services", {"common", "coords", "store"}},
     {"tools", {"common", "grid", "coords", "store", "services"}},
     {"maps", {"common", "grid", "coords", "store", "services"}},
     {"update", {"common", "store", "services"}},

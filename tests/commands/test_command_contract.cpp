@@ -9,11 +9,10 @@
 #include <set>
 #include <string>
 
+#include "commands/geodesic_commands.h"
 #include "commands/run_command.h"
 #include "grid/edit_history.h"
-#include "services/cached_lookup.h"
-#include "store/velmora_db.h"
-#include "support/program_folder_fixture.h"
+#include "support/command_services_fixture.h"
 #include "support/scripted_context.h"
 #include "support/service_double.h"
 #include "support/service_fixtures.h"
@@ -27,34 +26,19 @@ namespace {
 
 using testsupport::ScriptedContext;
 
-// The web services every web command asks: the local double, a throw-away
-// program folder with its history, and the cached lookup over both.
-struct WebServices {
-  std::filesystem::path folder = testsupport::MakeProgramFolder("contract");
-  Folders folders{folder, MachineIdentity{"pc", "alice"}};
-  store::VelmoraDb db{folders, "alice"};
-  std::unique_ptr<services::HttpClient> http = services::MakeCurlHttpClient();
-  std::unique_ptr<services::CachedLookup> lookup;
-
-  explicit WebServices(const testsupport::ServiceDouble& double_) {
-    if (db.start().ok)
-      lookup = std::make_unique<services::CachedLookup>(
-          db, *http, folders, double_.hosts(), "contract-test-app-id-0123456789-0123456789-01234567");
-  }
-  ~WebServices() { std::filesystem::remove_all(folder); }
-};
-
-testsupport::ServiceDouble& Double() {
-  static testsupport::ServiceDouble instance(testsupport::FixturesFolder());
-  return instance;
+// The database, web services and programs every entry may use, shared by
+// the tests of this file.
+testsupport::CommandServicesFixture& Services() {
+  static testsupport::CommandServicesFixture services;
+  return services;
 }
 
-// Options a command cannot take from the settings: the columns it works on.
-CommandOptions ContractOptions(const CommandEntry& entry, const DisplayFormatSettings& settings) {
-  CommandOptions options = DefaultOptions(entry, settings);
-  if (entry.action == "ActionDistanceYahoo") options.set("columns", "BC-BC");
-  if (entry.action == "ActionMapcodeToLatLon") options.set("column", "A");
-  return options;
+// Commands that need every row's pair to be valid.
+bool NeedsEveryRowValid(const CommandEntry& entry) {
+  for (std::string_view action : {"ActionDistanceFromBasePointGeographiclib",
+                                  "ActionMovingDistanceGeographiclib", "ActionPlanimeterGeographiclib"})
+    if (entry.action == action) return true;
+  return false;
 }
 
 // A titled table of three points, one of them unreadable, with latitude and
@@ -65,8 +49,15 @@ struct Table {
   grid::CommandGate gate;
   ScriptedContext ctx;
   DisplayFormatSettings settings;
-  WebServices web{Double()};
-  CommandEnv env{{doc, history, gate, ctx}, settings, {web.lookup.get(), &web.folders}};
+  CommandEnv env{{doc, history, gate, ctx}, settings, Services().services()};
+
+  /// The table as `entry` needs it: every pair readable for the commands
+  /// that refuse an unreadable one.
+  explicit Table(const CommandEntry& entry) : Table() {
+    if (!NeedsEveryRowValid(entry)) return;
+    doc.grid().setCell(2, 4, "34.702485");
+    doc.grid().setCell(3, 4, "135.495951");
+  }
 
   Table() {
     grid::Grid& g = doc.grid();
@@ -86,13 +77,23 @@ struct Table {
   std::string snapshot() const { return grid::GridToSnapshot(doc.grid()); }
 };
 
+// The options an entry runs with here: its defaults, and for the two-point
+// distance the two column pairs its dialog would ask for.
+CommandOptions OptionsFor(const CommandEntry& entry, const DisplayFormatSettings& settings) {
+  CommandOptions options = DefaultOptions(entry, settings);
+  if (entry.action == "ActionDistanceGeographicLib") options.set(kPairColumnsOption, "BC-BC");
+  if (entry.action == "ActionDistanceYahoo") options.set("columns", "BC-BC");
+  if (entry.action == "ActionMapcodeToLatLon") options.set("column", "A");
+  return options;
+}
+
 class CommandContract : public ::testing::TestWithParam<CommandEntry> {};
 
 TEST_P(CommandContract, UndoRestoresTheGridExactlyAndRedoBringsTheResultBack) {
   const CommandEntry& entry = GetParam();
-  Table t;
+  Table t(entry);
   const std::string before = t.snapshot();
-  const CommandOutcome outcome = RunCommand(entry, t.env, ContractOptions(entry, t.settings));
+  const CommandOutcome outcome = RunCommand(entry, t.env, OptionsFor(entry, t.settings));
   ASSERT_TRUE(outcome.result.ran);
   EXPECT_FALSE(outcome.summary.empty());
   EXPECT_GT(t.doc.grid().colCount(), 4);
@@ -109,12 +110,12 @@ TEST_P(CommandContract, UndoRestoresTheGridExactlyAndRedoBringsTheResultBack) {
 
 TEST_P(CommandContract, RefusedWhileAnotherCommandRuns) {
   const CommandEntry& entry = GetParam();
-  Table t;
+  Table t(entry);
   const std::string before = t.snapshot();
   const DisplayFormatSettings settingsBefore = t.settings;
   const grid::CommandGate::Hold running(t.gate);
   EXPECT_FALSE(PrepareCommand(entry, t.env).ok);
-  const CommandOutcome outcome = RunCommand(entry, t.env, ContractOptions(entry, t.settings));
+  const CommandOutcome outcome = RunCommand(entry, t.env, OptionsFor(entry, t.settings));
   EXPECT_FALSE(outcome.result.ran);
   EXPECT_TRUE(outcome.summary.empty());
   EXPECT_EQ(t.snapshot(), before);
@@ -127,11 +128,11 @@ TEST_P(CommandContract, RefusedWhileAnotherCommandRuns) {
 TEST_P(CommandContract, WithoutItsInputsAWarningAndNothingChanges) {
   const CommandEntry& entry = GetParam();
   if (entry.needs == Needs::Nothing) GTEST_SKIP() << "needs no designated input";
-  Table t;
+  Table t(entry);
   t.doc.setLatLon(-1, -1);
   const std::string before = t.snapshot();
   EXPECT_FALSE(PrepareCommand(entry, t.env).ok);
-  EXPECT_FALSE(RunCommand(entry, t.env, ContractOptions(entry, t.settings)).result.ran);
+  EXPECT_FALSE(RunCommand(entry, t.env, OptionsFor(entry, t.settings)).result.ran);
   EXPECT_EQ(t.snapshot(), before);
   EXPECT_FALSE(t.history.canUndo());
   ASSERT_EQ(t.ctx.messages.size(), 2u);  // once before the dialog, once for the run itself
@@ -140,8 +141,8 @@ TEST_P(CommandContract, WithoutItsInputsAWarningAndNothingChanges) {
 
 TEST_P(CommandContract, StopIsShownExactlyForStoppableCommands) {
   const CommandEntry& entry = GetParam();
-  Table t;
-  ASSERT_TRUE(RunCommand(entry, t.env, ContractOptions(entry, t.settings)).result.ran);
+  Table t(entry);
+  ASSERT_TRUE(RunCommand(entry, t.env, OptionsFor(entry, t.settings)).result.ran);
   EXPECT_EQ(!t.ctx.stopCommandShown.empty(), entry.stoppable);
 }
 
@@ -168,15 +169,20 @@ INSTANTIATE_TEST_SUITE_P(EveryEntry, CommandContract, ::testing::ValuesIn(AllCom
                          });
 
 TEST(CommandRegistry, NamesAreUniqueAndFound) {
-  std::set<std::string_view> actions, cliNames;
+  std::set<std::string_view> actions;
+  std::set<std::string> cliNames;
   for (const CommandEntry& entry : AllCommands()) {
     EXPECT_TRUE(entry.action.starts_with("Action")) << entry.action;
     EXPECT_TRUE(actions.insert(entry.action).second) << "action twice: " << entry.action;
     EXPECT_NE(entry.run, nullptr) << entry.action;
     EXPECT_EQ(FindCommandByAction(entry.action), &entry);
     if (entry.cliName.empty()) continue;
-    EXPECT_TRUE(cliNames.insert(entry.cliName).second) << "command-line name twice: " << entry.cliName;
-    EXPECT_EQ(FindCommandByCliName(entry.cliName), &entry);
+    const std::string line = std::string(entry.cliName) + " " + std::string(entry.cliVariant);
+    EXPECT_TRUE(cliNames.insert(line).second) << "command-line name twice: " << line;
+    EXPECT_EQ(FindCommandByCliName(entry.cliName, entry.cliVariant), &entry);
+    if (entry.cliVariant.empty()) {
+      EXPECT_EQ(FindCommandByCliName(entry.cliName), &entry);
+    }
   }
   EXPECT_EQ(FindCommandByAction("ActionNoSuchCommand"), nullptr);
   EXPECT_EQ(FindCommandByCliName(""), nullptr);

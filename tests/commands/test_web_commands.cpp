@@ -74,7 +74,7 @@ struct Table {
   CommandEnv env;
 
   Table(const Rows& rows, services::CachedLookup* lookup)
-      : env{{doc, history, gate, ctx}, settings, {lookup, nullptr}} {
+      : env{{doc, history, gate, ctx}, settings, {.lookup = lookup}} {
     grid::Grid& g = doc.grid();
     const int cols = static_cast<int>(rows.front().size());
     g.resize(cols + 1, static_cast<int>(rows.size()) + 1);

@@ -110,6 +110,26 @@ TEST(ServiceConfig, DefaultsOverridesAndIds) {
   EXPECT_TRUE(LoadServiceConfig("/nonexistent/Services.ini").problems.empty());
 }
 
+TEST(ServiceConfig, ProgramTimeLimitInSeconds) {
+  struct Case {
+    const char* line;
+    int seconds;
+    std::size_t problems;
+  };
+  const Case cases[] = {
+      {"ProgramTimeLimit = 120", 120, 0}, {"ProgramTimeLimit=0", 600, 1},
+      {"ProgramTimeLimit=5m", 600, 1},    {"ProgramTimeLimit=86401", 600, 1},
+  };
+  for (const Case& c : cases) {
+    const auto file = std::filesystem::temp_directory_path() / "velmora_services_limit_test.ini";
+    std::ofstream(file) << c.line << "\n";
+    const ServiceConfigLoad load = LoadServiceConfig(file);
+    std::filesystem::remove(file);
+    EXPECT_EQ(load.config.programTimeLimitSeconds, c.seconds) << c.line;
+    EXPECT_EQ(load.problems.size(), c.problems) << c.line;
+  }
+}
+
 TEST(ServiceConfig, RedactsTheApplicationId) {
   EXPECT_EQ(RedactAppId("https://y/a?lat=1&appid=SECRET&lon=2"), "https://y/a?lat=1&appid=***&lon=2");
   EXPECT_EQ(RedactAppId("https://y/a?appid=SECRET"), "https://y/a?appid=***");

@@ -30,7 +30,7 @@ class ScriptedContext : public CommandContext {
   };
 
   /// Answers given to message(), in order; when empty, Ok (or Yes for a
-  /// Yes/Cancel or Yes/No question).
+  /// Yes/Cancel or Yes/No question, Ignore for Abort/Ignore).
   std::deque<MessageAnswer> answers;
   /// The user presses "中断" during the n-th poll (1-based); the
   /// confirmation is then asked through message().
@@ -51,6 +51,8 @@ class ScriptedContext : public CommandContext {
   std::vector<bool> stopCommandShown;  ///< every showStopCommand call
   std::vector<std::string> traces;
   std::vector<std::string> statusLines;
+  std::vector<std::string> notices;  ///< every processing notice shown
+  int openNotices = 0;               ///< notices shown and not yet closed
 
   MessageAnswer message(MessageKind kind, std::string_view text, MessageButtons buttons) override {
     messages.push_back({kind, std::string(text), buttons});
@@ -59,6 +61,7 @@ class ScriptedContext : public CommandContext {
       answers.pop_front();
       return a;
     }
+    if (buttons == MessageButtons::AbortIgnore) return MessageAnswer::Ignore;
     return (buttons == MessageButtons::YesCancel || buttons == MessageButtons::YesNo) ? MessageAnswer::Yes
                                                                                       : MessageAnswer::Ok;
   }
@@ -82,6 +85,11 @@ class ScriptedContext : public CommandContext {
   int textWidth(std::string_view text) override { return width(text); }
   void trace(std::string_view line) override { traces.emplace_back(line); }
   void showStatus(std::string_view line) override { statusLines.emplace_back(line); }
+  void showNotice(std::string_view text) override {
+    notices.emplace_back(text);
+    ++openNotices;
+  }
+  void closeNotice() override { --openNotices; }
 
  private:
   bool stopConfirmed_ = false;

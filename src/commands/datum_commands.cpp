@@ -1,0 +1,447 @@
+#include "commands/datum_commands.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "commands/command_families.h"
+#include "commands/run_command.h"
+#include "commands/web_wait.h"
+#include "common/number_format.h"
+#include "coords/geocentric.h"
+#include "coords/latlon_text.h"
+#include "grid/column_letters.h"
+#include "grid/designations.h"
+#include "services/service_urls.h"
+#include "store/sqlite_connection.h"
+
+namespace velmora::commands {
+namespace {
+
+constexpr std::string_view kGeoidAction = "ActionAddGeoGsiGo";
+// Log lines of the parameter-grid conversion are kept for this many rows of
+// a run; the rest of a large table is only counted.
+constexpr int kLoggedRowsMax = 1000;
+
+std::optional<long double> Number(std::string_view text) { return ParseDecimal(TrimBlanks(text)); }
+
+// The designated pair of a row as decimal degrees; nullopt when it fails
+// CheckLatLon.
+struct RowPoint {
+  std::string latText;
+  std::string lonText;
+  long double lat = 0;
+  long double lon = 0;
+};
+std::optional<RowPoint> PointOfRow(const grid::Grid& g, grid::LatLonColumns columns, int row,
+                                   const DisplayFormatSettings& settings) {
+  if (!g.contains(columns.latCol, row) || !g.contains(columns.lonCol, row)) return std::nullopt;
+  LatLonTextPair pair = CheckLatLon(g.cell(columns.latCol, row), g.cell(columns.lonCol, row), settings);
+  if (!pair.ok) return std::nullopt;
+  const auto lat = Number(pair.latitude);
+  const auto lon = Number(pair.longitude);
+  if (!lat || !lon) return std::nullopt;
+  return RowPoint{std::move(pair.latitude), std::move(pair.longitude), *lat, *lon};
+}
+
+grid::ColumnCommand TwoColumnCommand(std::string latTitle, std::string lonTitle) {
+  grid::ColumnCommand command;
+  command.titles = {std::move(latTitle), std::move(lonTitle)};
+  command.stoppable = true;
+  command.removeColumnsWhenNoDataRows = true;
+  command.stepOnlyPassedRows = true;
+  return command;
+}
+
+bool DesignatedColumns(CommandEnv& env, grid::LatLonColumns& columns) {
+  if (env.frame.gate.busy()) return false;
+  return grid::TryLatLonCol(env.document(), env.context(), columns);
+}
+
+// ---- parameter grid --------------------------------------------------------
+
+grid::ColumnCommandResult RunGridConversion(CommandEnv& env, services::GridDirection direction) {
+  grid::LatLonColumns columns;
+  if (!DesignatedColumns(env, columns)) return {};
+  if (env.services.parameterGrid == nullptr) {
+    env.context().message(grid::MessageKind::Warning, kNoParameterGridMessage, grid::MessageButtons::Ok);
+    return {};
+  }
+  const services::Tky2JgdGrid* parameters = nullptr;
+  try {
+    parameters = &env.services.parameterGrid->grid();
+  } catch (const store::SqliteError& e) {
+    env.context().message(grid::MessageKind::Error, std::string(kNoParameterGridMessage) + "\n" + e.what(),
+                          grid::MessageButtons::Ok);
+    return {};
+  }
+  if (parameters->empty()) {
+    env.context().message(grid::MessageKind::Warning, kNoParameterGridMessage, grid::MessageButtons::Ok);
+    return {};
+  }
+  const bool toTokyo = direction == services::GridDirection::JgdToTokyo;
+  grid::ColumnCommand command = toTokyo ? TwoColumnCommand("緯度(W⇒J 地理院Para)", "経度(W⇒J 地理院Para)")
+                                        : TwoColumnCommand("緯度(J⇒W 地理院Para)", "経度(J⇒W 地理院Para)");
+  grid::CommandContext& ctx = env.context();
+  auto logged = std::make_shared<int>(0);
+  const services::Tky2JgdLog log = [&ctx](std::string_view line) { ctx.trace(line); };
+  command.computeRow = [columns, parameters, direction, log, logged, settings = env.displayFormat, &ctx](
+                           const grid::Grid& g, int row, grid::RowCells& out) {
+    const std::optional<RowPoint> p = PointOfRow(g, columns, row, settings);
+    if (!p) return false;
+    const bool logThis = *logged < kLoggedRowsMax;
+    if (logThis && ++*logged == kLoggedRowsMax) ctx.trace("(以降の行の変換記録は省略します)");
+    const LatLon r = parameters->convert(direction, p->lat, p->lon, logThis ? log : services::Tky2JgdLog{});
+    if (r.latitude == services::kNoValueMarker) return false;
+    out.set(0, FormatFixed(r.latitude, 15));
+    out.set(1, FormatFixed(r.longitude, 15));
+    return true;
+  };
+  return grid::RunColumnCommand(env.frame, command);
+}
+
+// ---- three parameters ------------------------------------------------------
+
+grid::ColumnCommandResult RunBowringConversion(CommandEnv& env, DatumShiftMode mode) {
+  grid::LatLonColumns columns;
+  if (!DesignatedColumns(env, columns)) return {};
+  const bool toTokyo = mode == DatumShiftMode::JgdToTokyo;
+  grid::ColumnCommand command = toTokyo ? TwoColumnCommand("緯度(W⇒J Bowring)", "経度(W⇒J Bowring)")
+                                        : TwoColumnCommand("緯度(J⇒W Bowring)", "経度(J⇒W Bowring)");
+  command.computeRow = [columns, mode, settings = env.displayFormat](const grid::Grid& g, int row,
+                                                                     grid::RowCells& out) {
+    const std::optional<RowPoint> p = PointOfRow(g, columns, row, settings);
+    if (!p) return false;
+    const LatLon r = BowringDatumShift(mode, p->lat, p->lon, 0);
+    out.set(0, FormatFixed(r.latitude, 15));
+    out.set(1, FormatFixed(r.longitude, 15));
+    return true;
+  };
+  return grid::RunColumnCommand(env.frame, command);
+}
+
+// ---- web services ----------------------------------------------------------
+
+// Thrown by the paced URL builder when the user stops while a request waits
+// for its turn: the row stays empty and nothing is sent.
+struct TurnAbandoned : std::runtime_error {
+  TurnAbandoned() : std::runtime_error("中断されました (送信前)") {}
+};
+
+grid::ColumnCommandResult RunWebConversion(CommandEnv& env, services::LookupService service,
+                                           std::string latTitle, std::string lonTitle,
+                                           services::RequestPacer* pacer) {
+  grid::LatLonColumns columns;
+  if (!DesignatedColumns(env, columns)) return {};
+  if (env.services.lookup == nullptr) {
+    env.context().message(grid::MessageKind::Warning, "Webサービスを利用できません(データベース未接続)",
+                          grid::MessageButtons::Ok);
+    return {};
+  }
+  grid::CommandContext& ctx = env.context();
+  if (pacer != nullptr) {
+    // The URL builder runs only when the history has no answer, right before
+    // the request goes out: that is where a request waits for its turn.
+    auto build = service.url;
+    service.url = [build, pacer, &ctx](const services::LookupEndpoint& e, const services::LookupInputs& in) {
+      if (!pacer->takeTurn([&ctx] { return ctx.poll() == grid::RunState::Run; })) throw TurnAbandoned();
+      return build(e, in);
+    };
+  }
+  grid::ColumnCommand command = TwoColumnCommand(std::move(latTitle), std::move(lonTitle));
+  command.stepOnlyPassedRows = false;
+  services::CachedLookup& lookup = *env.services.lookup;
+  command.computeRow = [columns, service = std::move(service), &lookup, &ctx, settings = env.displayFormat](
+                           const grid::Grid& g, int row, grid::RowCells& out) {
+    const std::optional<RowPoint> p = PointOfRow(g, columns, row, settings);
+    if (!p) return false;
+    const services::LookupResult r = lookup.run(service, {p->latText, p->lonText}, WaitWhileRunning(ctx));
+    if (!r.error.empty()) ctx.trace(r.error);
+    if (!r.answered() || r.values.lat.empty() || r.values.lon.empty()) return false;
+    out.set(0, r.values.lat);
+    out.set(1, r.values.lon);
+    return true;
+  };
+  return grid::RunColumnCommand(env.frame, command);
+}
+
+grid::ColumnCommandResult RunYahoo(CommandEnv& env, services::SourceDatum datum) {
+  const bool toTokyo = datum == services::SourceDatum::Wgs;
+  return RunWebConversion(env, services::lookup_services::YahooDatumConvert(datum),
+                          toTokyo ? "緯度(W⇒J Yahoo)" : "緯度(J⇒W Yahoo)",
+                          toTokyo ? "経度(W⇒J Yahoo)" : "経度(J⇒W Yahoo)", nullptr);
+}
+
+grid::ColumnCommandResult RunGsiTky2Jgd(CommandEnv& env, services::Tky2JgdDirection direction) {
+  if (env.frame.gate.busy()) return {};
+  grid::LatLonColumns columns;
+  if (!grid::TryLatLonCol(env.document(), env.context(), columns)) return {};
+  if (env.context().message(grid::MessageKind::Warning, kTky2JgdWarning, grid::MessageButtons::AbortIgnore) ==
+      grid::MessageAnswer::Abort)
+    return {};
+  services::RequestPacer ownPacer(services::kTky2JgdRequestsPerWindow, services::kTky2JgdWindow);
+  services::RequestPacer* pacer = env.services.tky2jgdPacer ? env.services.tky2jgdPacer : &ownPacer;
+  const bool toTokyo = direction == services::Tky2JgdDirection::WtoJ;
+  return RunWebConversion(env, services::lookup_services::GsiTky2Jgd(direction),
+                          toTokyo ? "緯度(W⇒J TKY2JGD_API)" : "緯度(J⇒W TKY2JGD_API)",
+                          toTokyo ? "経度(W⇒J TKY2JGD_API)" : "経度(J⇒W TKY2JGD_API)", pacer);
+}
+
+// ---- geocentric ------------------------------------------------------------
+
+// The first result column of a command run, 0 when it added none.
+int ResultColumn(const CommandOutcome& outcome) {
+  const grid::ColumnCommandResult& r = outcome.result;
+  return r.ran && r.resultColCount > 0 && !r.columnsRemoved ? r.firstResultCol : 0;
+}
+
+int RunHelperCommand(std::string_view action, CommandEnv& env) {
+  const CommandEntry* entry = FindCommandByAction(action);
+  if (entry == nullptr) {
+    env.context().trace(std::string(action) + " is not available: its heights are taken as 0 m");
+    return 0;
+  }
+  return ResultColumn(RunCommand(*entry, env, DefaultOptions(*entry, env.displayFormat)));
+}
+
+grid::ColumnCommandResult RunLatLonToXyz(CommandEnv& env, const CommandOptions& options) {
+  grid::LatLonColumns columns;
+  if (!DesignatedColumns(env, columns)) return {};
+  env.displayFormat.xyzDigits = options.integer(kXyzDigitsOption, env.displayFormat.xyzDigits);
+  // One Undo takes back the elevation, the geoid height and X, Y, Z together:
+  // the grid is recorded once here, and the three runs keep their own
+  // records in a history of their own.
+  env.frame.history.appendGridRecord();
+  grid::EditHistory steps(env.document());
+  CommandEnv inner{{env.document(), steps, env.frame.gate, env.context()}, env.displayFormat, env.services};
+  const int elevationCol = RunHelperCommand(kElevationAction, inner);
+  const int geoidCol = RunHelperCommand(kGeoidAction, inner);
+  if (env.frame.gate.busy()) return {};
+
+  grid::ColumnCommand command;
+  command.titles = {"楕円体GRS80地心直交座標 x", "楕円体GRS80地心直交座標 y", "楕円体GRS80地心直交座標 z"};
+  command.stoppable = true;
+  command.removeColumnsWhenNoDataRows = true;
+  command.stepOnlyPassedRows = true;
+  auto unknown = std::make_shared<bool>(false);
+  command.computeRow = [columns, elevationCol, geoidCol, unknown, settings = env.displayFormat](
+                           const grid::Grid& g, int row, grid::RowCells& out) {
+    const std::optional<RowPoint> p = PointOfRow(g, columns, row, settings);
+    if (!p) return false;
+    const auto height = [&](int col) -> long double {
+      const std::optional<long double> v = col > 0 ? Number(g.cell(col, row)) : std::nullopt;
+      if (!v) *unknown = true;
+      return v.value_or(0);
+    };
+    const long double h = height(elevationCol) + height(geoidCol);
+    const Xyz xyz = GeodeticToXyz(p->lat, p->lon, h, kGrs80);
+    out.set(0, FormatFixed(xyz.x, settings.xyzDigits));
+    out.set(1, FormatFixed(xyz.y, settings.xyzDigits));
+    out.set(2, FormatFixed(xyz.z, settings.xyzDigits));
+    return true;
+  };
+  const grid::ColumnCommandResult result = grid::RunColumnCommand(inner.frame, command);
+  if (result.ran && *unknown)
+    env.context().message(grid::MessageKind::Information, kUnknownHeightsMessage, grid::MessageButtons::Ok);
+  return result;
+}
+
+int ColumnOfLetters(const grid::Grid& g, std::string_view letters) {
+  std::string upper(letters);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (int col = 1; col < g.colCount(); ++col)
+    if (grid::ColumnName(col) == upper) return col;
+  return 0;
+}
+
+grid::ColumnCommandResult RunXyzToLatLon(CommandEnv& env, const CommandOptions& options) {
+  if (env.frame.gate.busy()) return {};
+  const XyzColumns c = XyzColumnsOf(options, env.document().grid());
+  if (c.x == 0 || c.y == 0 || c.z == 0) {
+    env.context().message(grid::MessageKind::Warning, "地心直交座標列の指定が不適当です！",
+                          grid::MessageButtons::Ok);
+    return {};
+  }
+  grid::ColumnCommand command;
+  command.titles = {"XYZ→緯度", "XYZ→経度", "楕円体高"};
+  command.computeRow = [c](const grid::Grid& g, int row, grid::RowCells& out) {
+    const auto x = Number(g.cell(c.x, row));
+    const auto y = Number(g.cell(c.y, row));
+    const auto z = Number(g.cell(c.z, row));
+    if (!x || !y || !z) return false;
+    const GeodeticPoint p = XyzToGeodetic(*x, *y, *z, kGrs80);
+    out.set(0, FormatGeneral(p.latitude, 15));
+    out.set(1, FormatGeneral(p.longitude, 15));
+    out.set(2, FormatPicture(p.height, "#####.####"));
+    return true;
+  };
+  return grid::RunColumnCommand(env.frame, command);
+}
+
+// ---- entries ---------------------------------------------------------------
+
+constexpr OptionSpec kXyzDigitsOptions[] = {
+    {kXyzDigitsOption, OptionKind::Integer, "N", "decimals of X, Y, Z (default: the display setting)", 0,
+     DisplayFormatRanges::kXyzDigitsMax},
+};
+
+constexpr OptionSpec kXyzColumnOptions[] = {
+    {kXColumnOption, OptionKind::Column, "C", "column of geocentric X (m)"},
+    {kYColumnOption, OptionKind::Column, "D", "column of geocentric Y (default: the column after X)"},
+    {kZColumnOption, OptionKind::Column, "E", "column of geocentric Z (default: the column after Y)"},
+};
+
+const std::array kDatumCommands = {
+    CommandEntry{
+        .action = "ActionWtoJGsiGoPara",
+        .cliName = "datum-grid",
+        .cliVariant = "--to tokyo",
+        .summary = "世界測地系⇒日本測地系(地理院Para変換): the GSI parameter grid of the database",
+        .needs = Needs::LatLonColumns,
+        .usesDatabase = true,
+        .stoppable = true,
+        .run =
+            [](CommandEnv& env, const CommandOptions&) {
+              return RunGridConversion(env, services::GridDirection::JgdToTokyo);
+            },
+    },
+    CommandEntry{
+        .action = "ActionJtoWGsiGoPara",
+        .cliName = "datum-grid",
+        .cliVariant = "--to jgd",
+        .summary = "日本測地系⇒世界測地系(地理院Para変換): the GSI parameter grid of the database",
+        .needs = Needs::LatLonColumns,
+        .usesDatabase = true,
+        .stoppable = true,
+        .run =
+            [](CommandEnv& env, const CommandOptions&) {
+              return RunGridConversion(env, services::GridDirection::TokyoToJgd);
+            },
+    },
+    CommandEntry{
+        .action = "ActionDatumConvertBowringWtoJ",
+        .cliName = "datum-3param",
+        .cliVariant = "--to tokyo",
+        .summary = "世界測地系⇒日本測地系(Bowring式): three-parameter shift",
+        .needs = Needs::LatLonColumns,
+        .stoppable = true,
+        .run = [](CommandEnv& env,
+                  const CommandOptions&) { return RunBowringConversion(env, DatumShiftMode::JgdToTokyo); },
+    },
+    CommandEntry{
+        .action = "ActionDatumConvertBowringJtoW",
+        .cliName = "datum-3param",
+        .cliVariant = "--to jgd",
+        .summary = "日本測地系⇒世界測地系(Bowring式): three-parameter shift",
+        .needs = Needs::LatLonColumns,
+        .stoppable = true,
+        .run = [](CommandEnv& env,
+                  const CommandOptions&) { return RunBowringConversion(env, DatumShiftMode::TokyoToJgd); },
+    },
+    CommandEntry{
+        .action = "ActionWtoJYahoo",
+        .cliName = "datum-yahoo",
+        .cliVariant = "--to tokyo",
+        .summary = "世界測地系⇒日本測地系(Yahoo): the Yahoo! JAPAN datum service",
+        .needs = Needs::LatLonColumns,
+        .webService = true,
+        .usesDatabase = true,
+        .stoppable = true,
+        .run = [](CommandEnv& env,
+                  const CommandOptions&) { return RunYahoo(env, services::SourceDatum::Wgs); },
+    },
+    CommandEntry{
+        .action = "ActionJtoWYahoo",
+        .cliName = "datum-yahoo",
+        .cliVariant = "--to jgd",
+        .summary = "日本測地系⇒世界測地系(Yahoo): the Yahoo! JAPAN datum service",
+        .needs = Needs::LatLonColumns,
+        .webService = true,
+        .usesDatabase = true,
+        .stoppable = true,
+        .run = [](CommandEnv& env,
+                  const CommandOptions&) { return RunYahoo(env, services::SourceDatum::Tky); },
+    },
+    CommandEntry{
+        .action = "ActionWtoJGsiGoTKY2JGD",
+        .cliName = "datum-gsi",
+        .cliVariant = "--to tokyo",
+        .summary = "世界測地系⇒日本測地系(地理院TKY2JGD_API): the GSI service, 3 requests in 10 s",
+        .needs = Needs::LatLonColumns,
+        .webService = true,
+        .usesDatabase = true,
+        .stoppable = true,
+        .run = [](CommandEnv& env,
+                  const CommandOptions&) { return RunGsiTky2Jgd(env, services::Tky2JgdDirection::WtoJ); },
+    },
+    CommandEntry{
+        .action = "ActionJtoWGsiGoTKY2JGD",
+        .cliName = "datum-gsi",
+        .cliVariant = "--to jgd",
+        .summary = "日本測地系⇒世界測地系(地理院TKY2JGD_API): the GSI service, 3 requests in 10 s",
+        .needs = Needs::LatLonColumns,
+        .webService = true,
+        .usesDatabase = true,
+        .stoppable = true,
+        .run = [](CommandEnv& env,
+                  const CommandOptions&) { return RunGsiTky2Jgd(env, services::Tky2JgdDirection::JtoW); },
+    },
+};
+
+const std::array kGeocentricCommands = {
+    CommandEntry{
+        .action = "ActionGetChisin_xyz",
+        .cliName = "xyz",
+        .summary = "緯度経度→地心直交座標XYZ(楕円体GRS80): after the elevation and geoid-height columns",
+        .needs = Needs::LatLonColumns,
+        .usesDatabase = true,
+        .usesPrograms = true,
+        .stoppable = true,
+        .options = kXyzDigitsOptions,
+        .defaults = [](const DisplayFormatSettings& s,
+                       CommandOptions& o) { o.setInteger(kXyzDigitsOption, s.xyzDigits); },
+        .run = &RunLatLonToXyz,
+    },
+    CommandEntry{
+        .action = "ActionXYZToLatLonH",
+        .cliName = "xyz-decode",
+        .summary = "地心直交座標xyz→緯度経度+楕円体高: latitude, longitude and ellipsoidal height on GRS80",
+        .options = kXyzColumnOptions,
+        .defaults =
+            [](const DisplayFormatSettings&, CommandOptions& o) {
+              o.set(kXColumnOption, "A");
+              o.set(kYColumnOption, "B");
+              o.set(kZColumnOption, "C");
+            },
+        .run = &RunXyzToLatLon,
+    },
+};
+
+}  // namespace
+
+CommandOptions ToCommandOptions(const XyzColumns& columns) {
+  CommandOptions options;
+  options.set(kXColumnOption, grid::ColumnName(columns.x));
+  options.set(kYColumnOption, grid::ColumnName(columns.y));
+  options.set(kZColumnOption, grid::ColumnName(columns.z));
+  return options;
+}
+
+XyzColumns XyzColumnsOf(const CommandOptions& options, const grid::Grid& g) {
+  XyzColumns c;
+  c.x = ColumnOfLetters(g, options.text(kXColumnOption));
+  c.y = options.has(kYColumnOption) ? ColumnOfLetters(g, options.text(kYColumnOption)) : 0;
+  c.z = options.has(kZColumnOption) ? ColumnOfLetters(g, options.text(kZColumnOption)) : 0;
+  // As the dialog does: Y and Z follow X unless chosen.
+  if (c.x > 0 && c.y == 0 && !options.has(kYColumnOption) && c.x + 1 < g.colCount()) c.y = c.x + 1;
+  if (c.y > 0 && c.z == 0 && !options.has(kZColumnOption) && c.y + 1 < g.colCount()) c.z = c.y + 1;
+  return c;
+}
+
+std::span<const CommandEntry> DatumCommands() { return kDatumCommands; }
+std::span<const CommandEntry> GeocentricCommands() { return kGeocentricCommands; }
+
+}  // namespace velmora::commands

@@ -1,0 +1,217 @@
+#include "commands/geodesic_commands.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "commands/command_families.h"
+#include "common/number_format.h"
+#include "coords/latlon_text.h"
+#include "grid/column_letters.h"
+#include "grid/designations.h"
+#include "tools/geodesic_texts.h"
+
+namespace velmora::commands {
+namespace {
+
+struct Point {
+  double lat = 0;
+  double lon = 0;
+};
+
+std::optional<Point> PointOf(const grid::Grid& g, int latCol, int lonCol, int row,
+                             const DisplayFormatSettings& settings) {
+  if (!g.contains(latCol, row) || !g.contains(lonCol, row)) return std::nullopt;
+  const LatLonTextPair pair = CheckLatLon(g.cell(latCol, row), g.cell(lonCol, row), settings);
+  if (!pair.ok) return std::nullopt;
+  const auto lat = ParseDecimal(pair.latitude);
+  const auto lon = ParseDecimal(pair.longitude);
+  if (!lat || !lon) return std::nullopt;
+  return Point{static_cast<double>(*lat), static_cast<double>(*lon)};
+}
+
+// Grid column of one letter of the 72-letter alphabet, 0 when none.
+int ColumnOfLetter(const std::string& letter) {
+  std::string upper = letter;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return grid::LetterPosition(upper);
+}
+
+grid::ColumnCommandResult RunPairs(CommandEnv& env, const CommandOptions& options) {
+  if (env.frame.gate.busy()) return {};
+  std::vector<std::string> letters;
+  for (std::string& c : grid::SplitCharacters(options.text(kPairColumnsOption)))
+    if (c != "-") letters.push_back(std::move(c));
+  int cols[4] = {};
+  bool valid = letters.size() == 4;
+  for (std::size_t i = 0; valid && i < 4; ++i) valid = (cols[i] = ColumnOfLetter(letters[i])) > 0;
+  if (!valid) {
+    env.context().message(grid::MessageKind::Warning,
+                          "緯度経度列を２組指定してください(例：AB-CD): " + options.text(kPairColumnsOption),
+                          grid::MessageButtons::Ok);
+    return {};
+  }
+  const bool metres = options.integer(kDistanceUnitOption, 0) == 1;
+  const std::string p1 = grid::ColumnName(cols[0]) + grid::ColumnName(cols[1]);
+  const std::string p2 = grid::ColumnName(cols[2]) + grid::ColumnName(cols[3]);
+  grid::ColumnCommand command;
+  command.titles = {"方位角(" + p1 + "→" + p2 + ")", "方位角(" + p1 + "←" + p2 + ")",
+                    std::string(metres ? "距離m(" : "距離km(") + p1 + "-" + p2 + ")GeographicLib"};
+  command.removeColumnsWhenNoDataRows = true;
+  command.computeRow = [cols, metres, settings = env.displayFormat](const grid::Grid& g, int row,
+                                                                    grid::RowCells& out) {
+    const auto a = PointOf(g, cols[0], cols[1], row, settings);
+    const auto b = PointOf(g, cols[2], cols[3], row, settings);
+    if (!a || !b) return false;
+    const tools::GeodesicInverseTexts t = tools::GeodesicInverse(a->lat, a->lon, b->lat, b->lon);
+    out.set(0, t.azimuth1);
+    out.set(1, t.azimuth2);
+    if (metres) {
+      out.set(2, t.distance);
+    } else {
+      const auto m = ParseDecimal(t.distance);
+      out.set(2, m ? FormatGeneral(*m / 1000, 15) : t.distance);
+    }
+    return true;
+  };
+  return grid::RunColumnCommand(env.frame, command);
+}
+
+// Every data row's point, or nullopt after "緯度経度が不適当".
+std::optional<std::vector<Point>> AllPoints(CommandEnv& env, grid::LatLonColumns columns) {
+  const grid::Grid& g = env.document().grid();
+  std::vector<Point> points;
+  for (int row = env.document().firstDataRow(); row < g.rowCount(); ++row) {
+    const auto p = PointOf(g, columns.latCol, columns.lonCol, row, env.displayFormat);
+    if (!p) {
+      env.context().message(grid::MessageKind::Warning,
+                            std::string(kBadLatLonMessage) + " (" + std::to_string(row) + "行目)",
+                            grid::MessageButtons::Ok);
+      return std::nullopt;
+    }
+    points.push_back(*p);
+  }
+  return points;
+}
+
+enum class Pairing { FromBase, ToNext };
+
+grid::ColumnCommandResult RunDistances(CommandEnv& env, Pairing pairing) {
+  if (env.frame.gate.busy()) return {};
+  grid::LatLonColumns columns;
+  if (!grid::TryLatLonCol(env.document(), env.context(), columns)) return {};
+  const auto points = AllPoints(env, columns);
+  if (!points) return {};
+  const int first = env.document().firstDataRow();
+  const int count = static_cast<int>(points->size());
+  grid::ColumnCommand command;
+  command.titles = {pairing == Pairing::FromBase ? "基点からの距離m(GeographicLib)"
+                                                 : "次点への距離m(GeographicLib)"};
+  command.removeColumnsWhenNoDataRows = true;
+  command.computeRow = [points = *points, first, count, pairing](const grid::Grid&, int row,
+                                                                 grid::RowCells& out) {
+    const int k = row - first;
+    if (k < 0 || k >= count) return false;
+    int from = k, to = k + 1 < count ? k + 1 : 0;
+    if (pairing == Pairing::FromBase) {
+      if (k == 0) return false;  // the base row's own cell stays empty
+      from = 0;
+      to = k;
+    }
+    const Point& a = points[static_cast<std::size_t>(from)];
+    const Point& b = points[static_cast<std::size_t>(to)];
+    out.set(0, tools::GeodesicInverse(a.lat, a.lon, b.lat, b.lon).distance);
+    return true;
+  };
+  return grid::RunColumnCommand(env.frame, command);
+}
+
+grid::ColumnCommandResult RunPlanimeter(CommandEnv& env, const CommandOptions&) {
+  if (env.frame.gate.busy()) return {};
+  grid::LatLonColumns columns;
+  if (!grid::TryLatLonCol(env.document(), env.context(), columns)) return {};
+  const grid::Grid& g = env.document().grid();
+  std::vector<tools::PolygonVertex> vertices;
+  for (int row = env.document().firstDataRow(); row < g.rowCount(); ++row) {
+    const std::string_view lat = g.contains(columns.latCol, row) ? g.cell(columns.latCol, row) : "";
+    const std::string_view lon = g.contains(columns.lonCol, row) ? g.cell(columns.lonCol, row) : "";
+    if (lat.empty() && lon.empty()) continue;
+    const auto p = PointOf(g, columns.latCol, columns.lonCol, row, env.displayFormat);
+    if (!p) {
+      env.context().message(grid::MessageKind::Warning,
+                            "不適切な緯度経度 " + std::string(lat) + ", " + std::string(lon),
+                            grid::MessageButtons::Ok);
+      return {};
+    }
+    vertices.push_back({p->lat, p->lon});
+  }
+  auto result = std::make_shared<tools::PlanimeterTexts>();
+  if (!vertices.empty()) *result = tools::Planimeter(vertices);
+  const int lastRow = g.rowCount() - 1;
+  grid::ColumnCommand command;
+  command.titles = {"周長m(GeographicLib)", "面積㎡(GeographicLib)"};
+  command.computeRow = [result, lastRow](const grid::Grid&, int row, grid::RowCells& out) {
+    if (row != lastRow || result->count.empty()) return false;
+    out.set(0, result->perimeter);
+    out.set(1, result->area);
+    return true;
+  };
+  return grid::RunColumnCommand(env.frame, command);
+}
+
+constexpr OptionSpec kPairOptions[] = {
+    {kPairColumnsOption, OptionKind::Column, "AB-CD", "latitude/longitude columns of point 1 and point 2"},
+    {kDistanceUnitOption, OptionKind::Integer, "U", "distance unit: 0 km, 1 m", 0, 1},
+};
+
+const std::array kGeodesicCommands = {
+    CommandEntry{
+        .action = "ActionDistanceGeographicLib",
+        .cliName = "geodesic-pairs",
+        .summary = "２点間の距離(GeographicLib): azimuths and distance between two column pairs",
+        .options = kPairOptions,
+        .defaults =
+            [](const DisplayFormatSettings&, CommandOptions& o) {
+              o.set(kPairColumnsOption, "");
+              o.setInteger(kDistanceUnitOption, 0);
+            },
+        .run = &RunPairs,
+    },
+    CommandEntry{
+        .action = "ActionDistanceFromBasePointGeographiclib",
+        .cliName = "geodesic-base",
+        .summary = "基点からの距離(Geographiclib): distance in m from the first data row",
+        .needs = Needs::LatLonColumns,
+        .run = [](CommandEnv& env, const CommandOptions&) { return RunDistances(env, Pairing::FromBase); },
+    },
+    CommandEntry{
+        .action = "ActionMovingDistanceGeographiclib",
+        .cliName = "geodesic-next",
+        .summary = "移動距離(Geographiclib): distance in m to the next row, the last row to the first",
+        .needs = Needs::LatLonColumns,
+        .run = [](CommandEnv& env, const CommandOptions&) { return RunDistances(env, Pairing::ToNext); },
+    },
+    CommandEntry{
+        .action = "ActionPlanimeterGeographiclib",
+        .cliName = "planimeter",
+        .summary = "緯度・経度→周長、面積(Geographiclib): perimeter and area of the rows as a polygon",
+        .needs = Needs::LatLonColumns,
+        .run = &RunPlanimeter,
+    },
+};
+
+}  // namespace
+
+CommandOptions ToCommandOptions(const ColumnPairChoice& choice) {
+  CommandOptions options;
+  options.set(kPairColumnsOption, choice.letters);
+  options.setInteger(kDistanceUnitOption, choice.unit);
+  return options;
+}
+
+std::span<const CommandEntry> GeodesicCommands() { return kGeodesicCommands; }
+
+}  // namespace velmora::commands

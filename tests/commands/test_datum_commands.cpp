@@ -1,0 +1,250 @@
+// The datum, geocentric, geoid and geodesic commands on small tables: what
+// each writes, and how each fails.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "commands/datum_commands.h"
+#include "commands/geodesic_commands.h"
+#include "commands/geoid_commands.h"
+#include "commands/run_command.h"
+#include "common/number_format.h"
+#include "coords/geocentric.h"
+#include "grid/edit_history.h"
+#include "support/command_services_fixture.h"
+#include "support/scripted_context.h"
+#include "tools/geoid_model.h"
+
+namespace velmora::commands {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ScriptedContext;
+
+testsupport::CommandServicesFixture& Services() {
+  static testsupport::CommandServicesFixture services;
+  return services;
+}
+
+// A titled table "名称, 緯度, 経度" with the pairs designated.
+struct Table {
+  grid::TableDocument doc;
+  grid::EditHistory history{doc};
+  grid::CommandGate gate;
+  ScriptedContext ctx;
+  DisplayFormatSettings settings;
+  CommandEnv env{{doc, history, gate, ctx}, settings, Services().services()};
+
+  explicit Table(const std::vector<std::vector<std::string>>& rows) {
+    grid::Grid& g = doc.grid();
+    g.resize(5, static_cast<int>(rows.size()) + 2);
+    g.setCell(1, 1, "名称");
+    g.setCell(2, 1, "緯度");
+    g.setCell(3, 1, "経度");
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      for (std::size_t c = 0; c < rows[r].size(); ++c)
+        g.setCell(static_cast<int>(c) + 1, static_cast<int>(r) + 2, rows[r][c]);
+    g.writeRecordNumbers();
+    doc.setTitleRow(true);
+    doc.writeColumnLetters();
+    doc.setLatLon(2, 3);
+  }
+  CommandOutcome run(std::string_view action, CommandOptions options = {}) {
+    const CommandEntry* entry = FindCommandByAction(action);
+    EXPECT_NE(entry, nullptr) << action;
+    CommandOptions all = DefaultOptions(*entry, settings);
+    for (const OptionSpec& spec : entry->options)
+      if (options.has(spec.key)) all.set(spec.key, options.text(spec.key));
+    return RunCommand(*entry, env, all);
+  }
+  std::string cell(int col, int row) const { return doc.grid().cellText(col, row); }
+  long double number(int col, int row) const { return ParseDecimal(cell(col, row)).value_or(NAN); }
+};
+
+class DatumCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(testsupport::SubsetParFile()) || !fs::exists(testsupport::KantoGeoidModel()))
+      GTEST_SKIP() << "shared reference data not found";
+    if (!testsupport::HaveFixtures()) GTEST_SKIP() << "shared service fixtures not found";
+    ASSERT_TRUE(Services().started());
+  }
+};
+
+TEST_F(DatumCommandsTest, GridAndThreeParameterConversionsInBothDirections) {
+  // Published GSI TKY2JGD result (村松) and a point at sea.
+  Table t({{"村松", "36.460890277778", "140.585030833333"}, {"海", "34.0", "139.0"}, {"不明", "abc", "def"}});
+  struct Case {
+    const char* action;
+    const char* latTitle;
+    long double lat, lon, tolerance;  // expected for row 2
+    bool seaConverted;
+  };
+  const Case cases[] = {
+      {"ActionJtoWGsiGoPara", "緯度(J⇒W 地理院Para)", 36.464051352778L, 140.581694666667L, 0.00001L / 3600,
+       false},
+      {"ActionDatumConvertBowringJtoW", "緯度(J⇒W Bowring)", 36.464051352778L, 140.581694666667L, 2e-5L,
+       true},
+  };
+  int gridCol = 0;
+  for (const Case& c : cases) {
+    const CommandOutcome o = t.run(c.action);
+    ASSERT_TRUE(o.result.ran) << c.action;
+    const int col = o.result.firstResultCol;
+    if (gridCol == 0) gridCol = col;
+    EXPECT_EQ(t.cell(col, 1), c.latTitle);
+    EXPECT_NEAR(t.number(col, 2), c.lat, c.tolerance) << c.action;
+    EXPECT_NEAR(t.number(col + 1, 2), c.lon, c.tolerance) << c.action;
+    EXPECT_EQ(t.cell(col, 2).size() - t.cell(col, 2).find('.') - 1, 15u) << "%.15f: " << t.cell(col, 2);
+    EXPECT_EQ(t.cell(col, 3).empty(), !c.seaConverted) << c.action;
+    EXPECT_EQ(t.cell(col, 4), "") << c.action;
+    EXPECT_EQ(o.result.rowsPassed, c.seaConverted ? 2 : 1) << c.action;
+  }
+  // And back: W⇒J of the J⇒W grid result returns to the Tokyo coordinates.
+  t.doc.setLatLon(gridCol, gridCol + 1);
+  const CommandOutcome back = t.run("ActionWtoJGsiGoPara");
+  EXPECT_NEAR(t.number(back.result.firstResultCol, 2), 36.460890277778L, 0.0001L / 3600);
+  EXPECT_NEAR(t.number(back.result.firstResultCol + 1, 2), 140.585030833333L, 0.0001L / 3600);
+  const bool logged = std::any_of(t.ctx.traces.begin(), t.ctx.traces.end(), [](const std::string& line) {
+    return line.starts_with("緯度:36.4640513522");
+  });
+  EXPECT_TRUE(logged);
+}
+
+TEST_F(DatumCommandsTest, WithoutTheParameterGridTheUserIsToldAndNothingChanges) {
+  Table t({{"村松", "36.460890277778", "140.585030833333"}});
+  services::Tky2JgdGridCache* grid = t.env.services.parameterGrid;
+  for (services::Tky2JgdGridCache* source : {static_cast<services::Tky2JgdGridCache*>(nullptr), grid}) {
+    t.env.services.parameterGrid = source;
+    if (source != nullptr) Services().db().connection().execute("SAVEPOINT empty; DELETE FROM TKY2JGDPara");
+    if (source != nullptr) source->forget();
+    const std::string before = grid::GridToSnapshot(t.doc.grid());
+    EXPECT_FALSE(t.run("ActionJtoWGsiGoPara").result.ran);
+    EXPECT_EQ(grid::GridToSnapshot(t.doc.grid()), before);
+    ASSERT_FALSE(t.ctx.messages.empty());
+    EXPECT_EQ(t.ctx.messages.back().text, kNoParameterGridMessage);
+    if (source != nullptr) Services().db().connection().execute("ROLLBACK TO empty; RELEASE empty");
+    if (source != nullptr) source->forget();
+  }
+}
+
+TEST_F(DatumCommandsTest, GsiServiceIsPacedAndHistoryRowsNeitherSendNorWait) {
+  auto& double_ = Services().serviceDouble();
+  const std::string path = "/sokuchi/surveycalc/tky2jgd/tky2jgd.pl";
+  // Five new points: the fourth and fifth request wait for the ten-second window.
+  Table t({{"1", "35.1", "139.1"},
+           {"2", "35.2", "139.2"},
+           {"3", "35.3", "139.3"},
+           {"4", "35.4", "139.4"},
+           {"5", "35.5", "139.5"}});
+  const int sentBefore = double_.requestCount(path);
+  Services().slept = std::chrono::milliseconds(0);
+  const CommandOutcome first = t.run("ActionWtoJGsiGoTKY2JGD");
+  ASSERT_TRUE(first.result.ran);
+  EXPECT_EQ(t.ctx.messages.front().text, kTky2JgdWarning);
+  EXPECT_EQ(t.ctx.messages.front().buttons, grid::MessageButtons::AbortIgnore);
+  EXPECT_EQ(double_.requestCount(path) - sentBefore, 5);
+  EXPECT_EQ(first.result.rowsPassed, 5);
+  EXPECT_EQ(t.cell(first.result.firstResultCol, 2), "35.667153");
+  EXPECT_GE(Services().slept, std::chrono::milliseconds(10000));  // the 4th waited for the window
+
+  // The same points again: all from the history, nothing sent, no wait.
+  Services().now += std::chrono::seconds(1);
+  Services().slept = std::chrono::milliseconds(0);
+  const CommandOutcome again = t.run("ActionWtoJGsiGoTKY2JGD");
+  EXPECT_EQ(again.result.rowsPassed, 5);
+  EXPECT_EQ(double_.requestCount(path) - sentBefore, 5);
+  EXPECT_EQ(Services().slept, std::chrono::milliseconds(0));
+
+  // Abort in the warning: nothing changes.
+  const std::string before = grid::GridToSnapshot(t.doc.grid());
+  t.ctx.answers.push_back(grid::MessageAnswer::Abort);
+  EXPECT_FALSE(t.run("ActionJtoWGsiGoTKY2JGD").result.ran);
+  EXPECT_EQ(grid::GridToSnapshot(t.doc.grid()), before);
+}
+
+TEST_F(DatumCommandsTest, StopWhileARequestWaitsForItsTurnSendsNothing) {
+  auto& double_ = Services().serviceDouble();
+  const std::string path = "/sokuchi/surveycalc/tky2jgd/tky2jgd.pl";
+  Table t({{"1", "36.1", "140.1"}, {"2", "36.2", "140.2"}});
+  const int sentBefore = double_.requestCount(path);
+  // The first poll of the run is the first request's turn: "中断" there.
+  t.ctx.pressStopAtPoll = {1};
+  const CommandOutcome o = t.run("ActionJtoWGsiGoTKY2JGD");
+  EXPECT_TRUE(o.result.discontinued);
+  EXPECT_EQ(o.result.rowsPassed, 0);
+  EXPECT_EQ(double_.requestCount(path) - sentBefore, 0);
+}
+
+TEST_F(DatumCommandsTest, YahooAnswersAndErrorsAsStored) {
+  Table t({{"東京", "35.681236", "139.767125"}});
+  const CommandOutcome o = t.run("ActionWtoJYahoo");
+  ASSERT_TRUE(o.result.ran);
+  EXPECT_EQ(t.cell(o.result.firstResultCol, 1), "緯度(W⇒J Yahoo)");
+  EXPECT_FALSE(t.cell(o.result.firstResultCol, 2).empty());
+  EXPECT_FALSE(t.cell(o.result.firstResultCol + 1, 2).empty());
+}
+
+TEST_F(DatumCommandsTest, GeocentricXyzUsesTheGeoidHeightAndGoesBack) {
+  Table t({{"東京", "35.681236", "139.767125"}, {"不明", "abc", "def"}});
+  const CommandOutcome o = t.run("ActionGetChisin_xyz", [] {
+    CommandOptions digits;
+    digits.setInteger(kXyzDigitsOption, 3);
+    return digits;
+  }());
+  ASSERT_TRUE(o.result.ran);
+  const int x = o.result.firstResultCol;
+  // The geoid column stands before X, Y, Z (the elevation command is not part
+  // of this build, so its heights count as 0 m and the user is told).
+  EXPECT_EQ(t.cell(x - 1, 1), kGeoidTitle);
+  const long double geoid = t.number(x - 1, 2);
+  std::string error;
+  const auto model = tools::GeoidModel::Load(testsupport::KantoGeoidModel(), error);
+  ASSERT_TRUE(model) << error;
+  EXPECT_NEAR(geoid, *model->height(35.681236, 139.767125), 0.0001);
+  const Xyz expected = GeodeticToXyz(35.681236L, 139.767125L, geoid, kGrs80);
+  EXPECT_EQ(t.cell(x, 2), FormatFixed(expected.x, 3));
+  EXPECT_EQ(t.cell(x + 1, 2), FormatFixed(expected.y, 3));
+  EXPECT_EQ(t.cell(x + 2, 2), FormatFixed(expected.z, 3));
+  EXPECT_EQ(t.cell(x, 3), "");
+  EXPECT_EQ(t.ctx.messages.back().text, kUnknownHeightsMessage);
+  EXPECT_EQ(t.settings.xyzDigits, 3);
+
+  // Back from the three columns.
+  const CommandOutcome back = t.run("ActionXYZToLatLonH", ToCommandOptions(XyzColumns{x, x + 1, x + 2}));
+  const int lat = back.result.firstResultCol;
+  EXPECT_EQ(t.cell(lat, 1), "XYZ→緯度");
+  EXPECT_NEAR(t.number(lat, 2), 35.681236L, 1e-8);
+  EXPECT_NEAR(t.number(lat + 1, 2), 139.767125L, 1e-8);
+  EXPECT_NEAR(t.number(lat + 2, 2), geoid, 0.001);
+  EXPECT_EQ(t.cell(lat, 3), "");
+
+  // One Undo takes back all of it.
+  ASSERT_TRUE(t.history.undo(t.ctx));
+  ASSERT_TRUE(t.history.undo(t.ctx));
+  EXPECT_EQ(t.doc.grid().colCount(), 5);
+  EXPECT_FALSE(t.history.canUndo());
+}
+
+TEST_F(DatumCommandsTest, XyzToLatLonHeightFormats) {
+  Table t({{"1", "-3959690.4857", "3350094.2679"}});
+  t.doc.grid().setCell(4, 2, "3699543.3691");
+  const CommandOutcome o = t.run("ActionXYZToLatLonH", ToCommandOptions(XyzColumns{2, 3, 4}));
+  const int c = o.result.firstResultCol;
+  EXPECT_EQ(t.cell(c + 2, 1), "楕円体高");
+  EXPECT_NEAR(t.number(c, 2), 35.681236L, 1e-9);
+  EXPECT_LE(t.cell(c, 2).size(), 17u);  // at most 15 significant digits
+  EXPECT_NEAR(t.number(c + 2, 2), 40.0L, 0.0002);
+  EXPECT_LE(t.cell(c + 2, 2).size() - t.cell(c + 2, 2).find('.'), 5u);  // "#####.####"
+  CommandOptions bad;
+  bad.set(kXColumnOption, "ﾝﾝ");
+  EXPECT_FALSE(t.run("ActionXYZToLatLonH", bad).result.ran);
+}
+
+}  // namespace
+}  // namespace velmora::commands

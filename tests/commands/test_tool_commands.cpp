@@ -1,0 +1,245 @@
+// The geoid-height and geodesic commands on small tables.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "commands/geodesic_commands.h"
+#include "commands/geoid_commands.h"
+#include "commands/run_command.h"
+#include "common/number_format.h"
+#include "grid/edit_history.h"
+#include "support/command_services_fixture.h"
+#include "support/scripted_context.h"
+#include "tools/geodesic_texts.h"
+#include "tools/geoid_model.h"
+
+namespace velmora::commands {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ScriptedContext;
+
+testsupport::CommandServicesFixture& Services() {
+  static testsupport::CommandServicesFixture services;
+  return services;
+}
+
+struct Table {
+  grid::TableDocument doc;
+  grid::EditHistory history{doc};
+  grid::CommandGate gate;
+  ScriptedContext ctx;
+  DisplayFormatSettings settings;
+  CommandEnv env{{doc, history, gate, ctx}, settings, Services().services()};
+
+  Table(const std::vector<std::vector<std::string>>& rows, bool title = true) {
+    grid::Grid& g = doc.grid();
+    const int first = title ? 2 : 1;
+    g.resize(6, static_cast<int>(rows.size()) + first);
+    if (title) {
+      g.setCell(1, 1, "名称");
+      g.setCell(2, 1, "緯度");
+      g.setCell(3, 1, "経度");
+    }
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      for (std::size_t c = 0; c < rows[r].size(); ++c)
+        g.setCell(static_cast<int>(c) + 1, static_cast<int>(r) + first, rows[r][c]);
+    g.writeRecordNumbers();
+    doc.setTitleRow(title);
+    doc.writeColumnLetters();
+    doc.setLatLon(2, 3);
+  }
+  CommandOutcome run(std::string_view action, const CommandOptions& options = {}) {
+    const CommandEntry* entry = FindCommandByAction(action);
+    CommandOptions all = DefaultOptions(*entry, settings);
+    for (const OptionSpec& spec : entry->options)
+      if (options.has(spec.key)) all.set(spec.key, options.text(spec.key));
+    return RunCommand(*entry, env, all);
+  }
+  std::string cell(int col, int row) const { return doc.grid().cellText(col, row); }
+  std::string snapshot() const { return grid::GridToSnapshot(doc.grid()); }
+};
+
+class ToolCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(testsupport::KantoGeoidModel())) GTEST_SKIP() << "shared reference data not found";
+    ASSERT_TRUE(Services().started());
+  }
+};
+
+TEST_F(ToolCommandsTest, GeoidHeightsThroughTheProgram) {
+  Table t({{"東京", "35.681236", "139.767125"},
+           {"不明", "abc", "def"},
+           {"海", "34.9", "138.6"},
+           {"大阪", "34.702485", "135.495951"}});
+  const CommandOutcome o = t.run("ActionAddGeoGsiGo");
+  ASSERT_TRUE(o.result.ran);
+  const int col = o.result.firstResultCol;
+  EXPECT_EQ(t.cell(col, 1), "ジオイド高");
+  std::string error;
+  const auto model = tools::GeoidModel::Load(testsupport::KantoGeoidModel(), error);
+  ASSERT_TRUE(model) << error;
+  EXPECT_EQ(t.cell(col, 2), FormatFixed(*model->height(35.681236, 139.767125), 4));
+  EXPECT_EQ(t.cell(col, 3), "");  // no pair: a name-only record
+  EXPECT_EQ(t.cell(col, 5), "");  // outside the model: 999.0000
+  EXPECT_EQ(o.result.rowsPassed, model->height(34.9, 138.6) ? 2 : 1);
+  ASSERT_EQ(t.ctx.notices.size(), 1u);
+  EXPECT_EQ(t.ctx.notices[0], kGeoidNotice);
+  EXPECT_EQ(t.ctx.openNotices, 0);
+
+  // The exchange files are the user's own, in the per-user Temp folder.
+  const fs::path in = Services().folders().userFilePath("Temp/Geoin.dat");
+  std::ifstream records(in, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(records, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "   2  AAAAAAAAAAAAAAAA    354052.4496   1394601.6500\r");
+  EXPECT_EQ(lines[1], "   3  AAAAAAAAAAAAAAAA\r");
+}
+
+TEST_F(ToolCommandsTest, GeoidFailuresAreToldAndLeaveTheGridAsItWas) {
+  struct Case {
+    const char* name;
+    fs::path program;
+    fs::path model;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"model missing", {}, "/nonexistent/gsigeo2011_ver2_1.asc", "ジオイドモデルのファイルがありません"},
+      {"program missing", "/nonexistent/gsigeome_asc", {}, "ジオイド計算プログラムがありません"},
+      {"non-zero exit", "/bin/false", {}, "終了コード 1"},
+      // exits 0 without writing: an earlier run's output must not be read
+      {"no output", "/bin/true", {}, "結果がありません"},
+  };
+  for (const Case& c : cases) {
+    Table t({{"東京", "35.681236", "139.767125"}});
+    if (!c.program.empty()) t.env.services.geoidProgram = c.program;
+    if (!c.model.empty()) t.env.services.geoidModel = c.model;
+    // An earlier answer lies ready in the exchange folder.
+    std::ofstream(Services().folders().userFilePath("Temp/Geoout.dat")) << "   2  A 35 139 12.3456\r\n";
+    const std::string before = t.snapshot();
+    EXPECT_FALSE(t.run("ActionAddGeoGsiGo").result.ran) << c.name;
+    EXPECT_EQ(t.snapshot(), before) << c.name;
+    EXPECT_FALSE(t.history.canUndo()) << c.name;
+    ASSERT_FALSE(t.ctx.messages.empty()) << c.name;
+    EXPECT_NE(t.ctx.messages.back().text.find(c.message), std::string::npos)
+        << c.name << ": " << t.ctx.messages.back().text;
+  }
+}
+
+TEST_F(ToolCommandsTest, GeoidWithOnlyTheTitleRowRemovesItsColumn) {
+  Table t({});
+  const CommandOutcome o = t.run("ActionAddGeoGsiGo");
+  EXPECT_TRUE(o.result.columnsRemoved);
+  EXPECT_EQ(t.doc.grid().colCount(), 6);
+}
+
+TEST_F(ToolCommandsTest, TwoPointDistances) {
+  struct Case {
+    const char* name;
+    const char* columns;
+    int unit;
+    const char* distanceTitle;
+    const char* distance;
+  };
+  const Case cases[] = {
+      {"metres as printed", "BC-DE", 1, "距離m(BC-DE)GeographicLib", "403826.686"},
+      {"kilometres", "BC-DE", 0, "距離km(BC-DE)GeographicLib", "403.826686"},
+      {"lower case letters", "bc-de", 1, "距離m(BC-DE)GeographicLib", "403826.686"},
+  };
+  for (const Case& c : cases) {
+    Table t({{"1", "35.681236", "139.767125", "34.702485", "135.495951"},
+             {"2", "abc", "139", "35", "139"},
+             {"3", "35", "139", "35", "139"}});
+    CommandOptions options;
+    options.set(kPairColumnsOption, c.columns);
+    options.setInteger(kDistanceUnitOption, c.unit);
+    const CommandOutcome o = t.run("ActionDistanceGeographicLib", options);
+    ASSERT_TRUE(o.result.ran) << c.name;
+    const int n = o.result.firstResultCol;
+    EXPECT_EQ(t.cell(n, 1), "方位角(BC→DE)") << c.name;
+    EXPECT_EQ(t.cell(n + 1, 1), "方位角(BC←DE)") << c.name;
+    EXPECT_EQ(t.cell(n + 2, 1), c.distanceTitle) << c.name;
+    EXPECT_EQ(t.cell(n, 2), "-104.35861406") << c.name;
+    EXPECT_EQ(t.cell(n + 1, 2), "-106.82101595") << c.name;
+    EXPECT_EQ(t.cell(n + 2, 2), c.distance) << c.name;
+    EXPECT_EQ(t.cell(n + 2, 3), "") << c.name;  // invalid pair in the middle
+    EXPECT_EQ(t.cell(n + 2, 4), c.unit == 1 ? "0.000" : "0") << c.name;
+  }
+  Table t({{"1", "35", "139", "35", "139"}});
+  CommandOptions outside;
+  outside.set(kPairColumnsOption, "B#-DE");
+  EXPECT_FALSE(t.run("ActionDistanceGeographicLib", outside).result.ran);
+  EXPECT_FALSE(t.history.canUndo());
+}
+
+TEST_F(ToolCommandsTest, BaseAndNextDistances) {
+  const std::vector<std::vector<std::string>> rows = {{"東京", "35.681236", "139.767125"},
+                                                      {"大阪", "34.702485", "135.495951"},
+                                                      {"名古屋", "35.170915", "136.881537"}};
+  const auto d = [](int a, int b) {
+    const double p[3][2] = {{35.681236, 139.767125}, {34.702485, 135.495951}, {35.170915, 136.881537}};
+    return tools::GeodesicInverse(p[a][0], p[a][1], p[b][0], p[b][1]).distance;
+  };
+  {
+    Table t(rows);
+    const CommandOutcome o = t.run("ActionDistanceFromBasePointGeographiclib");
+    const int c = o.result.firstResultCol;
+    EXPECT_EQ(t.cell(c, 1), "基点からの距離m(GeographicLib)");
+    EXPECT_EQ(t.cell(c, 2), "");
+    EXPECT_EQ(t.cell(c, 3), d(0, 1));
+    EXPECT_EQ(t.cell(c, 4), d(0, 2));
+  }
+  {
+    Table t(rows);
+    const CommandOutcome o = t.run("ActionMovingDistanceGeographiclib");
+    const int c = o.result.firstResultCol;
+    EXPECT_EQ(t.cell(c, 1), "次点への距離m(GeographicLib)");
+    EXPECT_EQ(t.cell(c, 2), d(0, 1));
+    EXPECT_EQ(t.cell(c, 3), d(1, 2));
+    EXPECT_EQ(t.cell(c, 4), d(2, 0));  // the last row back to the first
+  }
+  {
+    Table t({rows[0]});
+    const CommandOutcome o = t.run("ActionMovingDistanceGeographiclib");
+    EXPECT_EQ(t.cell(o.result.firstResultCol, 2), "0.000");  // a single row: to itself
+  }
+  for (const char* action :
+       {"ActionDistanceFromBasePointGeographiclib", "ActionMovingDistanceGeographiclib"}) {
+    Table t({rows[0], {"不明", "abc", "139"}, rows[1]});
+    const std::string before = t.snapshot();
+    EXPECT_FALSE(t.run(action).result.ran) << action;
+    EXPECT_EQ(t.snapshot(), before) << action;
+    EXPECT_EQ(t.ctx.messages.back().text.rfind(kBadLatLonMessage, 0), 0u) << action;
+  }
+}
+
+TEST_F(ToolCommandsTest, PlanimeterSkipsBlankRowsAndWritesIntoTheLastRow) {
+  Table t({{"1", "35.681236", "139.767125"},
+           {"", "", ""},
+           {"2", "34.702485", "135.495951"},
+           {"3", "36", "137"},
+           {"", "", ""}});
+  const CommandOutcome o = t.run("ActionPlanimeterGeographiclib");
+  ASSERT_TRUE(o.result.ran);
+  const int c = o.result.firstResultCol;
+  EXPECT_EQ(t.cell(c, 1), "周長m(GeographicLib)");
+  EXPECT_EQ(t.cell(c + 1, 1), "面積㎡(GeographicLib)");
+  EXPECT_EQ(t.cell(c, 6), "854824.802395");
+  EXPECT_EQ(t.cell(c + 1, 6), "-20096509974.8");
+  for (int row = 2; row < 6; ++row) EXPECT_EQ(t.cell(c, row), "") << row;
+
+  Table bad({{"1", "35.681236", "139.767125"}, {"2", "34.7", ""}});
+  const std::string before = bad.snapshot();
+  EXPECT_FALSE(bad.run("ActionPlanimeterGeographiclib").result.ran);
+  EXPECT_EQ(bad.snapshot(), before);
+  EXPECT_EQ(bad.ctx.messages.back().text, "不適切な緯度経度 34.7, ");
+}
+
+}  // namespace
+}  // namespace velmora::commands
