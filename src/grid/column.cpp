@@ -111,6 +111,12 @@ void Column::move(std::size_t from, std::size_t to) {
                 base + static_cast<std::ptrdiff_t>(from) + 1);
 }
 
+void Column::permute(std::size_t first, const std::vector<std::uint32_t>& order) {
+  std::vector<Cell> reordered(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) reordered[i] = cells_[first + order[i]];
+  std::copy(reordered.begin(), reordered.end(), cells_.begin() + static_cast<std::ptrdiff_t>(first));
+}
+
 void Column::clearFrom(std::size_t first) {
   for (std::size_t r = first; r < cells_.size(); ++r) cells_[r] = Cell{};
 }
