@@ -176,8 +176,10 @@ int RunColumnCommand(const std::vector<std::string>& args, CliIo& io) {
     for (const CommandEntry& entry : commands::AllCommands())
       if (!entry.cliName.empty())
         (args.empty() ? io.err : io.out) << "  " << entry.cliName << " " << UsageLine(entry) << "\n";
+    PrintTableOperationUsage(args.empty() ? io.err : io.out);
     return args.empty() ? kExitUsage : kExitOk;
   }
+  if (IsTableOperation(args[0])) return RunTableOperation(args, io);
   const CommandEntry* entry = commands::FindCommandByCliName(args[0]);
   if (entry == nullptr) {
     io.err << "velmora-cli run: unknown command '" << args[0] << "'\n";

@@ -303,7 +303,8 @@ void SortDataRows(TableDocument& doc, const SortOptions& options, EditHistory* h
   keys.clear();
   {
     Grid::Batch batch(g);
-    for (int col = 1; col < g.colCount(); ++col) g.mutableColumn(col).permute(static_cast<std::size_t>(first), order);
+    for (int col = 1; col < g.colCount(); ++col)
+      g.mutableColumn(col).permute(static_cast<std::size_t>(first), order);
     g.writeRecordNumbers();
   }
 }

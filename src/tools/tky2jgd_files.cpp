@@ -23,7 +23,9 @@ namespace {
 using grid::MessageButtons;
 using grid::MessageKind;
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
 
 // Degrees right-aligned in 3, minutes "00", seconds "00.0000".
 void AppendDms(std::string& out, long double value) {
@@ -86,7 +88,8 @@ std::string Tky2jgdPointRecord(long double latitude, long double longitude) {
 }
 
 std::optional<Tky2jgdInput> BuildTky2jgdInput(const grid::TableDocument& doc,
-                                              const DisplayFormatSettings& settings, grid::CommandContext& ctx) {
+                                              const DisplayFormatSettings& settings,
+                                              grid::CommandContext& ctx) {
   grid::LatLonColumns cols;
   if (!grid::TryLatLonCol(doc, ctx, cols)) return std::nullopt;
   const grid::Grid& g = doc.grid();
@@ -105,11 +108,12 @@ std::optional<Tky2jgdInput> BuildTky2jgdInput(const grid::TableDocument& doc,
         input.text += Tky2jgdPointRecord(lat, lon) + "\r\n";
         ++input.points;
       } else {
-        input.text += "# " + pair.latitude + " " + pair.longitude + " " + std::string(kOutOfRangeMark) + "\r\n";
+        input.text +=
+            "# " + pair.latitude + " " + pair.longitude + " " + std::string(kOutOfRangeMark) + "\r\n";
       }
     } else {
-      input.text += "# " + std::string(latCell) + " " + std::string(lonCell) + " " + std::string(kOutOfRangeMark) +
-                    "\r\n";
+      input.text += "# " + std::string(latCell) + " " + std::string(lonCell) + " " +
+                    std::string(kOutOfRangeMark) + "\r\n";
     }
     ctx.stepProgress();
   }

@@ -48,7 +48,8 @@ struct Tky2jgdInput {
 /// `ActionForTKY2JGD`: nullopt after the designation warning went to `ctx`.
 /// Shows progress over the data rows.
 std::optional<Tky2jgdInput> BuildTky2jgdInput(const grid::TableDocument& doc,
-                                              const DisplayFormatSettings& settings, grid::CommandContext& ctx);
+                                              const DisplayFormatSettings& settings,
+                                              grid::CommandContext& ctx);
 
 /// UTF-8 text as code page 932 bytes; a character 932 cannot hold becomes "?".
 std::string EncodeCp932(std::string_view utf8);

@@ -31,7 +31,8 @@ constexpr const char* kMainNs = "http://schemas.openxmlformats.org/spreadsheetml
 constexpr const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 constexpr const char* kWorksheetType =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
-constexpr const char* kWorksheetContent = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+constexpr const char* kWorksheetContent =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
 
 // Display width of a text in character cells: wide characters count two.
 double TextCells(std::string_view text) {
@@ -40,9 +41,9 @@ double TextCells(std::string_view text) {
     const auto b = static_cast<unsigned char>(text[i]);
     const std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
     // Half-width katakana (EF BD A1 … EF BE 9F) are narrow.
-    const bool halfKana = len == 3 && b == 0xEF && i + 1 < text.size() &&
-                          (static_cast<unsigned char>(text[i + 1]) == 0xBD ||
-                           static_cast<unsigned char>(text[i + 1]) == 0xBE);
+    const bool halfKana =
+        len == 3 && b == 0xEF && i + 1 < text.size() &&
+        (static_cast<unsigned char>(text[i + 1]) == 0xBD || static_cast<unsigned char>(text[i + 1]) == 0xBE);
     cells += (len >= 3 && !halfKana) ? 2 : 1;
     i += len;
   }
@@ -118,7 +119,8 @@ void WriteWorkbook(const grid::TableDocument& doc, const std::string& path, cons
         workbook_close(book);
         throw XlsxExportError(std::string("cannot write a cell: ") + lxw_strerror(error));
       }
-      widths[static_cast<std::size_t>(col)] = std::max(widths[static_cast<std::size_t>(col)], TextCells(cell));
+      widths[static_cast<std::size_t>(col)] =
+          std::max(widths[static_cast<std::size_t>(col)], TextCells(cell));
     }
   }
   ctx.stepProgress();
@@ -128,7 +130,8 @@ void WriteWorkbook(const grid::TableDocument& doc, const std::string& path, cons
   // filter button needs room in the first row.
   for (int col = 1; col <= lastCol; ++col) {
     const double width = std::min(255.0, widths[static_cast<std::size_t>(col)] * 1.15 + 3);
-    worksheet_set_column(sheet, static_cast<lxw_col_t>(col - 1), static_cast<lxw_col_t>(col - 1), width, nullptr);
+    worksheet_set_column(sheet, static_cast<lxw_col_t>(col - 1), static_cast<lxw_col_t>(col - 1), width,
+                         nullptr);
   }
   ctx.showStatus("フォントをMS P明朝に");
   ctx.stepProgress();
@@ -270,7 +273,9 @@ void ShiftStyles(xmlNode* node, int offset) {
   }
 }
 
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) { return AsciiLower(a) == AsciiLower(b); }
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+  return AsciiLower(a) == AsciiLower(b);
+}
 
 struct ExistingBook {
   std::string sheetName;  // the free name for the new sheet
@@ -341,7 +346,8 @@ void SpliceSheet(const std::string& path, const std::string& addedPath, const Ex
 
     // A free part name and relationship id.
     int part = 1;
-    while (zip_name_locate(book, ("xl/worksheets/sheet" + std::to_string(part) + ".xml").c_str(), 0) >= 0) ++part;
+    while (zip_name_locate(book, ("xl/worksheets/sheet" + std::to_string(part) + ".xml").c_str(), 0) >= 0)
+      ++part;
     const std::string partName = "xl/worksheets/sheet" + std::to_string(part) + ".xml";
     std::set<std::string> ids;
     xmlNode* relsRoot = xmlDocGetRootElement(rels.get());
@@ -361,7 +367,8 @@ void SpliceSheet(const std::string& path, const std::string& addedPath, const Ex
     SetAttr(over, "ContentType", kWorksheetContent);
 
     xmlNode* wbRoot = xmlDocGetRootElement(workbook.get());
-    if (wbRoot->ns == nullptr || xmlStrcmp(wbRoot->ns->href, BAD_CAST kMainNs) != 0) Refuse("unknown workbook");
+    if (wbRoot->ns == nullptr || xmlStrcmp(wbRoot->ns->href, BAD_CAST kMainNs) != 0)
+      Refuse("unknown workbook");
     xmlNode* sheets = Child(wbRoot, "sheets");
     int sheetId = 0;
     for (xmlNode* s : Children(sheets, "sheet")) sheetId = std::max(sheetId, IntAttr(s, "sheetId"));

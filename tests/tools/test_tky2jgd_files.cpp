@@ -135,8 +135,8 @@ TEST(Tky2jgd, MergeRefusesWrongFilesAndCountMismatch) {
     const char* message;
     bool undoRecord;
   } cases[] = {
-      {"no direction", "354058.7321 1394549.0123\r\n", Tky2jgdMergeResult::Outcome::WrongFile, "ファイルが不適当",
-       false},
+      {"no direction", "354058.7321 1394549.0123\r\n", Tky2jgdMergeResult::Outcome::WrongFile,
+       "ファイルが不適当", false},
       {"one line short", "# 日本測地系(入力値)\r\n354058.7321 1394549.0123\r\n",
        Tky2jgdMergeResult::Outcome::CountMismatch, "件数不一致", true},
   };
@@ -146,7 +146,8 @@ TEST(Tky2jgd, MergeRefusesWrongFilesAndCountMismatch) {
     grid::EditHistory history(doc);
     const grid::GridSnapshot before = doc.grid().snapshot();
     ScriptedContext ctx;
-    EXPECT_EQ(MergeTky2jgdResult(doc, history, c.text, DisplayFormatSettings{}, ctx).outcome, c.outcome) << c.name;
+    EXPECT_EQ(MergeTky2jgdResult(doc, history, c.text, DisplayFormatSettings{}, ctx).outcome, c.outcome)
+        << c.name;
     ASSERT_EQ(ctx.messages.size(), 1u) << c.name;
     EXPECT_EQ(ctx.messages[0].text, c.message);
     EXPECT_EQ(ctx.messages[0].buttons, grid::MessageButtons::Abort);

@@ -25,7 +25,8 @@ using testsupport::ScriptedContext;
 constexpr const char* kPython = "/usr/bin/python3";
 
 bool HaveOpenpyxl() {
-  return fs::exists(kPython) && std::system((std::string(kPython) + " -c 'import openpyxl' 2>/dev/null").c_str()) == 0;
+  return fs::exists(kPython) &&
+         std::system((std::string(kPython) + " -c 'import openpyxl' 2>/dev/null").c_str()) == 0;
 }
 
 std::string RunShell(const std::string& command) {
@@ -61,7 +62,8 @@ print("width A:", ws.column_dimensions["A"].width > 8)
 std::string Describe(const fs::path& file, const std::string& sheet) {
   const fs::path script = fs::temp_directory_path() / "velmora_xlsx_describe.py";
   { std::ofstream(script) << kDescribe; }
-  return RunShell(std::string(kPython) + " " + script.string() + " '" + file.string() + "' '" + sheet + "' 2>&1");
+  return RunShell(std::string(kPython) + " " + script.string() + " '" + file.string() + "' '" + sheet +
+                  "' 2>&1");
 }
 
 void Fill(grid::TableDocument& doc, const std::vector<std::vector<std::string>>& rows, bool title) {
@@ -95,11 +97,24 @@ TEST(XlsxNames, FileNamesAndNumbers) {
     const char* text;
     bool number;
   } cases[] = {
-      {"35.681236", true}, {"-139.5", true},         {"0", true},          {"0.5", true},
-      {"007", false},      {"1.50", false},          {"1e5", false},       {"+1", false},
-      {"=1+1", false},     {"-", false},             {"-0", false},        {"1.", false},
-      {".5", false},       {"1234567890123456", false}, {"123456789012345", true}, {" 1", false},
-      {"0.1", true},       {"１２", false},
+      {"35.681236", true},
+      {"-139.5", true},
+      {"0", true},
+      {"0.5", true},
+      {"007", false},
+      {"1.50", false},
+      {"1e5", false},
+      {"+1", false},
+      {"=1+1", false},
+      {"-", false},
+      {"-0", false},
+      {"1.", false},
+      {".5", false},
+      {"1234567890123456", false},
+      {"123456789012345", true},
+      {" 1", false},
+      {"0.1", true},
+      {"１２", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsExactXlsxNumber(c.text), c.number) << c.text;
 }
@@ -179,7 +194,8 @@ TEST_F(XlsxExportTest, AppendingASheetKeepsTheOtherSheets) {
   { std::ofstream(parts) << kParts; }
   RunShell(std::string(kPython) + " " + make.string() + " " + book.string());
   ASSERT_TRUE(fs::exists(book));
-  const std::vector<std::string> before = Lines(RunShell(std::string(kPython) + " " + parts.string() + " " + book.string()));
+  const std::vector<std::string> before =
+      Lines(RunShell(std::string(kPython) + " " + parts.string() + " " + book.string()));
 
   grid::TableDocument doc;
   Fill(doc, {{"名称", "値"}, {"a", "1.5"}}, true);
@@ -208,7 +224,8 @@ TEST_F(XlsxExportTest, AppendingASheetKeepsTheOtherSheets) {
   EXPECT_NE(first.find("font: Arial"), std::string::npos) << first;
 
   // Every part but the four a new sheet extends is unchanged, byte for byte.
-  const std::vector<std::string> after = Lines(RunShell(std::string(kPython) + " " + parts.string() + " " + book.string()));
+  const std::vector<std::string> after =
+      Lines(RunShell(std::string(kPython) + " " + parts.string() + " " + book.string()));
   for (const std::string& line : before) {
     const std::string name = line.substr(0, line.find(' '));
     if (name == "xl/workbook.xml" || name == "xl/_rels/workbook.xml.rels" || name == "[Content_Types].xml" ||
