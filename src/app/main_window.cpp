@@ -33,12 +33,14 @@
 #include "app/import_controller.h"
 #include "app/message_box.h"
 #include "app/qt_command_context.h"
+#include "app/table_commands.h"
 #include "app/upper_panel.h"
 #include "commands/command_registry.h"
 #include "coords/latlon_text.h"
 #include "grid/column_letters.h"
 #include "grid/designations.h"
 #include "grid/last_state.h"
+#include "grid/table_save.h"
 #include "services/first_run_repair.h"
 
 namespace velmora::app {
@@ -78,6 +80,16 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
   column_commands_ = new ColumnCommandRunner(commandEnvironment(), *config_form_, this);
   file_menus_ = new FileMenus(actions_, session_.recent, *import_, this,
                               [this](const std::function<void()>& command) { runCommand(command); });
+  TableCommands::Hooks tableHooks;
+  tableHooks.recordRecentFile = [this](const std::string& file) { file_menus_->touch(file); };
+  tableHooks.historyChanged = [this] { refreshHistoryActions(); };
+  tableHooks.gridReplaced = [this] { refreshSamples(); };
+  tableHooks.clearStatus = [this] {
+    status_[1]->clear();
+    status_[2]->clear();
+  };
+  table_commands_ = new TableCommands(session_.document, session_.history, *context_, *view_, *config_form_,
+                                      session_.services.hosts, this, std::move(tableHooks));
   session_.document.addListener(this);
   session_.history.setStartCaptions();
   wireActions();
@@ -348,6 +360,16 @@ void MainWindow::wireActions() {
     config_form_->exec();
     refreshSamples();
   });
+  TableCommands* table = table_commands_;
+  on("ActionSaveCSVFile", [table] { table->saveWithDialog(grid::kCommaDelimiter); });
+  on("ActionSaveCSVFile_Tab", [table] { table->saveWithDialog(grid::kTabDelimiter); });
+  on("ActionStringGridToExcel", [table] { table->exportXlsxWithDialog(); });
+  on("ActionCopyToClipboard2", [table] { table->copyAll(); });
+  on("ActionStringGridClear", [table] { table->clear(); });
+  on("ActionStringGridSort", [table] { table->showSortDialog(); });
+  on("ActionInsSerialNumber", [table] { table->number(); });
+  on("ActionSearch", [table] { table->showFindWindow(); });
+  on("ActionForTKY2JGD", [table] { table->showTky2jgd(); });
   wireColumnCommands();
 
   auto* diagnostics = new QShortcut(QKeySequence("Ctrl+Shift+Alt+F11"), this);

@@ -33,6 +33,7 @@ class FileMenus;
 class GridModel;
 class GridView;
 class ImportController;
+class TableCommands;
 class QtCommandContext;
 class UpperPanel;
 
@@ -79,6 +80,7 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   bool initialising() const { return initialising_; }
 
   ColumnCommandRunner* columnCommands() const { return column_commands_; }
+  TableCommands* tableCommands() const { return table_commands_; }
   /// What the window's commands run with: its document, history, gate and
   /// its Qt context.
   grid::CommandEnvironment commandEnvironment();
@@ -133,6 +135,7 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   FileMenus* file_menus_ = nullptr;
   ConfigForm* config_form_ = nullptr;  ///< the live display settings of the run
   ColumnCommandRunner* column_commands_ = nullptr;
+  TableCommands* table_commands_ = nullptr;
   DatabaseCommands* database_commands_ = nullptr;  ///< once the database has started
   bool initialising_ = false;
   bool shown_once_ = false;
