@@ -89,8 +89,17 @@ struct KeyColumn {
   bool descending = false;
   std::vector<double> numbers;
   std::vector<std::string_view> texts;
-  std::vector<std::string> lowered;  // storage of lower-cased texts
+  std::vector<std::uint64_t> prefixes;  // 8 bytes after the common start, big-endian, for quick comparisons
+  std::size_t common = 0;               // bytes every text of the column starts with
+  std::vector<std::string> lowered;     // storage of lower-cased texts
 };
+
+std::uint64_t PrefixOf(std::string_view text, std::size_t from) {
+  std::uint64_t prefix = 0;
+  for (std::size_t i = from; i < from + 8; ++i)
+    prefix = prefix << 8 | (i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0u);
+  return prefix;
+}
 
 KeyColumn PrepareKey(const Grid& grid, const SortKey& key, int first, const SortOptions& options) {
   KeyColumn k;
@@ -128,6 +137,22 @@ KeyColumn PrepareKey(const Grid& grid, const SortKey& key, int first, const Sort
   }
   // Views into `lowered` are taken once it no longer grows.
   for (const auto& [i, at] : lowerAt) k.texts[static_cast<std::size_t>(i)] = k.lowered[at];
+  // Texts that share a start (a prefecture, a city) are told apart by the
+  // bytes after it.
+  if (!k.texts.empty()) {
+    std::string_view first = k.texts[0];
+    std::size_t common = first.size();
+    for (const std::string_view t : k.texts) {
+      std::size_t i = 0;
+      const std::size_t limit = std::min(common, t.size());
+      while (i < limit && t[i] == first[i]) ++i;
+      common = i;
+      if (common == 0) break;
+    }
+    k.common = common;
+  }
+  k.prefixes.resize(k.texts.size());
+  for (std::size_t i = 0; i < k.texts.size(); ++i) k.prefixes[i] = PrefixOf(k.texts[i], k.common);
   return k;
 }
 
@@ -138,7 +163,10 @@ int CompareKey(const KeyColumn& k, std::uint32_t a, std::uint32_t b) {
     const double y = k.numbers[b];
     return x < y ? -1 : (y < x ? 1 : 0);
   }
-  const int c = k.texts[a].compare(k.texts[b]);
+  const std::uint64_t pa = k.prefixes[a];
+  const std::uint64_t pb = k.prefixes[b];
+  if (pa != pb) return pa < pb ? -1 : 1;
+  const int c = k.texts[a].substr(k.common).compare(k.texts[b].substr(k.common));
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
