@@ -35,7 +35,18 @@ TableCommands::TableCommands(grid::TableDocument& document, grid::EditHistory& h
       hosts_(hosts),
       window_(window),
       hooks_(std::move(hooks)) {
+  // In-place editing starts switched off; F2 switches it on and off.
+  view_.setEditTriggers(QAbstractItemView::NoEditTriggers);
   view_.installEventFilter(this);
+}
+
+bool TableCommands::cellEditing() const { return view_.editTriggers() != QAbstractItemView::NoEditTriggers; }
+
+void TableCommands::toggleCellEditing() {
+  view_.setEditTriggers(cellEditing()
+                            ? QAbstractItemView::NoEditTriggers
+                            : QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                                  QAbstractItemView::AnyKeyPressed);
 }
 
 void TableCommands::changed() {
@@ -210,8 +221,15 @@ void TableCommands::deleteSelection() {
 }
 
 bool TableCommands::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != &view_ || event->type() != QEvent::KeyPress) return false;
+  if (watched != &view_) return false;
+  if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2 &&
+      !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+    toggleCellEditing();
+    return true;
+  }
+  if (event->type() != QEvent::KeyPress) return false;
   const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() == Qt::Key_F2) return true;  // the release switches editing
   if (!(key->modifiers() & Qt::ControlModifier)) return false;
   const bool keypad = key->modifiers() & Qt::KeypadModifier;
   if (key->key() == Qt::Key_C) {

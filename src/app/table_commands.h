@@ -57,6 +57,10 @@ class TableCommands : public QObject {
   void exportXlsxWithDialog();
   void exportXlsx(const QString& chosen, bool openAfterwards = true);
 
+  /// F2: in-place cell editing on or off (off at start).
+  bool cellEditing() const;
+  void toggleCellEditing();
+
   /// The view's selection in grid cells.
   grid::CellRange selection() const;
   void insertAtSelection();

@@ -309,7 +309,11 @@ void SortDataRows(TableDocument& doc, const SortOptions& options, EditHistory* h
   Grid& g = doc.grid();
   const int first = doc.firstDataRow();
   const int n = g.rowCount() - first;
-  if (history != nullptr) Forget(*history);
+  if (history != nullptr) {
+    // A cell typed in just before keeps its undo record.
+    history->pointerLeftGrid();
+    Forget(*history);
+  }
   if (n <= 0) return;
   std::vector<KeyColumn> keys;
   const std::size_t used = std::min<std::size_t>(options.keys.size(), kMaxSortKeys);

@@ -123,6 +123,13 @@ class TableWindowsTest : public QObject {
     QCOMPARE(messages_.value(0), QString("選択した行を削除してよろしいですか?"));
     QCOMPARE(cell(1, 3), QString("札幌駅"));
 
+    // F2 switches in-place editing on and off; it starts off.
+    QVERIFY(!table()->cellEditing());
+    QTest::keyClick(view, Qt::Key_F2);
+    QVERIFY(table()->cellEditing());
+    QTest::keyClick(view, Qt::Key_F2);
+    QVERIFY(!table()->cellEditing());
+
     // A single cell is neither: nothing happens.
     view->selectionModel()->select(QModelIndex(view->model()->index(0, 0)),
                                    QItemSelectionModel::ClearAndSelect);

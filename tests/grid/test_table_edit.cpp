@@ -223,6 +223,19 @@ TEST(TableEdit, SortWithoutDataRowsAndForgettingTheRememberedCell) {
   EXPECT_EQ(history.rememberedCol(), -1);
 }
 
+TEST(TableEdit, SortKeepsTheRecordOfACellTypedJustBefore) {
+  TableDocument doc;
+  Fill(doc, {{"k"}, {"b"}, {"a"}});
+  EditHistory history(doc);
+  history.cellSelected(1, 2);
+  doc.grid().setCell(1, 2, "c");  // typed in place, not yet recorded
+  SortDataRows(doc, {{{1, false}}, true, true}, &history);
+  EXPECT_EQ(ColumnTexts(doc, 1), (std::vector<std::string>{"a", "c"}));
+  ASSERT_EQ(history.undoRecords().size(), 1u);
+  EXPECT_EQ(history.undoRecords()[0].cellText, "b");
+  EXPECT_EQ(history.rememberedCol(), -1) << "no later selection records the moved row's text";
+}
+
 TEST(TableEdit, FindListsEachCellOnceRowByRow) {
   TableDocument doc;
   Fill(doc, {{"abab", "x"}, {"no", "ab"}}, false);
