@@ -75,6 +75,10 @@ grid::MessageAnswer ShowMessage(QWidget* parent, grid::MessageKind kind, const Q
       choices = {{QMessageBox::AcceptRole, "OK", MessageAnswer::Ok},
                  {QMessageBox::RejectRole, "中止", MessageAnswer::Abort}};
       break;
+    case MessageButtons::YesAbort:
+      choices = {{QMessageBox::YesRole, "はい", MessageAnswer::Yes},
+                 {QMessageBox::RejectRole, "中止", MessageAnswer::Abort}};
+      break;
     case MessageButtons::OkCancel:
       choices = {{QMessageBox::AcceptRole, "OK", MessageAnswer::Ok},
                  {QMessageBox::RejectRole, "キャンセル", MessageAnswer::Cancel}};

@@ -25,6 +25,7 @@ class StreamContext : public grid::CommandContext {
         return grid::MessageAnswer::Abort;
       case grid::MessageButtons::YesCancel:
       case grid::MessageButtons::YesNo:
+      case grid::MessageButtons::YesAbort:
         return grid::MessageAnswer::Yes;
     }
     return grid::MessageAnswer::Ok;

@@ -13,7 +13,7 @@ namespace velmora::grid {
 enum class MessageKind { Information, Warning, Error, Confirmation };
 
 /// Buttons a message box offers. The answer is the button pressed.
-enum class MessageButtons { Ok, Cancel, Abort, YesCancel, YesNo, OkCancel, OkAbort };
+enum class MessageButtons { Ok, Cancel, Abort, YesCancel, YesNo, OkCancel, OkAbort, YesAbort };
 enum class MessageAnswer { Ok, Cancel, Abort, Yes, No };
 
 /// What a running command should do next, as CommandContext::poll says.

@@ -140,12 +140,12 @@ KeyColumn PrepareKey(const Grid& grid, const SortKey& key, int first, const Sort
   // Texts that share a start (a prefecture, a city) are told apart by the
   // bytes after it.
   if (!k.texts.empty()) {
-    std::string_view first = k.texts[0];
-    std::size_t common = first.size();
+    const std::string_view start = k.texts[0];
+    std::size_t common = start.size();
     for (const std::string_view t : k.texts) {
       std::size_t i = 0;
       const std::size_t limit = std::min(common, t.size());
-      while (i < limit && t[i] == first[i]) ++i;
+      while (i < limit && t[i] == start[i]) ++i;
       common = i;
       if (common == 0) break;
     }

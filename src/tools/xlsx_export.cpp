@@ -497,6 +497,9 @@ bool IsExactXlsxNumber(std::string_view text) {
 bool FileInUse(const std::string& path) {
   std::error_code ec;
   if (!fs::exists(path, ec)) return false;
+  // An office suite that has the file open leaves its lock file beside it.
+  const fs::path file(path);
+  if (fs::exists(file.parent_path() / (".~lock." + file.filename().string() + "#"), ec)) return true;
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return true;
   const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
@@ -518,7 +521,7 @@ XlsxExportResult ExportTableToXlsx(const grid::TableDocument& doc, const std::st
   std::error_code ec;
   if (fs::exists(chosen, ec) &&
       ctx.message(MessageKind::Confirmation, "｢" + chosen + "｣" + " にページを追加します",
-                  MessageButtons::YesCancel) != MessageAnswer::Yes) {
+                  MessageButtons::YesAbort) != MessageAnswer::Yes) {
     result.outcome = XlsxExportResult::Outcome::Declined;
     return result;
   }

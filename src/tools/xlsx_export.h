@@ -45,7 +45,8 @@ std::string XlsxFileName(const std::string& chosen);
 bool IsExactXlsxNumber(std::string_view text);
 
 /// Whether the file exists and cannot be opened for reading and writing
-/// exclusively (another program holds it).
+/// exclusively (another program holds it, or an office suite's lock file
+/// ".~lock.NAME#" lies beside it).
 bool FileInUse(const std::string& path);
 
 struct XlsxExportResult {

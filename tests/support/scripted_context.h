@@ -59,8 +59,10 @@ class ScriptedContext : public CommandContext {
       answers.pop_front();
       return a;
     }
-    return (buttons == MessageButtons::YesCancel || buttons == MessageButtons::YesNo) ? MessageAnswer::Yes
-                                                                                      : MessageAnswer::Ok;
+    return (buttons == MessageButtons::YesCancel || buttons == MessageButtons::YesNo ||
+            buttons == MessageButtons::YesAbort)
+               ? MessageAnswer::Yes
+               : MessageAnswer::Ok;
   }
   void startProgress(int maximum) override {
     ++progressStarts;

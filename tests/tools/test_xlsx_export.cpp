@@ -200,10 +200,11 @@ TEST_F(XlsxExportTest, AppendingASheetKeepsTheOtherSheets) {
   grid::TableDocument doc;
   Fill(doc, {{"名称", "値"}, {"a", "1.5"}}, true);
   ScriptedContext declined;
-  declined.answers.push_back(grid::MessageAnswer::Cancel);
+  declined.answers.push_back(grid::MessageAnswer::Abort);
   EXPECT_EQ(ExportTableToXlsx(doc, book.string(), declined).outcome, XlsxExportResult::Outcome::Declined);
   ASSERT_EQ(declined.messages.size(), 1u);
   EXPECT_EQ(declined.messages[0].text, "｢" + book.string() + "｣ にページを追加します");
+  EXPECT_EQ(declined.messages[0].buttons, grid::MessageButtons::YesAbort);
 
   ScriptedContext ctx;
   const XlsxExportResult r = ExportTableToXlsx(doc, book.string(), ctx);
@@ -234,6 +235,22 @@ TEST_F(XlsxExportTest, AppendingASheetKeepsTheOtherSheets) {
     EXPECT_NE(std::find(after.begin(), after.end(), line), after.end()) << "changed or lost: " << name;
   }
   EXPECT_EQ(after.size(), before.size() + 1);
+}
+
+TEST_F(XlsxExportTest, AFileInUseIsToldAndNotTouched) {
+  const fs::path book = folder_ / "open.xlsx";
+  { std::ofstream(book) << "x"; }
+  EXPECT_FALSE(FileInUse(book.string()));
+  EXPECT_FALSE(FileInUse((folder_ / "absent.xlsx").string()));
+  { std::ofstream(folder_ / ".~lock.open.xlsx#") << "user"; }
+  EXPECT_TRUE(FileInUse(book.string()));
+  grid::TableDocument doc;
+  Fill(doc, {{"a", "b"}, {"1", "2"}}, true);
+  ScriptedContext ctx;
+  EXPECT_EQ(ExportTableToXlsx(doc, book.string(), ctx).outcome, XlsxExportResult::Outcome::InUse);
+  ASSERT_EQ(ctx.messages.size(), 1u);
+  EXPECT_EQ(ctx.messages[0].text, kFileInUse);
+  EXPECT_EQ(ctx.progressStarts, 0);
 }
 
 TEST_F(XlsxExportTest, APackageThatCannotBeExtendedIsRefusedAndLeftAlone) {
