@@ -168,8 +168,7 @@ std::string ReadEntry(zip_t* archive, const char* name, bool required = true) {
 }
 
 XmlDoc ParseXml(const std::string& text, const char* name) {
-  XmlDoc doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), name, nullptr,
-                           XML_PARSE_NONET | XML_PARSE_NOBLANKS * 0),
+  XmlDoc doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), name, nullptr, XML_PARSE_NONET),
              &xmlFreeDoc);
   if (!doc || xmlDocGetRootElement(doc.get()) == nullptr) Refuse(std::string("cannot parse ") + name);
   return doc;
@@ -441,13 +440,13 @@ void SpliceSheet(const std::string& path, const std::string& addedPath, const Ex
     // libzip writes a temporary file and renames it over the workbook only
     // when everything has been written.
     if (zip_close(book) != 0) {
+      // The archive stays open and unchanged; the handler below discards it.
       const std::string reason = zip_strerror(book);
-      zip_discard(book);
       throw XlsxExportError("cannot save " + path + ": " + reason);
     }
   } catch (...) {
-    // zip_close succeeded means `book` is gone; every throw above happens
-    // before it, so the workbook is discarded unchanged.
+    // Every throw above leaves `book` open (a successful zip_close frees
+    // it and nothing throws after it): discard it, the workbook unchanged.
     zip_discard(book);
     throw;
   }

@@ -60,7 +60,7 @@ print("width A:", ws.column_dimensions["A"].width > 8)
 )PY";
 
 std::string Describe(const fs::path& file, const std::string& sheet) {
-  const fs::path script = fs::temp_directory_path() / "velmora_xlsx_describe.py";
+  const fs::path script = file.parent_path() / "describe.py";
   { std::ofstream(script) << kDescribe; }
   return RunShell(std::string(kPython) + " " + script.string() + " '" + file.string() + "' '" + sheet +
                   "' 2>&1");
@@ -80,7 +80,10 @@ void Fill(grid::TableDocument& doc, const std::vector<std::vector<std::string>>&
 class XlsxExportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / "velmora_xlsx_test";
+    // One folder per test: the tests may run in parallel.
+    folder_ =
+        fs::temp_directory_path() /
+        ("velmora_xlsx_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }
