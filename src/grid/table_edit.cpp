@@ -336,7 +336,7 @@ void SortDataRows(TableDocument& doc, const SortOptions& options, EditHistory* h
   {
     Grid::Batch batch(g);
     for (int col = 1; col < g.colCount(); ++col)
-      g.mutableColumn(col).permute(static_cast<std::size_t>(first), order);
+      g.replaceColumn(col, g.column(col).permuted(static_cast<std::size_t>(first), order));
     g.writeRecordNumbers();
   }
 }
