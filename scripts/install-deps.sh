@@ -11,7 +11,7 @@ packages=(
   libcurl4-openssl-dev
   libgeographiclib-dev geographiclib-tools
   libimage-exiftool-perl
-  libxlsxwriter-dev libzip-dev zlib1g-dev
+  libxlsxwriter-dev libzip-dev zlib1g-dev libxml2-dev python3-openpyxl
   nlohmann-json3-dev libcpp-httplib-dev libssl-dev
   libjs-leaflet
   libgtest-dev libgmock-dev googletest libbenchmark-dev

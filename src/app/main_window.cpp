@@ -35,6 +35,7 @@
 #include "app/message_box.h"
 #include "app/qt_command_context.h"
 #include "app/replacement_list_window.h"
+#include "app/table_commands.h"
 #include "app/upper_panel.h"
 #include "commands/command_registry.h"
 #include "commands/duplicate_list.h"
@@ -43,6 +44,7 @@
 #include "grid/column_letters.h"
 #include "grid/designations.h"
 #include "grid/last_state.h"
+#include "grid/table_save.h"
 #include "services/first_run_repair.h"
 
 namespace velmora::app {
@@ -82,6 +84,16 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
   column_commands_ = new ColumnCommandRunner(commandEnvironment(), *config_form_, this);
   file_menus_ = new FileMenus(actions_, session_.recent, *import_, this,
                               [this](const std::function<void()>& command) { runCommand(command); });
+  TableCommands::Hooks tableHooks;
+  tableHooks.recordRecentFile = [this](const std::string& file) { file_menus_->touch(file); };
+  tableHooks.historyChanged = [this] { refreshHistoryActions(); };
+  tableHooks.gridReplaced = [this] { refreshSamples(); };
+  tableHooks.clearStatus = [this] {
+    status_[1]->clear();
+    status_[2]->clear();
+  };
+  table_commands_ = new TableCommands(session_.document, session_.history, *context_, *view_, *config_form_,
+                                      session_.services.hosts, this, std::move(tableHooks));
   session_.document.addListener(this);
   session_.history.setStartCaptions();
   wireActions();
@@ -364,6 +376,16 @@ void MainWindow::wireActions() {
     config_form_->exec();
     refreshSamples();
   });
+  TableCommands* table = table_commands_;
+  on("ActionSaveCSVFile", [table] { table->saveWithDialog(grid::kCommaDelimiter); });
+  on("ActionSaveCSVFile_Tab", [table] { table->saveWithDialog(grid::kTabDelimiter); });
+  on("ActionStringGridToExcel", [table] { table->exportXlsxWithDialog(); });
+  on("ActionCopyToClipboard2", [table] { table->copyAll(); });
+  on("ActionStringGridClear", [table] { table->clear(); });
+  on("ActionStringGridSort", [table] { table->showSortDialog(); });
+  on("ActionInsSerialNumber", [table] { table->number(); });
+  on("ActionSearch", [table] { table->showFindWindow(); });
+  on("ActionForTKY2JGD", [table] { table->showTky2jgd(); });
   wireColumnCommands();
 
   auto* diagnostics = new QShortcut(QKeySequence("Ctrl+Shift+Alt+F11"), this);

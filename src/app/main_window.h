@@ -37,6 +37,7 @@ class FileMenus;
 class GridModel;
 class GridView;
 class ImportController;
+class TableCommands;
 class QtCommandContext;
 class UpperPanel;
 
@@ -90,6 +91,7 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   DuplicateListWindow* duplicateList() const { return duplicate_list_; }
   /// The replacement list, once "地名の読替えList" has run.
   ReplacementListWindow* replacementList() const { return replacement_list_; }
+  TableCommands* tableCommands() const { return table_commands_; }
   /// What the window's commands run with: its document, history, gate and
   /// its Qt context.
   grid::CommandEnvironment commandEnvironment();
@@ -148,6 +150,7 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   FileMenus* file_menus_ = nullptr;
   ConfigForm* config_form_ = nullptr;  ///< the live display settings of the run
   ColumnCommandRunner* column_commands_ = nullptr;
+  TableCommands* table_commands_ = nullptr;
   DatabaseCommands* database_commands_ = nullptr;  ///< once the database has started
   bool initialising_ = false;
   bool shown_once_ = false;

@@ -79,6 +79,10 @@ grid::MessageAnswer ShowMessage(QWidget* parent, grid::MessageKind kind, const Q
       choices = {{QMessageBox::RejectRole, "中止", MessageAnswer::Abort},
                  {QMessageBox::AcceptRole, "無視", MessageAnswer::Ignore}};
       break;
+    case MessageButtons::YesAbort:
+      choices = {{QMessageBox::YesRole, "はい", MessageAnswer::Yes},
+                 {QMessageBox::RejectRole, "中止", MessageAnswer::Abort}};
+      break;
     case MessageButtons::OkCancel:
       choices = {{QMessageBox::AcceptRole, "OK", MessageAnswer::Ok},
                  {QMessageBox::RejectRole, "キャンセル", MessageAnswer::Cancel}};

@@ -41,6 +41,22 @@ int RunImportPar(const std::vector<std::string>& args, CliIo& io);
 /// `latlon [options] (LAT LON | --batch)`.
 int RunLatLon(const std::vector<std::string>& args, CliIo& io);
 
+/// `run sort …` and `run number …`: whole-grid operations reached through
+/// `run` (args[0] is the operation's name).
+bool IsTableOperation(std::string_view name);
+int RunTableOperation(const std::vector<std::string>& args, CliIo& io);
+void PrintTableOperationUsage(std::ostream& out);
+/// `save FILE -o OUT (--tab|--comma)`: the program's own UTF-16 save.
+int RunSave(const std::vector<std::string>& args, CliIo& io);
+/// `find FILE TEXT`: the cells holding TEXT, one "row,column" line each.
+int RunFind(const std::vector<std::string>& args, CliIo& io);
+/// `tky2jgd-in FILE -o OUT.in`: the TKY2JGD input file of the designated points.
+int RunTky2jgdIn(const std::vector<std::string>& args, CliIo& io);
+/// `tky2jgd-merge FILE --result RESULT.Out -o OUT`: a TKY2JGD result merged back.
+int RunTky2jgdMerge(const std::vector<std::string>& args, CliIo& io);
+/// `xlsx FILE -o OUT.xlsx [--append]`: the spreadsheet export.
+int RunXlsx(const std::vector<std::string>& args, CliIo& io);
+
 /// Runs the whole command line (the words after the program name): help,
 /// dispatch, exceptions reported. Returns the process exit code.
 int RunCli(const std::vector<std::string>& words, CliIo& io);

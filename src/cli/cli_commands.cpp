@@ -20,6 +20,11 @@ std::span<const CliCommand> AllCliCommands() {
                  "[--digits N] [--zero-fill] [--sec-digits N] [--style 0|1] [--sexa-style 0..4] "
                  "(LAT LON | --batch)",
                  &RunLatLon},
+      CliCommand{"save", "FILE -o OUT (--tab|--comma)", &RunSave},
+      CliCommand{"find", "FILE TEXT", &RunFind},
+      CliCommand{"tky2jgd-in", "[--lat C --lon D] [--title on|off] FILE -o OUT.in", &RunTky2jgdIn},
+      CliCommand{"tky2jgd-merge", "[--title on|off] FILE --result RESULT.Out -o OUT", &RunTky2jgdMerge},
+      CliCommand{"xlsx", "[--title on|off] FILE -o OUT.xlsx [--append]", &RunXlsx},
   };
   return commands;
 }

@@ -248,8 +248,10 @@ int RunColumnCommand(const std::vector<std::string>& args, CliIo& io) {
       (args.empty() ? io.err : io.out) << "  " << entry.cliName << " " << UsageLine(entry) << "\n";
     }
     (args.empty() ? io.err : io.out) << "  municipalities [--program-folder DIR]\n";
+    PrintTableOperationUsage(args.empty() ? io.err : io.out);
     return args.empty() ? kExitUsage : kExitOk;
   }
+  if (IsTableOperation(args[0])) return RunTableOperation(args, io);
   const CommandEntry* entry = commands::FindCommandByCliName(args[0]);
   if (entry == nullptr) {
     io.err << "velmora-cli run: unknown command '" << args[0] << "'\n";

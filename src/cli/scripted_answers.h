@@ -27,6 +27,7 @@ class StreamContext : public grid::CommandContext {
         return grid::MessageAnswer::Ignore;  // the command was asked for on the line
       case grid::MessageButtons::YesCancel:
       case grid::MessageButtons::YesNo:
+      case grid::MessageButtons::YesAbort:
         return grid::MessageAnswer::Yes;
     }
     return grid::MessageAnswer::Ok;

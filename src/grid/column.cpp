@@ -111,6 +111,17 @@ void Column::move(std::size_t from, std::size_t to) {
                 base + static_cast<std::ptrdiff_t>(from) + 1);
 }
 
+Column Column::permuted(std::size_t first, const std::vector<std::uint32_t>& order) const {
+  Column out;
+  out.blocks_ = blocks_;
+  out.cells_.reserve(cells_.size());
+  out.cells_.insert(out.cells_.end(), cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(first));
+  for (const std::uint32_t i : order) out.cells_.push_back(cells_[first + i]);
+  out.cells_.insert(out.cells_.end(), cells_.begin() + static_cast<std::ptrdiff_t>(first + order.size()),
+                    cells_.end());
+  return out;
+}
+
 void Column::clearFrom(std::size_t first) {
   for (std::size_t r = first; r < cells_.size(); ++r) cells_[r] = Cell{};
 }

@@ -40,6 +40,10 @@ class Column {
   void erase(std::size_t row, std::size_t count);
   /// Moves the cell at `from` to `to`, shifting the cells between.
   void move(std::size_t from, std::size_t to);
+  /// A copy with cells `first` … `first + order.size() - 1` reordered: cell
+  /// first + i takes the cell that stood at first + order[i]. `order` is a
+  /// permutation of 0 … order.size() - 1. The texts are shared, not copied.
+  Column permuted(std::size_t first, const std::vector<std::uint32_t>& order) const;
   /// Empties every cell from `first` on, keeping the size.
   void clearFrom(std::size_t first);
 

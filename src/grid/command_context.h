@@ -16,7 +16,7 @@ namespace velmora::grid {
 enum class MessageKind { Information, Warning, Error, Confirmation };
 
 /// Buttons a message box offers. The answer is the button pressed.
-enum class MessageButtons { Ok, Cancel, Abort, YesCancel, YesNo, OkCancel, OkAbort, AbortIgnore };
+enum class MessageButtons { Ok, Cancel, Abort, YesCancel, YesNo, OkCancel, OkAbort, AbortIgnore, YesAbort };
 enum class MessageAnswer { Ok, Cancel, Abort, Yes, No, Ignore };
 
 /// What a running command should do next, as CommandContext::poll says.

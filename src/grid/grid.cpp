@@ -143,6 +143,11 @@ void Grid::restore(const GridSnapshot& snapshot) {
   notifyReset();
 }
 
+void Grid::replaceColumn(int col, Column column) {
+  if (static_cast<int>(column.size()) != rows_) throw std::invalid_argument("column of the wrong length");
+  columns_.at(col) = std::make_shared<Column>(std::move(column));
+}
+
 void Grid::adoptColumns(std::vector<Column> columns, int rows) {
   row0_beyond_.clear();
   columns_.clear();

@@ -104,6 +104,11 @@ class Grid {
   /// Callers keep every column at rowCount() cells and call notifyReset()
   /// when done.
   Column& mutableColumn(int col);
+  /// A column as it stands (read only).
+  const Column& column(int col) const { return *columns_.at(col); }
+  /// Replaces one column by one of rowCount() cells; no notification (use
+  /// within a Batch or call notifyReset()).
+  void replaceColumn(int col, Column column);
   /// Replaces all columns at once (importers build columns off-grid).
   void adoptColumns(std::vector<Column> columns, int rows);
 

@@ -3,6 +3,7 @@
 #include "grid/csv_writer.h"
 #include "grid/import.h"
 #include "grid/table_parser.h"
+#include "grid/table_save.h"
 
 namespace velmora::grid {
 namespace fs = std::filesystem;
@@ -27,7 +28,7 @@ bool LoadLastState(TableDocument& doc, const fs::path& file) {
 
 bool SaveLastState(const Grid& grid, const fs::path& file) {
   try {
-    WriteCsvFileUtf16(grid, file.string(), ',');
+    SaveTableFile(grid, file.string(), kCommaDelimiter);
     return true;
   } catch (const std::exception&) {
     return false;

@@ -130,8 +130,11 @@ class CommandWiringTest : public QObject {
     QList<QAction*> actions;
     CollectActions(conversions, actions);
     QVERIFY(actions.size() > 30);
+    // Commands of this menu that open a window of their own instead of
+    // appending columns row by row.
+    const QStringList windows = {"ActionForTKY2JGD"};
     for (QAction* a : actions)
-      if (a->isEnabled())
+      if (a->isEnabled() && !windows.contains(a->objectName()))
         QVERIFY2(commands::FindCommandByAction(a->objectName().toStdString()),
                  qPrintable(a->objectName() + " is enabled but no registry entry runs it"));
   }

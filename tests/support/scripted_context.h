@@ -62,8 +62,10 @@ class ScriptedContext : public CommandContext {
       return a;
     }
     if (buttons == MessageButtons::AbortIgnore) return MessageAnswer::Ignore;
-    return (buttons == MessageButtons::YesCancel || buttons == MessageButtons::YesNo) ? MessageAnswer::Yes
-                                                                                      : MessageAnswer::Ok;
+    return (buttons == MessageButtons::YesCancel || buttons == MessageButtons::YesNo ||
+            buttons == MessageButtons::YesAbort)
+               ? MessageAnswer::Yes
+               : MessageAnswer::Ok;
   }
   void startProgress(int maximum) override {
     ++progressStarts;

@@ -1,0 +1,105 @@
+// Table operations on large grids: sorting 1,000,000 rows by two keys,
+// saving 1,000,000 rows as UTF-16, searching 1,000,000 × 10 cells, and the
+// .xlsx export of 100,000 rows × 10.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "grid/document.h"
+#include "grid/table_edit.h"
+#include "grid/table_save.h"
+#include "tools/xlsx_export.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace velmora;
+
+// A table like the ones people load: names, addresses, coordinates, codes.
+void FillTable(grid::TableDocument& doc, int rows) {
+  static const char* const kCities[] = {"千代田区", "中央区", "港区", "新宿区", "文京区", "台東区", "墨田区"};
+  std::mt19937 random(42);
+  std::vector<grid::Column> columns(11, grid::Column(static_cast<std::size_t>(rows) + 2));
+  columns[1].set(1, "名称");
+  for (int r = 2; r < rows + 2; ++r) {
+    const auto n = random();
+    columns[1].set(r, "施設" + std::to_string(n % 100000));
+    columns[2].set(r, std::string("東京都") + kCities[n % 7] + std::to_string(n % 50) + "丁目");
+    columns[3].set(r, std::to_string(35 + (n % 1000) / 1000.0));
+    columns[4].set(r, std::to_string(139 + (n % 997) / 1000.0));
+    columns[5].set(r, std::to_string(n % 1000));
+    for (int c = 6; c <= 10; ++c) columns[c].set(r, "値" + std::to_string((n >> c) % 10000));
+  }
+  doc.grid().adoptColumns(std::move(columns), rows + 2);
+  doc.grid().writeRecordNumbers();
+  doc.setTitleRow(true);
+  doc.writeColumnLetters();
+}
+
+void BM_SortTwoKeys(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  grid::TableDocument doc;
+  FillTable(doc, rows);
+  const grid::GridSnapshot original = doc.grid().snapshot();
+  for (auto _ : state) {
+    state.PauseTiming();
+    doc.grid().restore(original);
+    state.ResumeTiming();
+    grid::SortDataRows(doc, {{{2, false}, {5, true}}, true, true});
+  }
+  state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_SortTwoKeys)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_SaveUtf16(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  grid::TableDocument doc;
+  FillTable(doc, rows);
+  const std::string path = (fs::temp_directory_path() / "velmora_bench_save.csv").string();
+  for (auto _ : state) grid::SaveTableFile(doc.grid(), path, ',');
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
+  fs::remove(path);
+}
+BENCHMARK(BM_SaveUtf16)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_FindCells(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  grid::TableDocument doc;
+  FillTable(doc, rows);
+  std::size_t hits = 0;
+  for (auto _ : state) hits = grid::FindCells(doc.grid(), "中央区1").size();
+  state.counters["hits"] = static_cast<double>(hits);
+  state.SetItemsProcessed(state.iterations() * rows * 10);
+}
+BENCHMARK(BM_FindCells)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+class QuietContext : public grid::CommandContext {
+ public:
+  grid::MessageAnswer message(grid::MessageKind, std::string_view, grid::MessageButtons) override {
+    return grid::MessageAnswer::Yes;
+  }
+};
+
+void BM_XlsxExport(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  grid::TableDocument doc;
+  FillTable(doc, rows);
+  const fs::path path = fs::temp_directory_path() / "velmora_bench_export.xlsx";
+  QuietContext ctx;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(path);
+    state.ResumeTiming();
+    tools::ExportTableToXlsx(doc, path.string(), ctx);
+  }
+  fs::remove(path);
+  state.SetItemsProcessed(state.iterations() * rows * 10);
+}
+BENCHMARK(BM_XlsxExport)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,559 @@
+#include "tools/xlsx_export.h"
+
+#include <fcntl.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "common/ascii_case.h"
+
+namespace velmora::tools {
+namespace {
+
+namespace fs = std::filesystem;
+using grid::MessageAnswer;
+using grid::MessageButtons;
+using grid::MessageKind;
+
+constexpr const char* kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr const char* kWorksheetType =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+constexpr const char* kWorksheetContent =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+
+// Display width of a text in character cells: wide characters count two.
+double TextCells(std::string_view text) {
+  double cells = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    // Half-width katakana (EF BD A1 … EF BE 9F) are narrow.
+    const bool halfKana =
+        len == 3 && b == 0xEF && i + 1 < text.size() &&
+        (static_cast<unsigned char>(text[i + 1]) == 0xBD || static_cast<unsigned char>(text[i + 1]) == 0xBE);
+    cells += (len >= 3 && !halfKana) ? 2 : 1;
+    i += len;
+  }
+  return cells;
+}
+
+fs::path TemporaryBeside(const fs::path& target) {
+  std::random_device random;
+  return target.parent_path() /
+         ("." + target.filename().string() + ".tmp" + std::to_string(random() % 1000000) + ".xlsx");
+}
+
+struct RemoveOnExit {
+  fs::path path;
+  ~RemoveOnExit() {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+  }
+};
+
+// Writes the table as a one-sheet workbook at `path`.
+void WriteWorkbook(const grid::TableDocument& doc, const std::string& path, const std::string& sheetName,
+                   bool inlineStrings, grid::CommandContext& ctx, const std::string& shownName) {
+  const grid::Grid& g = doc.grid();
+  lxw_workbook_options options{};
+  options.constant_memory = inlineStrings ? LXW_TRUE : LXW_FALSE;
+  lxw_workbook* book = workbook_new_opt(path.c_str(), &options);
+  if (book == nullptr) throw XlsxExportError("cannot create " + path);
+  lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName.c_str());
+  if (sheet == nullptr) {
+    workbook_close(book);
+    throw XlsxExportError("cannot add the sheet " + sheetName);
+  }
+  // One format per combination of outer edges: thin outside, hairline inside.
+  lxw_format* formats[16] = {};
+  auto formatFor = [&](bool top, bool bottom, bool left, bool right) {
+    const int key = (top ? 1 : 0) | (bottom ? 2 : 0) | (left ? 4 : 0) | (right ? 8 : 0);
+    if (formats[key] == nullptr) {
+      lxw_format* f = workbook_add_format(book);
+      format_set_font_name(f, std::string(kXlsxFontName).c_str());
+      format_set_font_size(f, kXlsxFontSize);
+      format_set_shrink(f);
+      format_set_top(f, top ? LXW_BORDER_THIN : LXW_BORDER_HAIR);
+      format_set_bottom(f, bottom ? LXW_BORDER_THIN : LXW_BORDER_HAIR);
+      format_set_left(f, left ? LXW_BORDER_THIN : LXW_BORDER_HAIR);
+      format_set_right(f, right ? LXW_BORDER_THIN : LXW_BORDER_HAIR);
+      formats[key] = f;
+    }
+    return formats[key];
+  };
+  ctx.stepProgress();
+  ctx.showStatus("StringGridをコピー");
+  const int lastRow = g.rowCount() - 1;
+  const int lastCol = g.colCount() - 1;
+  std::vector<double> widths(static_cast<std::size_t>(lastCol) + 1, 0);
+  for (int row = 1; row <= lastRow; ++row) {
+    for (int col = 1; col <= lastCol; ++col) {
+      const std::string_view cell = g.cell(col, row);
+      lxw_format* f = formatFor(row == 1, row == lastRow, col == 1, col == lastCol);
+      const auto r = static_cast<lxw_row_t>(row - 1);
+      const auto c = static_cast<lxw_col_t>(col - 1);
+      lxw_error error;
+      if (cell.empty()) {
+        error = worksheet_write_blank(sheet, r, c, f);
+      } else if (IsExactXlsxNumber(cell)) {
+        double value = 0;
+        std::from_chars(cell.data(), cell.data() + cell.size(), value);
+        error = worksheet_write_number(sheet, r, c, value, f);
+      } else {
+        error = worksheet_write_string(sheet, r, c, std::string(cell).c_str(), f);
+      }
+      if (error != LXW_NO_ERROR) {
+        workbook_close(book);
+        throw XlsxExportError(std::string("cannot write a cell: ") + lxw_strerror(error));
+      }
+      widths[static_cast<std::size_t>(col)] =
+          std::max(widths[static_cast<std::size_t>(col)], TextCells(cell));
+    }
+  }
+  ctx.stepProgress();
+  ctx.showStatus(shownName + "を調整中");
+  worksheet_autofilter(sheet, 0, 0, static_cast<lxw_row_t>(lastRow - 1), static_cast<lxw_col_t>(lastCol - 1));
+  // Fitted widths: the font is a little wider than the default one, and the
+  // filter button needs room in the first row.
+  for (int col = 1; col <= lastCol; ++col) {
+    const double width = std::min(255.0, widths[static_cast<std::size_t>(col)] * 1.15 + 3);
+    worksheet_set_column(sheet, static_cast<lxw_col_t>(col - 1), static_cast<lxw_col_t>(col - 1), width,
+                         nullptr);
+  }
+  ctx.showStatus("フォントをMS P明朝に");
+  ctx.stepProgress();
+  if (doc.titleRow()) worksheet_freeze_panes(sheet, 1, 0);
+  worksheet_gridlines(sheet, LXW_HIDE_ALL_GRIDLINES);
+  ctx.stepProgress();
+  ctx.showStatus(shownName + "保存中");
+  const lxw_error closed = workbook_close(book);
+  if (closed != LXW_NO_ERROR) throw XlsxExportError(std::string("cannot save: ") + lxw_strerror(closed));
+  ctx.stepProgress();
+}
+
+// ---- splicing a sheet into an existing package ----
+
+using XmlDoc = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
+
+[[noreturn]] void Refuse(const std::string& reason) {
+  throw XlsxExportError("既存のブックにシートを追加できません (" + reason + ")");
+}
+
+std::string ReadEntry(zip_t* archive, const char* name, bool required = true) {
+  zip_stat_t st;
+  if (zip_stat(archive, name, 0, &st) != 0) {
+    if (required) Refuse(std::string("no ") + name);
+    return {};
+  }
+  zip_file_t* file = zip_fopen(archive, name, 0);
+  if (file == nullptr) Refuse(std::string("cannot read ") + name);
+  std::string data(static_cast<std::size_t>(st.size), '\0');
+  const zip_int64_t got = zip_fread(file, data.data(), st.size);
+  zip_fclose(file);
+  if (got != static_cast<zip_int64_t>(st.size)) Refuse(std::string("cannot read ") + name);
+  return data;
+}
+
+XmlDoc ParseXml(const std::string& text, const char* name) {
+  XmlDoc doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), name, nullptr, XML_PARSE_NONET),
+             &xmlFreeDoc);
+  if (!doc || xmlDocGetRootElement(doc.get()) == nullptr) Refuse(std::string("cannot parse ") + name);
+  return doc;
+}
+
+std::string Dump(xmlDoc* doc) {
+  xmlChar* mem = nullptr;
+  int size = 0;
+  xmlDocDumpMemoryEnc(doc, &mem, &size, "UTF-8");
+  std::string out(reinterpret_cast<const char*>(mem), static_cast<std::size_t>(size));
+  xmlFree(mem);
+  return out;
+}
+
+bool Named(xmlNode* node, const char* name) {
+  return node != nullptr && node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, BAD_CAST name) == 0;
+}
+
+xmlNode* Child(xmlNode* parent, const char* name) {
+  for (xmlNode* n = parent ? parent->children : nullptr; n != nullptr; n = n->next)
+    if (Named(n, name)) return n;
+  return nullptr;
+}
+
+std::vector<xmlNode*> Children(xmlNode* parent, const char* name) {
+  std::vector<xmlNode*> out;
+  for (xmlNode* n = parent ? parent->children : nullptr; n != nullptr; n = n->next)
+    if (Named(n, name)) out.push_back(n);
+  return out;
+}
+
+std::string Attr(xmlNode* node, const char* name) {
+  xmlChar* value = xmlGetProp(node, BAD_CAST name);
+  if (value == nullptr) return {};
+  std::string out(reinterpret_cast<const char*>(value));
+  xmlFree(value);
+  return out;
+}
+
+int IntAttr(xmlNode* node, const char* name) {
+  const std::string text = Attr(node, name);
+  int value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+void SetAttr(xmlNode* node, const char* name, const std::string& value) {
+  xmlSetProp(node, BAD_CAST name, BAD_CAST value.c_str());
+}
+
+// Appends copies of the `child` elements of `from` to `into` (creating
+// `into` under `root` before `before` when missing); returns how many
+// `into` held before.
+int AppendCopies(xmlDoc* target, xmlNode* root, const char* listName, xmlNode* fromList, const char* child) {
+  xmlNode* list = Child(root, listName);
+  if (list == nullptr) Refuse(std::string("styles without ") + listName);
+  const int before = static_cast<int>(Children(list, child).size());
+  for (xmlNode* n : Children(fromList, child)) xmlAddChild(list, xmlDocCopyNode(n, target, 1));
+  SetAttr(list, "count", std::to_string(Children(list, child).size()));
+  return before;
+}
+
+struct StyleOffsets {
+  int xf = 0;
+};
+
+// Adds the fonts, fills, borders and cell formats of the new sheet's styles
+// to the existing styles; cell format k of the new sheet becomes k + xf.
+StyleOffsets MergeStyles(xmlDoc* existing, xmlDoc* added) {
+  xmlNode* root = xmlDocGetRootElement(existing);
+  xmlNode* addedRoot = xmlDocGetRootElement(added);
+  if (Child(addedRoot, "numFmts") != nullptr) Refuse("number formats in the new sheet");
+  const int fonts = AppendCopies(existing, root, "fonts", Child(addedRoot, "fonts"), "font");
+  const int fills = AppendCopies(existing, root, "fills", Child(addedRoot, "fills"), "fill");
+  const int borders = AppendCopies(existing, root, "borders", Child(addedRoot, "borders"), "border");
+  xmlNode* xfs = Child(root, "cellXfs");
+  if (xfs == nullptr) Refuse("styles without cellXfs");
+  StyleOffsets offsets;
+  offsets.xf = static_cast<int>(Children(xfs, "xf").size());
+  for (xmlNode* xf : Children(Child(addedRoot, "cellXfs"), "xf")) {
+    xmlNode* copy = xmlDocCopyNode(xf, existing, 1);
+    SetAttr(copy, "fontId", std::to_string(IntAttr(xf, "fontId") + fonts));
+    SetAttr(copy, "fillId", std::to_string(IntAttr(xf, "fillId") + fills));
+    SetAttr(copy, "borderId", std::to_string(IntAttr(xf, "borderId") + borders));
+    SetAttr(copy, "xfId", "0");
+    xmlAddChild(xfs, copy);
+  }
+  SetAttr(xfs, "count", std::to_string(Children(xfs, "xf").size()));
+  return offsets;
+}
+
+void ShiftStyles(xmlNode* node, int offset) {
+  for (xmlNode* n = node; n != nullptr; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    if ((Named(n, "c") || Named(n, "row")) && xmlHasProp(n, BAD_CAST "s"))
+      SetAttr(n, "s", std::to_string(IntAttr(n, "s") + offset));
+    if (Named(n, "col") && xmlHasProp(n, BAD_CAST "style"))
+      SetAttr(n, "style", std::to_string(IntAttr(n, "style") + offset));
+    if (Named(n, "sheetView")) xmlUnsetProp(n, BAD_CAST "tabSelected");
+    ShiftStyles(n->children, offset);
+  }
+}
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+  return AsciiLower(a) == AsciiLower(b);
+}
+
+struct ExistingBook {
+  std::string sheetName;  // the free name for the new sheet
+  int sheetIndex = 0;     // its position (0-based)
+};
+
+// Reads the existing package's sheet names to choose the new sheet's name.
+ExistingBook PlanSheet(const std::string& path) {
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+  if (archive == nullptr) Refuse("not an .xlsx package");
+  std::string workbook;
+  try {
+    workbook = ReadEntry(archive, "xl/workbook.xml");
+  } catch (...) {
+    zip_discard(archive);
+    throw;
+  }
+  zip_discard(archive);
+  XmlDoc doc = ParseXml(workbook, "workbook.xml");
+  std::vector<std::string> names;
+  for (xmlNode* s : Children(Child(xmlDocGetRootElement(doc.get()), "sheets"), "sheet"))
+    names.push_back(Attr(s, "name"));
+  if (names.empty()) Refuse("no sheets");
+  ExistingBook plan;
+  plan.sheetIndex = static_cast<int>(names.size());
+  for (int k = static_cast<int>(names.size()) + 1;; ++k) {
+    const std::string candidate = "Sheet" + std::to_string(k);
+    if (std::none_of(names.begin(), names.end(),
+                     [&](const std::string& n) { return SameNameIgnoringCase(n, candidate); })) {
+      plan.sheetName = candidate;
+      break;
+    }
+  }
+  return plan;
+}
+
+zip_source_t* SourceOf(zip_t* archive, std::string& keep) {
+  return zip_source_buffer(archive, keep.data(), keep.size(), 0);
+}
+
+// Splices the only sheet of `addedPath` into the workbook at `path`.
+void SpliceSheet(const std::string& path, const std::string& addedPath, const ExistingBook& plan) {
+  int error = 0;
+  zip_t* added = zip_open(addedPath.c_str(), ZIP_RDONLY, &error);
+  if (added == nullptr) Refuse("the new sheet cannot be read");
+  std::string addedSheet;
+  std::string addedStyles;
+  try {
+    addedSheet = ReadEntry(added, "xl/worksheets/sheet1.xml");
+    addedStyles = ReadEntry(added, "xl/styles.xml");
+    if (!ReadEntry(added, "xl/sharedStrings.xml", false).empty()) Refuse("shared strings in the new sheet");
+  } catch (...) {
+    zip_discard(added);
+    throw;
+  }
+  zip_discard(added);
+
+  zip_t* book = zip_open(path.c_str(), 0, &error);
+  if (book == nullptr) Refuse("not an .xlsx package");
+  try {
+    XmlDoc workbook = ParseXml(ReadEntry(book, "xl/workbook.xml"), "workbook.xml");
+    XmlDoc rels = ParseXml(ReadEntry(book, "xl/_rels/workbook.xml.rels"), "workbook.xml.rels");
+    XmlDoc types = ParseXml(ReadEntry(book, "[Content_Types].xml"), "[Content_Types].xml");
+    XmlDoc styles = ParseXml(ReadEntry(book, "xl/styles.xml"), "styles.xml");
+    XmlDoc newStyles = ParseXml(addedStyles, "styles.xml");
+    XmlDoc sheet = ParseXml(addedSheet, "sheet1.xml");
+
+    // A free part name and relationship id.
+    int part = 1;
+    while (zip_name_locate(book, ("xl/worksheets/sheet" + std::to_string(part) + ".xml").c_str(), 0) >= 0)
+      ++part;
+    const std::string partName = "xl/worksheets/sheet" + std::to_string(part) + ".xml";
+    std::set<std::string> ids;
+    xmlNode* relsRoot = xmlDocGetRootElement(rels.get());
+    for (xmlNode* r : Children(relsRoot, "Relationship")) ids.insert(Attr(r, "Id"));
+    int idNumber = static_cast<int>(ids.size()) + 1;
+    while (ids.count("rId" + std::to_string(idNumber)) > 0) ++idNumber;
+    const std::string relId = "rId" + std::to_string(idNumber);
+
+    xmlNode* rel = xmlNewChild(relsRoot, relsRoot->ns, BAD_CAST "Relationship", nullptr);
+    SetAttr(rel, "Id", relId);
+    SetAttr(rel, "Type", kWorksheetType);
+    SetAttr(rel, "Target", "worksheets/sheet" + std::to_string(part) + ".xml");
+
+    xmlNode* typesRoot = xmlDocGetRootElement(types.get());
+    xmlNode* over = xmlNewChild(typesRoot, typesRoot->ns, BAD_CAST "Override", nullptr);
+    SetAttr(over, "PartName", "/" + partName);
+    SetAttr(over, "ContentType", kWorksheetContent);
+
+    xmlNode* wbRoot = xmlDocGetRootElement(workbook.get());
+    if (wbRoot->ns == nullptr || xmlStrcmp(wbRoot->ns->href, BAD_CAST kMainNs) != 0)
+      Refuse("unknown workbook");
+    xmlNode* sheets = Child(wbRoot, "sheets");
+    int sheetId = 0;
+    for (xmlNode* s : Children(sheets, "sheet")) sheetId = std::max(sheetId, IntAttr(s, "sheetId"));
+    xmlNode* entry = xmlNewChild(sheets, sheets->ns, BAD_CAST "sheet", nullptr);
+    SetAttr(entry, "name", plan.sheetName);
+    SetAttr(entry, "sheetId", std::to_string(sheetId + 1));
+    xmlNs* r = xmlSearchNsByHref(workbook.get(), wbRoot, BAD_CAST kRelNs);
+    if (r == nullptr) r = xmlNewNs(wbRoot, BAD_CAST kRelNs, BAD_CAST "r");
+    xmlNewNsProp(entry, r, BAD_CAST "id", BAD_CAST relId.c_str());
+
+    // The filter range as a defined name of the new sheet, as spreadsheet
+    // programs keep it.
+    if (xmlNode* filter = Child(xmlDocGetRootElement(sheet.get()), "autoFilter")) {
+      std::string ref = Attr(filter, "ref");
+      std::string absolute;
+      bool inColumn = true;
+      absolute += '$';
+      for (char ch : ref) {
+        if (ch == ':') {
+          absolute += ":$";
+          inColumn = true;
+          continue;
+        }
+        if (inColumn && ch >= '0' && ch <= '9') {
+          absolute += '$';
+          inColumn = false;
+        }
+        absolute += ch;
+      }
+      xmlNode* names = Child(wbRoot, "definedNames");
+      if (names == nullptr) {
+        names = xmlNewNode(wbRoot->ns, BAD_CAST "definedNames");
+        xmlAddNextSibling(sheets, names);
+      }
+      xmlNode* name = xmlNewTextChild(names, names->ns, BAD_CAST "definedName",
+                                      BAD_CAST("'" + plan.sheetName + "'!" + absolute).c_str());
+      SetAttr(name, "name", "_xlnm._FilterDatabase");
+      SetAttr(name, "localSheetId", std::to_string(plan.sheetIndex));
+      SetAttr(name, "hidden", "1");
+    }
+
+    const StyleOffsets offsets = MergeStyles(styles.get(), newStyles.get());
+    ShiftStyles(xmlDocGetRootElement(sheet.get()), offsets.xf);
+
+    std::string workbookText = Dump(workbook.get());
+    std::string relsText = Dump(rels.get());
+    std::string typesText = Dump(types.get());
+    std::string stylesText = Dump(styles.get());
+    std::string sheetText = Dump(sheet.get());
+    const struct {
+      const char* name;
+      std::string* text;
+    } parts[] = {{"xl/workbook.xml", &workbookText},
+                 {"xl/_rels/workbook.xml.rels", &relsText},
+                 {"[Content_Types].xml", &typesText},
+                 {"xl/styles.xml", &stylesText}};
+    for (const auto& p : parts) {
+      const zip_int64_t index = zip_name_locate(book, p.name, 0);
+      zip_source_t* source = SourceOf(book, *p.text);
+      if (source == nullptr || zip_file_replace(book, static_cast<zip_uint64_t>(index), source, 0) != 0) {
+        if (source != nullptr) zip_source_free(source);
+        Refuse(std::string("cannot replace ") + p.name);
+      }
+    }
+    zip_source_t* source = SourceOf(book, sheetText);
+    if (source == nullptr || zip_file_add(book, partName.c_str(), source, 0) < 0) {
+      if (source != nullptr) zip_source_free(source);
+      Refuse("cannot add the sheet");
+    }
+    // libzip writes a temporary file and renames it over the workbook only
+    // when everything has been written.
+    if (zip_close(book) != 0) {
+      // The archive stays open and unchanged; the handler below discards it.
+      const std::string reason = zip_strerror(book);
+      throw XlsxExportError("cannot save " + path + ": " + reason);
+    }
+  } catch (...) {
+    // Every throw above leaves `book` open (a successful zip_close frees
+    // it and nothing throws after it): discard it, the workbook unchanged.
+    zip_discard(book);
+    throw;
+  }
+}
+
+}  // namespace
+
+std::string XlsxFileName(const std::string& chosen) {
+  std::string upper = chosen;
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+  if (upper.find(".XLS") == std::string::npos) return chosen + ".xlsx";
+  if (upper.ends_with(".XLS")) return chosen + "x";
+  return chosen;
+}
+
+bool IsExactXlsxNumber(std::string_view text) {
+  std::string_view digits = text;
+  if (!digits.empty() && digits.front() == '-') digits.remove_prefix(1);
+  if (digits.empty() || digits.size() > 17) return false;
+  const std::size_t point = digits.find('.');
+  const std::string_view whole = digits.substr(0, point);
+  if (whole.empty() || (whole.size() > 1 && whole.front() == '0')) return false;
+  std::size_t significant = 0;
+  bool leading = true;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    const char ch = digits[i];
+    if (i == point) continue;
+    if (ch < '0' || ch > '9') return false;
+    if (ch != '0') leading = false;
+    if (!leading) ++significant;
+  }
+  if (point != std::string_view::npos) {
+    const std::string_view fraction = digits.substr(point + 1);
+    if (fraction.empty() || fraction.back() == '0') return false;
+  }
+  if (significant > 15) return false;
+  if (text == "-0" || (text.front() == '-' && significant == 0)) return false;
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return false;
+  char buffer[64];
+  const auto [w, ec2] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  return ec2 == std::errc() && std::string_view(buffer, static_cast<std::size_t>(w - buffer)) == text;
+}
+
+bool FileInUse(const std::string& path) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return false;
+  // An office suite that has the file open leaves its lock file beside it.
+  const fs::path file(path);
+  if (fs::exists(file.parent_path() / (".~lock." + file.filename().string() + "#"), ec)) return true;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return true;
+  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  if (!locked) ::flock(fd, LOCK_UN);
+  ::close(fd);
+  return locked;
+}
+
+XlsxExportResult ExportTableToXlsx(const grid::TableDocument& doc, const std::string& chosen,
+                                   grid::CommandContext& ctx) {
+  XlsxExportResult result;
+  const grid::Grid& g = doc.grid();
+  if (g.colCount() <= 1 || g.rowCount() <= 1) return result;
+  if (FileInUse(chosen)) {
+    ctx.message(MessageKind::Error, kFileInUse, MessageButtons::Cancel);
+    result.outcome = XlsxExportResult::Outcome::InUse;
+    return result;
+  }
+  std::error_code ec;
+  if (fs::exists(chosen, ec) &&
+      ctx.message(MessageKind::Confirmation, "｢" + chosen + "｣" + " にページを追加します",
+                  MessageButtons::YesAbort) != MessageAnswer::Yes) {
+    result.outcome = XlsxExportResult::Outcome::Declined;
+    return result;
+  }
+  ctx.startProgress(10);
+  ctx.showStatus(chosen + "を起動中");
+  struct Finish {
+    grid::CommandContext& ctx;
+    ~Finish() { ctx.finishProgress(); }
+  } finish{ctx};
+  result.file = XlsxFileName(chosen);
+  ctx.stepProgress();
+  const fs::path target(result.file);
+  const fs::path temp = TemporaryBeside(target);
+  RemoveOnExit cleanup{temp};
+  if (fs::exists(target, ec)) {
+    if (FileInUse(result.file)) {
+      ctx.message(MessageKind::Error, kFileInUse, MessageButtons::Cancel);
+      result.outcome = XlsxExportResult::Outcome::InUse;
+      return result;
+    }
+    const ExistingBook plan = PlanSheet(result.file);
+    WriteWorkbook(doc, temp.string(), plan.sheetName, true, ctx, chosen);
+    SpliceSheet(result.file, temp.string(), plan);
+    result.sheetName = plan.sheetName;
+    result.appended = true;
+  } else {
+    result.sheetName = "Sheet1";
+    WriteWorkbook(doc, temp.string(), result.sheetName, false, ctx, chosen);
+    fs::rename(temp, target, ec);
+    if (ec) throw XlsxExportError("cannot save " + result.file + ": " + ec.message());
+  }
+  result.outcome = XlsxExportResult::Outcome::Written;
+  return result;
+}
+
+}  // namespace velmora::tools

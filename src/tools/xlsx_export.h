@@ -1,0 +1,68 @@
+#pragma once
+// Writing the table to a spreadsheet workbook (.xlsx), either as a new
+// workbook or as a new sheet after the last sheet of an existing one.
+//
+// Layout: rows 1 … last and columns 1 … last of the grid (the letter row and
+// the record numbers are left out) from cell A1; an auto filter on the first
+// row; columns fitted to their texts; every cell in "ＭＳ Ｐ明朝" 12 with
+// shrink-to-fit; hairline borders inside and thin borders around the range;
+// the first row frozen when the table has a title row; no gridlines.
+//
+// Cells are written as strings, so a text starting with "=", "+", "-" or "@"
+// never becomes a formula. A plain decimal number (no leading zeros, no
+// exponent, at most 15 significant digits) is written as a number when the
+// number reads back as exactly the same text.
+//
+// Adding a sheet keeps every other part of the existing package as it was:
+// the new sheet is spliced into the package (workbook, relationships,
+// content types and styles are extended); a package that cannot be extended
+// safely is refused with XlsxExportError and left untouched.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "grid/command_context.h"
+#include "grid/document.h"
+
+namespace velmora::tools {
+
+inline constexpr std::string_view kXlsxFontName = "ＭＳ Ｐ明朝";
+inline constexpr double kXlsxFontSize = 12;
+inline constexpr std::string_view kFileInUse = "使用中のファイルにはアクセスできません！！";
+
+class XlsxExportError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// The name the workbook is saved under: the chosen name when its upper-cased
+/// form contains ".XLS" (a name ending in ".xls" gets "x", as the workbook is
+/// an .xlsx package), else the name + ".xlsx".
+std::string XlsxFileName(const std::string& chosen);
+
+/// Whether a cell text is written as a number (see above).
+bool IsExactXlsxNumber(std::string_view text);
+
+/// Whether the file exists and cannot be opened for reading and writing
+/// exclusively (another program holds it, or an office suite's lock file
+/// ".~lock.NAME#" lies beside it).
+bool FileInUse(const std::string& path);
+
+struct XlsxExportResult {
+  enum class Outcome { NothingToExport, InUse, Declined, Written };
+  Outcome outcome = Outcome::NothingToExport;
+  std::string file;       ///< the file written
+  std::string sheetName;  ///< the sheet the table went to
+  bool appended = false;  ///< a sheet was added to an existing workbook
+};
+
+/// "Excelに出力" after the save dialog chose `chosen`: the in-use check, the
+/// add-a-sheet question (Yes / Abort), progress over 10 steps with the status
+/// texts, then the workbook. Throws XlsxExportError when writing fails or the
+/// existing workbook cannot be extended. Opening the file is left to the
+/// caller.
+XlsxExportResult ExportTableToXlsx(const grid::TableDocument& doc, const std::string& chosen,
+                                   grid::CommandContext& ctx);
+
+}  // namespace velmora::tools

@@ -1,0 +1,276 @@
+// The .xlsx export read back by an independent reader (openpyxl): sheet
+// names, cell texts and numbers, filter, frozen pane, font, borders,
+// gridlines; appending a sheet keeps every other part of the package.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/scripted_context.h"
+#include "tools/xlsx_export.h"
+
+namespace velmora::tools {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ScriptedContext;
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+bool HaveOpenpyxl() {
+  return fs::exists(kPython) &&
+         std::system((std::string(kPython) + " -c 'import openpyxl' 2>/dev/null").c_str()) == 0;
+}
+
+std::string RunShell(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+// What openpyxl sees in one sheet: one line per fact.
+constexpr const char* kDescribe = R"PY(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+print("sheets:", "|".join(wb.sheetnames))
+ws = wb[sys.argv[2]]
+print("filter:", ws.auto_filter.ref)
+print("freeze:", ws.freeze_panes)
+print("gridlines:", ws.sheet_view.showGridLines)
+for row in ws.iter_rows():
+    print("row:", "|".join("" if c.value is None else type(c.value).__name__ + ":" + str(c.value) for c in row))
+a1 = ws["A1"]
+print("font:", a1.font.name, a1.font.sz)
+print("shrink:", a1.alignment.shrink_to_fit)
+last = ws.cell(ws.max_row, ws.max_column)
+print("A1 borders:", a1.border.top.style, a1.border.left.style, a1.border.bottom.style, a1.border.right.style)
+print("last borders:", last.border.top.style, last.border.left.style, last.border.bottom.style, last.border.right.style)
+print("width A:", ws.column_dimensions["A"].width > 8)
+)PY";
+
+std::string Describe(const fs::path& file, const std::string& sheet) {
+  const fs::path script = file.parent_path() / "describe.py";
+  { std::ofstream(script) << kDescribe; }
+  return RunShell(std::string(kPython) + " " + script.string() + " '" + file.string() + "' '" + sheet +
+                  "' 2>&1");
+}
+
+void Fill(grid::TableDocument& doc, const std::vector<std::vector<std::string>>& rows, bool title) {
+  grid::Grid& g = doc.grid();
+  g.resize(static_cast<int>(rows[0].size()) + 1, static_cast<int>(rows.size()) + 1);
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t c = 0; c < rows[r].size(); ++c)
+      g.setCell(static_cast<int>(c) + 1, static_cast<int>(r) + 1, rows[r][c]);
+  g.writeRecordNumbers();
+  doc.setTitleRow(title);
+  doc.writeColumnLetters();
+}
+
+class XlsxExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // One folder per test: the tests may run in parallel.
+    folder_ =
+        fs::temp_directory_path() /
+        ("velmora_xlsx_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+  fs::path folder_;
+};
+
+TEST(XlsxNames, FileNamesAndNumbers) {
+  EXPECT_EQ(XlsxFileName("/tmp/book"), "/tmp/book.xlsx");
+  EXPECT_EQ(XlsxFileName("/tmp/book.xls"), "/tmp/book.xlsx");
+  EXPECT_EQ(XlsxFileName("/tmp/book.XLSX"), "/tmp/book.XLSX");
+  EXPECT_EQ(XlsxFileName("/tmp/book.xlsm"), "/tmp/book.xlsm");
+  const struct {
+    const char* text;
+    bool number;
+  } cases[] = {
+      {"35.681236", true},
+      {"-139.5", true},
+      {"0", true},
+      {"0.5", true},
+      {"007", false},
+      {"1.50", false},
+      {"1e5", false},
+      {"+1", false},
+      {"=1+1", false},
+      {"-", false},
+      {"-0", false},
+      {"1.", false},
+      {".5", false},
+      {"1234567890123456", false},
+      {"123456789012345", true},
+      {" 1", false},
+      {"0.1", true},
+      {"１２", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsExactXlsxNumber(c.text), c.number) << c.text;
+}
+
+TEST_F(XlsxExportTest, NewWorkbookLayoutAsAnotherReaderSeesIt) {
+  if (!HaveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed (scripts/install-deps.sh)";
+  grid::TableDocument doc;
+  Fill(doc, {{"名称", "緯度", "コード"}, {"=SUM(A1)", "35.681236", "007"}, {"@x", "", "-1"}}, true);
+  ScriptedContext ctx;
+  const XlsxExportResult r = ExportTableToXlsx(doc, (folder_ / "book").string(), ctx);
+  ASSERT_EQ(r.outcome, XlsxExportResult::Outcome::Written);
+  EXPECT_EQ(r.file, (folder_ / "book.xlsx").string());
+  EXPECT_TRUE(ctx.messages.empty());
+  EXPECT_EQ(ctx.progressMaximum, 10);
+  EXPECT_EQ(ctx.statusLines.front(), (folder_ / "book").string() + "を起動中");
+  const std::string seen = Describe(r.file, "Sheet1");
+  EXPECT_NE(seen.find("sheets: Sheet1\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("filter: A1:C3\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("freeze: A2\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("gridlines: False\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("row: str:名称|str:緯度|str:コード\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("row: str:=SUM(A1)|float:35.681236|str:007\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("row: str:@x||int:-1\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("font: ＭＳ Ｐ明朝 12.0\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("shrink: True\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("A1 borders: thin thin hair hair\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("last borders: hair hair thin thin\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("width A: True\n"), std::string::npos) << seen;
+
+  // Without a title row no pane is frozen; a grid without data does nothing.
+  doc.setTitleRow(false);
+  const XlsxExportResult plain = ExportTableToXlsx(doc, (folder_ / "plain.xlsx").string(), ctx);
+  EXPECT_NE(Describe(plain.file, "Sheet1").find("freeze: None\n"), std::string::npos);
+  grid::TableDocument empty;
+  EXPECT_EQ(ExportTableToXlsx(empty, (folder_ / "none").string(), ctx).outcome,
+            XlsxExportResult::Outcome::NothingToExport);
+  EXPECT_FALSE(fs::exists(folder_ / "none.xlsx"));
+}
+
+// Lists the package's parts with a digest of each, so that parts other than
+// the ones a new sheet must extend can be compared byte for byte.
+constexpr const char* kParts = R"PY(
+import sys, zipfile, hashlib
+with zipfile.ZipFile(sys.argv[1]) as z:
+    for n in sorted(z.namelist()):
+        print(n, hashlib.sha1(z.read(n)).hexdigest())
+)PY";
+
+// An existing workbook written by the other reader's library: two sheets with
+// a formula, a number and a style of their own.
+constexpr const char* kMakeBook = R"PY(
+import sys, openpyxl
+from openpyxl.styles import Font
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "売上"
+ws["A1"] = "品名"; ws["B1"] = 12.5; ws["C1"] = "=B1*2"
+ws["A1"].font = Font(name="Arial", bold=True)
+ws2 = wb.create_sheet("Sheet2")
+ws2["A1"] = "keep me"
+wb.save(sys.argv[1])
+)PY";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+TEST_F(XlsxExportTest, AppendingASheetKeepsTheOtherSheets) {
+  if (!HaveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed (scripts/install-deps.sh)";
+  const fs::path book = folder_ / "existing.xlsx";
+  const fs::path make = folder_ / "make.py";
+  const fs::path parts = folder_ / "parts.py";
+  { std::ofstream(make) << kMakeBook; }
+  { std::ofstream(parts) << kParts; }
+  RunShell(std::string(kPython) + " " + make.string() + " " + book.string());
+  ASSERT_TRUE(fs::exists(book));
+  const std::vector<std::string> before =
+      Lines(RunShell(std::string(kPython) + " " + parts.string() + " " + book.string()));
+
+  grid::TableDocument doc;
+  Fill(doc, {{"名称", "値"}, {"a", "1.5"}}, true);
+  ScriptedContext declined;
+  declined.answers.push_back(grid::MessageAnswer::Abort);
+  EXPECT_EQ(ExportTableToXlsx(doc, book.string(), declined).outcome, XlsxExportResult::Outcome::Declined);
+  ASSERT_EQ(declined.messages.size(), 1u);
+  EXPECT_EQ(declined.messages[0].text, "｢" + book.string() + "｣ にページを追加します");
+  EXPECT_EQ(declined.messages[0].buttons, grid::MessageButtons::YesAbort);
+
+  ScriptedContext ctx;
+  const XlsxExportResult r = ExportTableToXlsx(doc, book.string(), ctx);
+  ASSERT_EQ(r.outcome, XlsxExportResult::Outcome::Written);
+  EXPECT_TRUE(r.appended);
+  EXPECT_EQ(r.sheetName, "Sheet3");
+  const std::string seen = Describe(book, "Sheet3");
+  EXPECT_NE(seen.find("sheets: 売上|Sheet2|Sheet3\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("row: str:名称|str:値\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("row: str:a|float:1.5\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("filter: A1:B2\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("freeze: A2\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("font: ＭＳ Ｐ明朝 12.0\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("A1 borders: thin thin hair hair\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("gridlines: False\n"), std::string::npos) << seen;
+  const std::string first = Describe(book, "売上");
+  EXPECT_NE(first.find("row: str:品名|float:12.5|str:=B1*2\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("font: Arial"), std::string::npos) << first;
+
+  // Every part but the four a new sheet extends is unchanged, byte for byte.
+  const std::vector<std::string> after =
+      Lines(RunShell(std::string(kPython) + " " + parts.string() + " " + book.string()));
+  for (const std::string& line : before) {
+    const std::string name = line.substr(0, line.find(' '));
+    if (name == "xl/workbook.xml" || name == "xl/_rels/workbook.xml.rels" || name == "[Content_Types].xml" ||
+        name == "xl/styles.xml")
+      continue;
+    EXPECT_NE(std::find(after.begin(), after.end(), line), after.end()) << "changed or lost: " << name;
+  }
+  EXPECT_EQ(after.size(), before.size() + 1);
+}
+
+TEST_F(XlsxExportTest, AFileInUseIsToldAndNotTouched) {
+  const fs::path book = folder_ / "open.xlsx";
+  { std::ofstream(book) << "x"; }
+  EXPECT_FALSE(FileInUse(book.string()));
+  EXPECT_FALSE(FileInUse((folder_ / "absent.xlsx").string()));
+  { std::ofstream(folder_ / ".~lock.open.xlsx#") << "user"; }
+  EXPECT_TRUE(FileInUse(book.string()));
+  grid::TableDocument doc;
+  Fill(doc, {{"a", "b"}, {"1", "2"}}, true);
+  ScriptedContext ctx;
+  EXPECT_EQ(ExportTableToXlsx(doc, book.string(), ctx).outcome, XlsxExportResult::Outcome::InUse);
+  ASSERT_EQ(ctx.messages.size(), 1u);
+  EXPECT_EQ(ctx.messages[0].text, kFileInUse);
+  EXPECT_EQ(ctx.progressStarts, 0);
+}
+
+TEST_F(XlsxExportTest, APackageThatCannotBeExtendedIsRefusedAndLeftAlone) {
+  const fs::path book = folder_ / "old.xls";
+  { std::ofstream(book.string() + "x", std::ios::binary) << "not a zip package"; }
+  grid::TableDocument doc;
+  Fill(doc, {{"a", "b"}, {"1", "2"}}, true);
+  ScriptedContext ctx;
+  EXPECT_THROW(ExportTableToXlsx(doc, book.string(), ctx), XlsxExportError);
+  std::ifstream in(book.string() + "x", std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  EXPECT_EQ(bytes.str(), "not a zip package");
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder_)) ++entries;
+  EXPECT_EQ(entries, 1u) << "no temporary file is left behind";
+}
+
+}  // namespace
+}  // namespace velmora::tools
