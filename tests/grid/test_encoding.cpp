@@ -108,7 +108,11 @@ TEST(DetectFileCodePage, WholeFileRules) {
       {"mark wins over the rest", "\xEF\xBB\xBF" + sjis_kanji + "abc", 65001},
       {"Shift_JIS with kanji", sjis_kanji + ",abc\r\n", 932},
       {"invalid UTF-8 that the table test still calls UTF-8", "\xE3\x81\x82" + sjis_kanji + "abcdef", 65002},
-      {"ISO-2022-JP escape kept even when valid UTF-8 follows", "\x1B$B4A\x1B(B,abc" + utf8_kanji, 50220},
+      {"valid UTF-8 after an ISO-2022-JP escape is UTF-8", "\x1B$B4A\x1B(B,abc" + utf8_kanji, 65002},
+      {"ISO-2022-JP escape with ASCII only stays ISO-2022-JP", "\x1B$B4A\x1B(B,abc\r\n", 50220},
+      {"UTF-16LE mark alone", "\xFF\xFE", 1200},
+      {"UTF-16BE mark alone", "\xFE\xFF", 1201},
+      {"UTF-8 mark alone", "\xEF\xBB\xBF", 65001},
   };
   for (const auto& c : cases) EXPECT_EQ(DetectFileCodePage(c.bytes), c.expected) << c.name;
 }
