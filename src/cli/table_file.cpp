@@ -12,7 +12,14 @@ namespace velmora::cli {
 
 bool ImportTableFile(const std::string& file, grid::TableDocument& document, grid::CommandContext& context,
                      std::string_view command, std::ostream& err) {
-  const Folders folders(std::filesystem::temp_directory_path() / "velmora-cli", MachineIdentity::Current());
+  std::filesystem::path programFolder;
+  try {
+    programFolder = PrivateUserFolder(UserRuntimeBase(), "velmora-cli");
+  } catch (const std::exception& e) {
+    err << command << ": " << e.what() << "\n";
+    return false;
+  }
+  const Folders folders(programFolder, MachineIdentity::Current());
   grid::TableImporter importer(document, folders, context, {});
   const grid::ImportOutcome outcome = importer.openTableFile(file, false);
   if (outcome.loaded) return true;

@@ -14,9 +14,10 @@
 
 namespace velmora::cli {
 
-/// Imports `file` into `document`. Exchange files (TempGpx.csv,
-/// tempClipboard.txt) go to a per-user folder below a temporary program
-/// folder, so the command line never writes beside itself. False after the
+/// Imports `file` into `document`. Temporary files (a converted track) go to
+/// a per-user folder below the user's own runtime or cache folder
+/// ("velmora-cli", see PrivateUserFolder), so the command line never writes
+/// beside itself nor into a folder someone else prepared. False after the
 /// reason went to `err` (prefixed with `command`).
 bool ImportTableFile(const std::string& file, grid::TableDocument& document, grid::CommandContext& context,
                      std::string_view command, std::ostream& err);
