@@ -27,6 +27,12 @@ bool ImportTableFile(const std::string& file, grid::TableDocument& document, gri
 bool WriteGridCsv(const grid::Grid& grid, const std::string& file, std::string_view command,
                   std::ostream& err);
 
+/// Text for the terminal: control characters (C0 but tab, DEL, and the C1
+/// range U+0080-U+009F) are written as \xNN (C1 as \u0080 …) and a backslash
+/// as \\, so that stored answers and cell text cannot drive the terminal.
+/// Tabs become spaces when `tabsToSpaces` (tab-separated output).
+std::string TerminalSafe(std::string_view text, bool tabsToSpaces = false);
+
 /// The letters of grid column `col`, or "-" for none (col <= 0).
 std::string LetterOrDash(int col);
 
