@@ -10,23 +10,30 @@
 
 namespace velmora::grid {
 namespace {
-constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
-}
+constexpr std::size_t kBlockBytes = std::size_t{1} << 20;  // largest block shared by several texts
+constexpr std::size_t kFirstBlockBytes = 256;              // a column's first block
+}  // namespace
 
-Column::Column(std::size_t rows) : cells_(rows) {}
+Column::Column(std::size_t rows) : size_(rows) {}
 
-Column::Column(const Column& other) : cells_(other.cells_), blocks_(other.blocks_) {}
+Column::Column(const Column& other) : cells_(other.cells_), size_(other.size_), blocks_(other.blocks_) {}
 
 Column& Column::operator=(const Column& other) {
   if (this != &other) {
     cells_ = other.cells_;
+    size_ = other.size_;
     blocks_ = other.blocks_;
     open_block_ = SIZE_MAX;
   }
   return *this;
 }
 
+void Column::store(std::size_t rows) {
+  if (cells_.size() < rows) cells_.resize(rows);
+}
+
 std::string_view Column::get(std::size_t row) const {
+  if (row >= cells_.size()) return {};
   const Cell& c = cells_[row];
   if (c.tag != kBlockTag) return {c.bytes, c.tag};
   BlockRef ref;
@@ -55,12 +62,16 @@ Column::Cell Column::makeCell(std::string_view text) {
     }
   }
   if (target == nullptr) {
+    // Blocks double from small up to kBlockBytes, so a column with little
+    // text holds little.
+    const std::size_t last = open_block_ != SIZE_MAX ? blocks_[open_block_]->capacity() : 0;
+    const std::size_t want = std::min(kBlockBytes, std::max(kFirstBlockBytes, 2 * last));
     auto block = std::make_shared<std::vector<char>>();
-    block->reserve(std::max(kBlockBytes, text.size()));
+    block->reserve(std::max(want, text.size()));
     blocks_.push_back(std::move(block));
     index = blocks_.size() - 1;
     target = blocks_.back().get();
-    if (text.size() < kBlockBytes) open_block_ = index;
+    if (text.size() < want) open_block_ = index;
   }
   if (blocks_.size() > UINT32_MAX) throw std::length_error("too many text blocks");
   const BlockRef ref{static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(target->size()),
@@ -71,11 +82,26 @@ Column::Cell Column::makeCell(std::string_view text) {
   return c;
 }
 
-void Column::set(std::size_t row, std::string_view text) { cells_[row] = makeCell(text); }
+void Column::set(std::size_t row, std::string_view text) {
+  if (row >= cells_.size()) {
+    if (text.empty()) return;
+    store(row + 1);
+  }
+  cells_[row] = makeCell(text);
+}
 
-void Column::push_back(std::string_view text) { cells_.push_back(makeCell(text)); }
+void Column::push_back(std::string_view text) {
+  if (!text.empty()) {
+    store(size_);
+    cells_.push_back(makeCell(text));
+  }
+  ++size_;
+}
 
-void Column::resize(std::size_t rows) { cells_.resize(rows); }
+void Column::resize(std::size_t rows) {
+  size_ = rows;
+  if (cells_.size() > rows) cells_.resize(rows);
+}
 
 void Column::reserveForBulkFill(std::size_t rows) {
   cells_.reserve(rows);
@@ -92,16 +118,23 @@ void Column::reserveForBulkFill(std::size_t rows) {
 }
 
 void Column::insert(std::size_t row, std::size_t count) {
-  cells_.insert(cells_.begin() + static_cast<std::ptrdiff_t>(row), count, Cell{});
+  if (row < cells_.size()) cells_.insert(cells_.begin() + static_cast<std::ptrdiff_t>(row), count, Cell{});
+  size_ += count;
 }
 
 void Column::erase(std::size_t row, std::size_t count) {
-  auto first = cells_.begin() + static_cast<std::ptrdiff_t>(row);
-  cells_.erase(first, first + static_cast<std::ptrdiff_t>(count));
+  if (row < cells_.size()) {
+    const std::size_t stored = std::min(count, cells_.size() - row);
+    auto first = cells_.begin() + static_cast<std::ptrdiff_t>(row);
+    cells_.erase(first, first + static_cast<std::ptrdiff_t>(stored));
+  }
+  size_ -= count;
 }
 
 void Column::move(std::size_t from, std::size_t to) {
   if (from == to) return;
+  if (from >= cells_.size() && to >= cells_.size()) return;  // both empty
+  store(std::max(from, to) + 1);
   auto base = cells_.begin();
   if (from < to)
     std::rotate(base + static_cast<std::ptrdiff_t>(from), base + static_cast<std::ptrdiff_t>(from) + 1,
@@ -112,7 +145,7 @@ void Column::move(std::size_t from, std::size_t to) {
 }
 
 void Column::clearFrom(std::size_t first) {
-  for (std::size_t r = first; r < cells_.size(); ++r) cells_[r] = Cell{};
+  if (first < cells_.size()) cells_.resize(first);
 }
 
 std::size_t Column::memoryBytes() const {

@@ -2,7 +2,10 @@
 // One column of text cells, stored compactly.
 //
 // A cell is 16 bytes: texts of up to 15 bytes are kept inline, longer ones
-// live in append-only text blocks. Blocks are never changed once written and
+// live in append-only text blocks. Only the cells up to the last one ever
+// written are stored: a column may be shorter than its size, and the cells
+// beyond its end read as empty, so a ragged or wide table costs what its
+// texts need, not rows × columns. Text blocks start small and grow. Blocks are never changed once written and
 // are shared between copies of a column, so copying a column (an undo
 // snapshot) costs its cell array, not its text. A column in use by the grid is
 // mutable; a column held by a snapshot is shared as `const`, and the grid
@@ -25,12 +28,14 @@ class Column {
   Column(Column&&) noexcept = default;
   Column& operator=(Column&&) noexcept = default;
 
-  std::size_t size() const { return cells_.size(); }
+  std::size_t size() const { return size_; }
   std::string_view get(std::size_t row) const;
   void set(std::size_t row, std::string_view text);
 
   void resize(std::size_t rows);
   void reserve(std::size_t rows) { cells_.reserve(rows); }
+  /// Cells actually stored (the rest of the column is empty).
+  std::size_t storedCells() const { return cells_.size(); }
   /// Like reserve, for importers about to fill a large column: on Linux the
   /// cell array is also offered huge pages, which saves most of the page
   /// faults of filling it. A hint only; nothing changes when it is refused.
@@ -63,8 +68,11 @@ class Column {
   static constexpr std::uint8_t kBlockTag = 0xFF;
 
   Cell makeCell(std::string_view text);
+  // Stores the cells up to `rows` (empty ones where none were).
+  void store(std::size_t rows);
 
-  std::vector<Cell> cells_;
+  std::vector<Cell> cells_;  // the first cells; the rest up to size_ are empty
+  std::size_t size_ = 0;
   std::vector<std::shared_ptr<std::vector<char>>> blocks_;
   std::size_t open_block_ = SIZE_MAX;  // index of the block this column appends to
 };
