@@ -11,7 +11,7 @@
 namespace velmora::grid {
 namespace {
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;  // largest block shared by several texts
-constexpr std::size_t kFirstBlockBytes = 256;              // a column's first block
+constexpr std::size_t kFirstBlockBytes = 64;               // a column's first block
 }  // namespace
 
 Column::Column(std::size_t rows) : size_(rows) {}

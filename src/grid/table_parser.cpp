@@ -167,15 +167,20 @@ TableTextParser::TableTextParser(std::size_t expectedRows, std::size_t reserveBu
 
 Column& TableTextParser::column(std::size_t index) {
   while (columns_.size() <= index) {
-    Column c;
-    const std::size_t want = expected_rows_ + 1;
-    if (want <= reserve_budget_) {
-      c.reserveForBulkFill(want);
-      reserve_budget_ -= want;
-    }
-    columns_.push_back(std::move(c));
+    columns_.emplace_back();
+    if (columns_.size() == 1) reserveTall(columns_.back());  // the record numbers
   }
   return columns_[index];
+}
+
+void TableTextParser::reserveTall(Column& c) {
+  // Sized up front only once a column reaches the second record: a column
+  // that only the first line fills (a wide header) stays small.
+  const std::size_t want = expected_rows_ + 1;
+  if (want <= reserve_budget_) {
+    c.reserveForBulkFill(want);
+    reserve_budget_ -= want;
+  }
 }
 
 std::size_t TableTextParser::startRecord() {
@@ -196,6 +201,7 @@ void TableTextParser::emitRecord(std::string_view record, std::size_t literalAt)
       [&](std::string_view field) {
         ++k;
         Column& c = k < columns_.size() ? columns_[k] : column(k);
+        if (row == 2) reserveTall(c);
         if (c.size() < row) c.resize(row);
         c.push_back(field);
       },
@@ -330,6 +336,7 @@ void TableTextParser::emitPlainRecord(const char* line, std::size_t size, std::s
   auto put = [&](std::size_t end) {
     ++k;
     Column& c = k < columns_.size() ? columns_[k] : column(k);
+    if (row == 2) reserveTall(c);
     if (c.size() < row) c.resize(row);
     c.push_back(std::string_view(line + start, end - start));
   };
@@ -369,7 +376,7 @@ std::vector<std::string> SplitRecordFields(std::string_view record) {
 
 ParsedTable ParseTableText(std::string_view utf8) {
   const std::size_t rows = EstimateLineBreaks(utf8) + 1;
-  TableTextParser parser(rows, utf8.size() + rows + 1024);
+  TableTextParser parser(rows, utf8.size() / 2 + rows + 1024);
   parser.feed(utf8);
   return parser.finish();
 }
@@ -379,7 +386,7 @@ ParsedTable ParseTableBytes(std::string_view bytes) {
   if (detected <= 0) return ParseTableText({});
   const int code_page = DecodingCodePage(detected);
   const std::size_t rows = EstimateLineBreaks(bytes) + 1;
-  TableTextParser parser(rows, bytes.size() + rows + 1024);
+  TableTextParser parser(rows, bytes.size() / 2 + rows + 1024);
   auto decoder = MakeTextDecoder(code_page);
   for (std::size_t at = 0; at < bytes.size(); at += kReadChunkBytes) {
     const std::string_view piece = decoder->decodeView(bytes.substr(at, kReadChunkBytes));

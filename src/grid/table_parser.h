@@ -71,6 +71,7 @@ class TableTextParser {
   // Counts a new record and writes its number; returns its row.
   std::size_t startRecord();
   Column& column(std::size_t index);
+  void reserveTall(Column& c);
 
   std::vector<Column> columns_;
   std::size_t records_ = 0;
