@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "support/service_fixtures.h"
 #include "services/answer_cutters.h"
 #include "services/web_request.h"
+#include "support/service_fixtures.h"
 
 namespace velmora::services {
 namespace {

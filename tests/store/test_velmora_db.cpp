@@ -267,6 +267,38 @@ TEST_F(VelmoraDbTest, HistoryDeletionsAndReplacementEditsReachTheFile) {
   EXPECT_EQ(replacements, (std::vector<std::string>{"old>y", "ケ>ヶ"}));
 }
 
+// Deleting a row the file held at start reaches the file, the newest one
+// (its ID equal to the highest at start) as well as an older one.
+TEST_F(VelmoraDbTest, DeletingTheOldestOrTheNewestStoredRowReachesTheFile) {
+  const struct {
+    const char* name;
+    const char* deleted;
+    std::vector<std::string> left;
+  } cases[] = {
+      {"oldest row", "Yahoo_Distance", {"GsiGo_Elevation|35|139|"}},
+      {"newest row", "GsiGo_Elevation", {"Yahoo_Distance|[1,2]|[3,4]|1.5"}},
+  };
+  for (const auto& c : cases) {
+    const Folders f = folders();
+    {
+      SqliteConnection disk(f.databasePath().string(), OpenMode::ReadWrite);
+      disk.execute("DELETE FROM RevGeoMetriHistory");
+    }
+    {
+      VelmoraDb seed(f, "alice");
+      ASSERT_TRUE(seed.start().ok) << c.name;
+      seed.requestHistoryInsert("Yahoo_Distance", "[1,2]", "[3,4]", "1.5", "", "");
+      seed.requestHistoryInsert("GsiGo_Elevation", "35", "139", "", "", "5");
+      ASSERT_TRUE(seed.writeBack().problems.empty()) << c.name;
+    }
+    VelmoraDb db(f, "alice");
+    ASSERT_TRUE(db.start().ok) << c.name;
+    EXPECT_TRUE(db.deleteHistory(c.deleted)) << c.name;
+    ASSERT_TRUE(db.writeBack().problems.empty()) << c.name;
+    EXPECT_EQ(fileRows(), c.left) << c.name;
+  }
+}
+
 TEST_F(VelmoraDbTest, LookupsTakeTheFirstUsableRowAndCompareExactTexts) {
   const Folders f = folders();
   VelmoraDb db(f, "alice");
