@@ -3,6 +3,7 @@
 // whatever is read must save and read back to the same cells.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -16,9 +17,12 @@
 
 namespace {
 
-void Require(bool condition) {
-  if (!condition) std::abort();
+void RequireAt(bool condition, const char* what, int line) {
+  if (condition) return;
+  std::fprintf(stderr, "requirement failed at line %d: %s\n", line, what);
+  std::abort();
 }
+#define Require(condition) RequireAt((condition), #condition, __LINE__)
 
 }  // namespace
 

@@ -45,6 +45,18 @@ TEST(DetectCodePage, ByteTable) {
       {"0x08 is text", Padded("\x08"), 1252},
       {"0x80 and 0xA0 leave it open", Padded("\x80\xA0"), 1252},
       {"Shift_JIS lead 0x82", Padded("\x82\xA0"), 932},
+      // Edges of the lead-byte ranges, each with a trail byte that a
+      // neighbouring branch would answer differently.
+      {"0x81 then A1 (an EUC pair would stay undecided)", Padded("\x81\xA1"), 932},
+      {"0x8D then B1 (0x8E would call it undecided)", Padded("\x8D\xB1"), 932},
+      {"0x8F then B1 (0x8E would call it undecided)", Padded("\x8F\xB1"), 932},
+      {"0x9F then E0 (an EUC lead would call it EUC)", Padded("\x9F\xE0"), 932},
+      {"0xA1 then F0 is EUC (a Shift_JIS lead would not be)", Padded("\xA1\xF0"), 20932},
+      {"0xDF then E0 is EUC (an E0-EF lead would stay undecided)", Padded("\xDF\xE0"), 20932},
+      {"0xE0 then E0 stays undecided (an A1-DF lead would be EUC)", Padded("\xE0\xE0"), 2},
+      {"0xEF then E0 stays undecided (F0-FE would be EUC)", Padded("\xEF\xE0"), 2},
+      {"0xF0 then 40 is EUC (an E0-EF lead would be Shift_JIS)", Padded("\xF0\x40"), 20932},
+      {"0xFE then 40 is EUC (0xFF would not be text)", Padded("\xFE\x40"), 20932},
       {"Shift_JIS lead 0x8D", Padded("\x8D\x40"), 932},
       {"0x8E then Shift_JIS trail", Padded("\x8E\x40"), 932},
       {"0x8E then EUC kana", Padded("\x8E\xB1"), 2},
