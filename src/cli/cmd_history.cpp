@@ -1,7 +1,7 @@
 // velmora-cli history [--service NAME] [--program-folder DIR]: prints the
 // web-answer history of the program folder's database file, one row per
 // line, tab-separated: service, lat, lon, place name, candidate, elevation,
-// time.
+// time. Control characters in stored texts are shown escaped (TerminalSafe).
 
 #include <optional>
 #include <ostream>
@@ -31,18 +31,14 @@ int RunHistory(const std::vector<std::string>& args, CliIo& io) {
     return kExitFailure;
   }
   try {
-    store::SqliteConnection db(file.string(), store::OpenMode::ReadOnly);
+    store::SqliteConnection db(file.string(), store::OpenMode::ReadOnly);  // waits while another run writes
     io.out << "Service\tLat\tLon\tPlaceName\tCandidatePlaceName\tElevation\tInqTime\n";
     for (const store::HistoryRow& row : store::SelectHistoryRows(db, service)) {
       const std::string* fields[] = {
           &row.service,   &row.lat,    &row.lon, &row.placeName, &row.candidatePlaceName,
           &row.elevation, &row.inqTime};
-      for (std::size_t c = 0; c < std::size(fields); ++c) {
-        std::string value = *fields[c];
-        for (char& ch : value)
-          if (ch == '\t' || ch == '\n' || ch == '\r') ch = ' ';
-        io.out << (c > 0 ? "\t" : "") << value;
-      }
+      for (std::size_t c = 0; c < std::size(fields); ++c)
+        io.out << (c > 0 ? "\t" : "") << TerminalSafe(*fields[c], /*tabsToSpaces=*/true);
       io.out << "\n";
     }
   } catch (const store::SqliteError& e) {

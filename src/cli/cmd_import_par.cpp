@@ -35,16 +35,12 @@ int RunImportPar(const std::vector<std::string>& args, CliIo& io) {
   }
   try {
     store::SqliteConnection db(file.string(), store::OpenMode::ReadWrite);
-    db.setBusyTimeout(10000);
     const store::ParImportResult result = store::ImportTky2JgdPar(db, parFile);
     if (!result.ok) {
       io.err << "import-par: " << result.error << "\n";
       return kExitFailure;
     }
     io.out << result.rowsImported << " grid points imported into " << file.string() << "\n";
-    if (result.linesRejected > 0)
-      io.err << "import-par: " << result.linesRejected << " lines skipped, the first at line "
-             << result.firstRejectedLine << "\n";
   } catch (const store::SqliteError& e) {
     io.err << "import-par: " << file.string() << ": " << e.what() << "\n";
     return kExitFailure;

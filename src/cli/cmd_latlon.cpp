@@ -8,6 +8,7 @@
 
 #include "cli/cli_command.h"
 #include "cli/display_format_options.h"
+#include "cli/table_file.h"
 #include "common/display_format_settings.h"
 #include "common/number_format.h"
 #include "coords/latlon_text.h"
@@ -96,7 +97,7 @@ int RunLatLon(const std::vector<std::string>& args, CliIo& io) {
       ConvertLatLonText(options->positional[0], options->positional[1], options->settings);
   io.out << "ok: " << (conversion.ok ? 1 : 0) << "\n";
   for (int slot = 0; slot < LatLonTextSet::kSlotCount; ++slot) {
-    io.out << "slot " << slot << ": " << conversion.texts[slot] << "\n";
+    io.out << "slot " << slot << ": " << TerminalSafe(conversion.texts[slot]) << "\n";
   }
   return kExitOk;
 }

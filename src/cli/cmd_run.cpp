@@ -212,7 +212,7 @@ int RunEntry(const CommandEntry& entry, const std::vector<std::string>& args, Cl
          << "converted: " << r.rowsPassed << "\n"
          << "empty: " << r.rowsFailed + r.rowsWithError << "\n";
   io.err << name << ": " << outcome.summary << "\n";
-  if (!r.firstError.empty()) io.err << name << ": first error: " << r.firstError << "\n";
+  if (!r.firstError.empty()) io.err << name << ": first error: " << TerminalSafe(r.firstError) << "\n";
   if (!parsed->out.empty() && !WriteGridCsv(doc.grid(), parsed->out, name, io.err)) return kExitFailure;
   return outcome.allRowsFailed ? kExitFailure : kExitOk;
 }

@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "cli/table_file.h"
 #include "grid/command_context.h"
 
 namespace velmora::cli {
@@ -13,7 +14,7 @@ class StreamContext : public grid::CommandContext {
   explicit StreamContext(std::ostream& err) : err_(err) {}
   grid::MessageAnswer message(grid::MessageKind kind, std::string_view text,
                               grid::MessageButtons buttons) override {
-    err_ << text << "\n";
+    err_ << TerminalSafe(text) << "\n";
     switch (buttons) {
       case grid::MessageButtons::Ok:
       case grid::MessageButtons::OkCancel:

@@ -12,7 +12,14 @@ namespace velmora::cli {
 
 bool ImportTableFile(const std::string& file, grid::TableDocument& document, grid::CommandContext& context,
                      std::string_view command, std::ostream& err) {
-  const Folders folders(std::filesystem::temp_directory_path() / "velmora-cli", MachineIdentity::Current());
+  std::filesystem::path programFolder;
+  try {
+    programFolder = PrivateUserFolder(UserRuntimeBase(), "velmora-cli");
+  } catch (const std::exception& e) {
+    err << command << ": " << e.what() << "\n";
+    return false;
+  }
+  const Folders folders(programFolder, MachineIdentity::Current());
   grid::TableImporter importer(document, folders, context, {});
   const grid::ImportOutcome outcome = importer.openTableFile(file, false);
   if (outcome.loaded) return true;
@@ -29,6 +36,33 @@ bool WriteGridCsv(const grid::Grid& grid, const std::string& file, std::string_v
   if (csv) return true;
   err << command << ": cannot write " << file << "\n";
   return false;
+}
+
+std::string TerminalSafe(std::string_view text, bool tabsToSpaces) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\t' && tabsToSpaces) {
+      out += ' ';
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else if ((c < 0x20 && c != '\t') || c == 0x7F) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      const auto low = static_cast<unsigned char>(text[++i]);
+      out += "\\u00";
+      out += kHex[low >> 4];
+      out += kHex[low & 0xF];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
 }
 
 std::string LetterOrDash(int col) { return col > 0 ? grid::ColumnName(col) : "-"; }

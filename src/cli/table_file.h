@@ -14,9 +14,10 @@
 
 namespace velmora::cli {
 
-/// Imports `file` into `document`. Exchange files (TempGpx.csv,
-/// tempClipboard.txt) go to a per-user folder below a temporary program
-/// folder, so the command line never writes beside itself. False after the
+/// Imports `file` into `document`. Temporary files (a converted track) go to
+/// a per-user folder below the user's own runtime or cache folder
+/// ("velmora-cli", see PrivateUserFolder), so the command line never writes
+/// beside itself nor into a folder someone else prepared. False after the
 /// reason went to `err` (prefixed with `command`).
 bool ImportTableFile(const std::string& file, grid::TableDocument& document, grid::CommandContext& context,
                      std::string_view command, std::ostream& err);
@@ -25,6 +26,12 @@ bool ImportTableFile(const std::string& file, grid::TableDocument& document, gri
 /// reason went to `err`.
 bool WriteGridCsv(const grid::Grid& grid, const std::string& file, std::string_view command,
                   std::ostream& err);
+
+/// Text for the terminal: control characters (C0 but tab, DEL, and the C1
+/// range U+0080-U+009F) are written as \xNN (C1 as \u0080 …) and a backslash
+/// as \\, so that stored answers and cell text cannot drive the terminal.
+/// Tabs become spaces when `tabsToSpaces` (tab-separated output).
+std::string TerminalSafe(std::string_view text, bool tabsToSpaces = false);
 
 /// The letters of grid column `col`, or "-" for none (col <= 0).
 std::string LetterOrDash(int col);

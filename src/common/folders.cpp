@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <stdexcept>
 #include <system_error>
@@ -97,6 +99,36 @@ fs::path Folders::databasePath() const { return program_ / "DataBase" / "GeoCode
 
 fs::path Folders::sqlScriptPath(std::string_view name) const {
   return program_ / "DataBase" / "SQL" / std::string(name);
+}
+
+fs::path UserRuntimeBase() {
+  for (const char* variable : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && fs::path(value).is_absolute()) return value;
+  }
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && fs::path(home).is_absolute()) return fs::path(home) / ".cache";
+  throw std::runtime_error(
+      "no runtime or cache folder for this user (XDG_RUNTIME_DIR, XDG_CACHE_HOME, HOME)");
+}
+
+fs::path PrivateUserFolder(const fs::path& base, std::string_view name) {
+  const fs::path folder = base / std::string(name);
+  std::error_code ec;
+  fs::create_directories(base, ec);
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    throw std::runtime_error("cannot create the folder " + folder.string() + " (" + std::strerror(errno) +
+                             ")");
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0)
+    throw std::runtime_error("cannot use the folder " + folder.string() + " (" + std::strerror(errno) + ")");
+  if (!S_ISDIR(st.st_mode))
+    throw std::runtime_error("refusing " + folder.string() + ": not a folder (a link or a file)");
+  if (st.st_uid != ::geteuid())
+    throw std::runtime_error("refusing " + folder.string() + ": it belongs to another user");
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    throw std::runtime_error("refusing " + folder.string() + ": others can write to it");
+  return folder;
 }
 
 std::optional<fs::path> FindFileNoCase(const fs::path& folder, std::string_view name) {

@@ -74,6 +74,18 @@ class Folders {
 std::optional<std::filesystem::path> FindFileNoCase(const std::filesystem::path& folder,
                                                     std::string_view name);
 
+/// The folder below which a program without a folder of its own (the command
+/// line) keeps its per-user files: $XDG_RUNTIME_DIR, else $XDG_CACHE_HOME,
+/// else $HOME/.cache (relative values are ignored). Throws
+/// std::runtime_error when none is known.
+std::filesystem::path UserRuntimeBase();
+
+/// `base`/`name`, a folder only this user may write: created with mode 0700
+/// when missing; an existing one is used only when it is a real folder (not
+/// a link) that belongs to this user and that no one else can write.
+/// Throws std::runtime_error naming the folder otherwise.
+std::filesystem::path PrivateUserFolder(const std::filesystem::path& base, std::string_view name);
+
 /// Milliseconds since local midnight, now.
 std::uint32_t MillisecondsSinceMidnight();
 

@@ -10,28 +10,142 @@
 
 namespace velmora::grid {
 namespace {
-constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
-}
+constexpr std::size_t kBlockBytes = std::size_t{1} << 20;  // largest block shared by several texts
+constexpr std::size_t kFirstBlockBytes = 64;               // a column's first block
+}  // namespace
 
-Column::Column(std::size_t rows) : cells_(rows) {}
+namespace {
+constexpr std::size_t kDenseSlack = 64;  // cells a dense column may store beyond the 4 : 1 rule
+}  // namespace
 
-Column::Column(const Column& other) : cells_(other.cells_), blocks_(other.blocks_) {}
+Column::Column(std::size_t rows) : size_(rows) {}
+
+Column::Column(const Column& other)
+    : cells_(other.cells_),
+      rows_(other.rows_),
+      size_(other.size_),
+      non_empty_(other.non_empty_),
+      sparse_(other.sparse_),
+      blocks_(other.blocks_) {}
 
 Column& Column::operator=(const Column& other) {
   if (this != &other) {
     cells_ = other.cells_;
+    rows_ = other.rows_;
+    size_ = other.size_;
+    non_empty_ = other.non_empty_;
+    sparse_ = other.sparse_;
     blocks_ = other.blocks_;
     open_block_ = SIZE_MAX;
   }
   return *this;
 }
 
-std::string_view Column::get(std::size_t row) const {
-  const Cell& c = cells_[row];
+std::string_view Column::view(const Cell& c) const {
   if (c.tag != kBlockTag) return {c.bytes, c.tag};
   BlockRef ref;
   std::memcpy(&ref, c.bytes, sizeof ref);
   return {blocks_[ref.block]->data() + ref.offset, ref.size};
+}
+
+std::size_t Column::sparseIndex(std::size_t row) const {
+  return static_cast<std::size_t>(std::lower_bound(rows_.begin(), rows_.end(), row) - rows_.begin());
+}
+
+Column::Cell Column::rawAt(std::size_t row) const {
+  if (!sparse_) return row < cells_.size() ? cells_[row] : Cell{};
+  const std::size_t i = sparseIndex(row);
+  return i < rows_.size() && rows_[i] == row ? cells_[i] : Cell{};
+}
+
+std::string_view Column::get(std::size_t row) const {
+  if (!sparse_) {
+    if (row >= cells_.size()) return {};
+    return view(cells_[row]);
+  }
+  const std::size_t i = sparseIndex(row);
+  if (i < rows_.size() && rows_[i] == row) return view(cells_[i]);
+  return {};
+}
+
+std::size_t Column::countNonEmpty(std::size_t from, std::size_t to) const {
+  std::size_t n = 0;
+  for (std::size_t r = from; r < to; ++r) n += isEmpty(cells_[r]) ? 0 : 1;
+  return n;
+}
+
+void Column::checkDensity() {
+  // Dense while at least a quarter of the stored cells hold text (with some
+  // slack for short columns).
+  if (!sparse_ && cells_.size() > kDenseSlack + 4 * non_empty_) toSparse();
+}
+
+void Column::toSparse() {
+  if (sparse_) return;
+  if (cells_.size() > UINT32_MAX) throw std::length_error("column too long");
+  std::vector<Cell> kept;
+  std::vector<std::uint32_t> rows;
+  kept.reserve(non_empty_);
+  rows.reserve(non_empty_);
+  for (std::size_t r = 0; r < cells_.size(); ++r) {
+    if (isEmpty(cells_[r])) continue;
+    kept.push_back(cells_[r]);
+    rows.push_back(static_cast<std::uint32_t>(r));
+  }
+  cells_ = std::move(kept);
+  rows_ = std::move(rows);
+  sparse_ = true;
+}
+
+void Column::toDense() {
+  if (!sparse_) return;
+  std::vector<Cell> dense(rows_.empty() ? 0 : std::size_t{rows_.back()} + 1);
+  for (std::size_t i = 0; i < rows_.size(); ++i) dense[rows_[i]] = cells_[i];
+  cells_ = std::move(dense);
+  rows_.clear();
+  rows_.shrink_to_fit();
+  sparse_ = false;
+}
+
+void Column::putRaw(std::size_t row, const Cell& cell) {
+  const bool empty = isEmpty(cell);
+  if (!sparse_) {
+    if (row < cells_.size()) {
+      non_empty_ += (empty ? 0 : 1);
+      non_empty_ -= (isEmpty(cells_[row]) ? 0 : 1);
+      cells_[row] = cell;
+      if (empty) checkDensity();
+      return;
+    }
+    if (empty) return;
+    if (row + 1 <= kDenseSlack + 4 * (non_empty_ + 1)) {
+      cells_.resize(row + 1);
+      cells_[row] = cell;
+      ++non_empty_;
+      return;
+    }
+    toSparse();
+  }
+  if (row > UINT32_MAX) throw std::length_error("column too long");
+  const std::size_t i = rows_.empty() || row > rows_.back() ? rows_.size() : sparseIndex(row);
+  const bool present = i < rows_.size() && rows_[i] == row;
+  if (empty) {
+    if (present) {
+      rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
+      cells_.erase(cells_.begin() + static_cast<std::ptrdiff_t>(i));
+      --non_empty_;
+    }
+    return;
+  }
+  if (present) {
+    cells_[i] = cell;
+    return;
+  }
+  rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(i), static_cast<std::uint32_t>(row));
+  cells_.insert(cells_.begin() + static_cast<std::ptrdiff_t>(i), cell);
+  ++non_empty_;
+  // Back to the dense form once at least half the rows up to the last hold text.
+  if (std::size_t{rows_.back()} + 1 <= 2 * non_empty_) toDense();
 }
 
 Column::Cell Column::makeCell(std::string_view text) {
@@ -55,12 +169,16 @@ Column::Cell Column::makeCell(std::string_view text) {
     }
   }
   if (target == nullptr) {
+    // Blocks double from small up to kBlockBytes, so a column with little
+    // text holds little.
+    const std::size_t last = open_block_ != SIZE_MAX ? blocks_[open_block_]->capacity() : 0;
+    const std::size_t want = std::min(kBlockBytes, std::max(kFirstBlockBytes, 2 * last));
     auto block = std::make_shared<std::vector<char>>();
-    block->reserve(std::max(kBlockBytes, text.size()));
+    block->reserve(std::max(want, text.size()));
     blocks_.push_back(std::move(block));
     index = blocks_.size() - 1;
     target = blocks_.back().get();
-    if (text.size() < kBlockBytes) open_block_ = index;
+    if (text.size() < want) open_block_ = index;
   }
   if (blocks_.size() > UINT32_MAX) throw std::length_error("too many text blocks");
   const BlockRef ref{static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(target->size()),
@@ -71,13 +189,26 @@ Column::Cell Column::makeCell(std::string_view text) {
   return c;
 }
 
-void Column::set(std::size_t row, std::string_view text) { cells_[row] = makeCell(text); }
+void Column::set(std::size_t row, std::string_view text) {
+  if (text.empty()) {
+    putRaw(row, Cell{});
+    return;
+  }
+  putRaw(row, makeCell(text));
+}
 
-void Column::push_back(std::string_view text) { cells_.push_back(makeCell(text)); }
+void Column::push_back(std::string_view text) {
+  const std::size_t row = size_++;
+  if (!text.empty()) putRaw(row, makeCell(text));
+}
 
-void Column::resize(std::size_t rows) { cells_.resize(rows); }
+void Column::resize(std::size_t rows) {
+  size_ = rows;
+  clearFrom(rows);
+}
 
 void Column::reserveForBulkFill(std::size_t rows) {
+  if (sparse_) return;
   cells_.reserve(rows);
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   // Advise the whole 2 MiB pages inside the array (only worth it for big ones).
@@ -92,23 +223,57 @@ void Column::reserveForBulkFill(std::size_t rows) {
 }
 
 void Column::insert(std::size_t row, std::size_t count) {
-  cells_.insert(cells_.begin() + static_cast<std::ptrdiff_t>(row), count, Cell{});
+  size_ += count;
+  if (!sparse_) {
+    if (row < cells_.size()) {
+      cells_.insert(cells_.begin() + static_cast<std::ptrdiff_t>(row), count, Cell{});
+      checkDensity();
+    }
+    return;
+  }
+  if (!rows_.empty() && std::size_t{rows_.back()} + count > UINT32_MAX)
+    throw std::length_error("column too long");
+  for (std::size_t i = sparseIndex(row); i < rows_.size(); ++i) rows_[i] += static_cast<std::uint32_t>(count);
 }
 
 void Column::erase(std::size_t row, std::size_t count) {
-  auto first = cells_.begin() + static_cast<std::ptrdiff_t>(row);
-  cells_.erase(first, first + static_cast<std::ptrdiff_t>(count));
+  size_ -= count;
+  if (!sparse_) {
+    if (row < cells_.size()) {
+      const std::size_t stored = std::min(count, cells_.size() - row);
+      non_empty_ -= countNonEmpty(row, row + stored);
+      auto first = cells_.begin() + static_cast<std::ptrdiff_t>(row);
+      cells_.erase(first, first + static_cast<std::ptrdiff_t>(stored));
+    }
+    return;
+  }
+  const std::size_t first = sparseIndex(row);
+  const std::size_t last = sparseIndex(row + count);
+  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(first),
+              rows_.begin() + static_cast<std::ptrdiff_t>(last));
+  cells_.erase(cells_.begin() + static_cast<std::ptrdiff_t>(first),
+               cells_.begin() + static_cast<std::ptrdiff_t>(last));
+  non_empty_ -= last - first;
+  for (std::size_t i = first; i < rows_.size(); ++i) rows_[i] -= static_cast<std::uint32_t>(count);
 }
 
 void Column::move(std::size_t from, std::size_t to) {
   if (from == to) return;
-  auto base = cells_.begin();
-  if (from < to)
-    std::rotate(base + static_cast<std::ptrdiff_t>(from), base + static_cast<std::ptrdiff_t>(from) + 1,
-                base + static_cast<std::ptrdiff_t>(to) + 1);
-  else
-    std::rotate(base + static_cast<std::ptrdiff_t>(to), base + static_cast<std::ptrdiff_t>(from),
-                base + static_cast<std::ptrdiff_t>(from) + 1);
+  if (!sparse_ && from < cells_.size() && to < cells_.size()) {
+    auto base = cells_.begin();
+    if (from < to)
+      std::rotate(base + static_cast<std::ptrdiff_t>(from), base + static_cast<std::ptrdiff_t>(from) + 1,
+                  base + static_cast<std::ptrdiff_t>(to) + 1);
+    else
+      std::rotate(base + static_cast<std::ptrdiff_t>(to), base + static_cast<std::ptrdiff_t>(from),
+                  base + static_cast<std::ptrdiff_t>(from) + 1);
+    return;
+  }
+  // The cell keeps its text (no copy into the blocks): out at `from`, in at `to`.
+  const Cell moved = rawAt(from);
+  erase(from, 1);
+  insert(to, 1);
+  putRaw(to, moved);
 }
 
 Column Column::permuted(std::size_t first, const std::vector<std::uint32_t>& order) const {
@@ -123,11 +288,21 @@ Column Column::permuted(std::size_t first, const std::vector<std::uint32_t>& ord
 }
 
 void Column::clearFrom(std::size_t first) {
-  for (std::size_t r = first; r < cells_.size(); ++r) cells_[r] = Cell{};
+  if (!sparse_) {
+    if (first < cells_.size()) {
+      non_empty_ -= countNonEmpty(first, cells_.size());
+      cells_.resize(first);
+    }
+    return;
+  }
+  const std::size_t i = sparseIndex(first);
+  non_empty_ -= rows_.size() - i;
+  rows_.resize(i);
+  cells_.resize(i);
 }
 
 std::size_t Column::memoryBytes() const {
-  std::size_t bytes = cells_.capacity() * sizeof(Cell);
+  std::size_t bytes = cells_.capacity() * sizeof(Cell) + rows_.capacity() * sizeof(std::uint32_t);
   for (const auto& b : blocks_) bytes += b->capacity();
   return bytes;
 }

@@ -2,7 +2,13 @@
 // One column of text cells, stored compactly.
 //
 // A cell is 16 bytes: texts of up to 15 bytes are kept inline, longer ones
-// live in append-only text blocks. Blocks are never changed once written and
+// live in append-only text blocks. Empty cells cost next to nothing: a dense
+// column stores its cells up to the last one written (the rest read as
+// empty), and a column whose texts are few and far apart switches to a
+// sparse form that stores only its non-empty cells with their rows. Either
+// way a column holds memory in proportion to its texts, not to its size, so
+// a ragged or wide table costs what its content needs. Text blocks start
+// small and grow. Blocks are never changed once written and
 // are shared between copies of a column, so copying a column (an undo
 // snapshot) costs its cell array, not its text. A column in use by the grid is
 // mutable; a column held by a snapshot is shared as `const`, and the grid
@@ -25,12 +31,16 @@ class Column {
   Column(Column&&) noexcept = default;
   Column& operator=(Column&&) noexcept = default;
 
-  std::size_t size() const { return cells_.size(); }
+  std::size_t size() const { return size_; }
   std::string_view get(std::size_t row) const;
   void set(std::size_t row, std::string_view text);
 
   void resize(std::size_t rows);
   void reserve(std::size_t rows) { cells_.reserve(rows); }
+  /// Cells actually stored (the rest of the column is empty).
+  std::size_t storedCells() const { return cells_.size(); }
+  /// Whether only the non-empty cells are stored (with their rows).
+  bool isSparse() const { return sparse_; }
   /// Like reserve, for importers about to fill a large column: on Linux the
   /// cell array is also offered huge pages, which saves most of the page
   /// faults of filling it. A hint only; nothing changes when it is refused.
@@ -67,8 +77,28 @@ class Column {
   static constexpr std::uint8_t kBlockTag = 0xFF;
 
   Cell makeCell(std::string_view text);
+  std::string_view view(const Cell& c) const;
+  static bool isEmpty(const Cell& c) { return c.tag == 0; }
+  // The cell at `row` (an empty one where none is stored).
+  Cell rawAt(std::size_t row) const;
+  // Writes a cell, switching between the dense and the sparse form as the
+  // share of non-empty cells asks.
+  void putRaw(std::size_t row, const Cell& cell);
+  // Index in rows_ of the first stored row at or after `row` (sparse form).
+  std::size_t sparseIndex(std::size_t row) const;
+  void toSparse();
+  void toDense();
+  // Dense form: switch to sparse when the stored cells are mostly empty.
+  void checkDensity();
+  std::size_t countNonEmpty(std::size_t from, std::size_t to) const;
 
+  // Dense form: cells_[r] is row r, rows past cells_.size() are empty.
+  // Sparse form: cells_[i] is row rows_[i] (ascending), every one non-empty.
   std::vector<Cell> cells_;
+  std::vector<std::uint32_t> rows_;
+  std::size_t size_ = 0;
+  std::size_t non_empty_ = 0;  // non-empty cells stored
+  bool sparse_ = false;
   std::vector<std::shared_ptr<std::vector<char>>> blocks_;
   std::size_t open_block_ = SIZE_MAX;  // index of the block this column appends to
 };

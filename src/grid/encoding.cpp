@@ -225,9 +225,15 @@ void CodePageDetector::scanRest(std::string_view chunk) {
 int CodePageDetector::finish() {
   if (!any_bytes_) return kNotText;
   utf8_.finish();
+  // A file that is nothing but a byte-order mark: the empty text of that encoding.
+  if (head_ == "\xFF\xFE") return kUtf16Le;
+  if (head_ == "\xFE\xFF") return kUtf16Be;
+  if (head_ == "\xEF\xBB\xBF") return kUtf8;
   const int head = DetectCodePage(head_);
   if (head == kUtf16Le || head == kUtf16Be || head == kUtf8 || head == kNotText) return head;
-  if (head != kIso2022Jp && utf8_.valid() && utf8_.sawNonAscii()) return kUtf8NoBom;
+  // Valid UTF-8 with a byte above 0x7F is UTF-8, even after an escape of
+  // ISO-2022-JP: that 7-bit encoding cannot hold such a byte.
+  if (utf8_.valid() && utf8_.sawNonAscii()) return kUtf8NoBom;
   if (head == kWestern) return rest_result_;
   return head;
 }

@@ -67,7 +67,8 @@ class Utf8Validator {
 /// Answer: 0 for an empty file; the byte-order mark's code page when there is
 /// one; 0 when the first 512 bytes hold a control byte that the table treats
 /// as "not text"; 65002 when the file is valid UTF-8 with a non-ASCII byte
-/// (and the table did not find an ISO-2022-JP escape); otherwise the table's
+/// (even after an ISO-2022-JP escape); a file that is only a byte-order mark
+/// is that mark's encoding; otherwise the table's
 /// answer on the first 512 bytes, except that an answer of 1252 (nothing
 /// decided) is replaced by scanning the rest of the file the same way.
 class CodePageDetector {

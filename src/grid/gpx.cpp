@@ -1,8 +1,13 @@
 #include "grid/gpx.h"
 
+#include <expat.h>
+
 #include <array>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
+#include "common/ascii_case.h"
 #include "grid/encoding.h"
 #include "grid/text_decoder.h"
 
@@ -11,25 +16,14 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-  if (text.find(from) == std::string::npos) return;
-  std::string out;
-  out.reserve(text.size());
-  std::size_t pos = 0;
-  while (true) {
-    const std::size_t hit = text.find(from, pos);
-    if (hit == std::string::npos) break;
-    out.append(text, pos, hit - pos);
-    out.append(to);
-    pos = hit + from.size();
-  }
-  out.append(text, pos, std::string::npos);
-  text = std::move(out);
-}
-
 // An element value: ends trimmed, inner line breaks and tabs as spaces,
 // quoted when it holds a comma or a double quote.
 void AppendValue(std::string& out, std::string_view value) {
+  std::size_t first = 0;
+  std::size_t last = value.size();
+  while (first < last && IsBlank(value[first])) ++first;
+  while (last > first && IsBlank(value[last - 1])) --last;
+  value = value.substr(first, last - first);
   std::string clean;
   clean.reserve(value.size());
   for (std::size_t i = 0; i < value.size(); ++i) {
@@ -49,89 +43,190 @@ void AppendValue(std::string& out, std::string_view value) {
   out.push_back('"');
 }
 
-// Tags without whitespace, whitespace between tags dropped, values kept.
-std::string CompactMarkup(std::string_view gpx) {
-  std::string out;
-  out.reserve(gpx.size());
-  std::size_t i = 0;
-  const std::size_t n = gpx.size();
-  while (i < n) {
-    if (gpx[i] == '<' && gpx.substr(i, 9) != "<![CDATA[") {
-      const std::size_t close = gpx.find('>', i);
-      const std::size_t end = close == std::string_view::npos ? n : close + 1;
-      for (std::size_t k = i; k < end; ++k)
-        if (!IsBlank(gpx[k])) out.push_back(gpx[k]);
-      i = end;
-      continue;
-    }
-    // A text run, CDATA sections included (kept as they stand).
-    std::size_t next = i;
-    while (true) {
-      next = gpx.find('<', next);
-      if (next == std::string_view::npos) {
-        next = n;
-        break;
+constexpr std::array<std::string_view, 5> kFields{"ele", "time", "name", "type", "link"};
+constexpr std::size_t kNoField = kFields.size();
+
+// The local name of an element (expat hands names without namespace processing).
+std::string_view LocalName(const XML_Char* name) {
+  std::string_view n(name);
+  const std::size_t colon = n.rfind(':');
+  return colon == std::string_view::npos ? n : n.substr(colon + 1);
+}
+
+struct Point {
+  std::string lat;
+  std::string lon;
+  std::array<std::string, kFields.size()> values;
+};
+
+struct Reader {
+  XML_Parser parser = nullptr;
+  std::vector<Point> points;
+  std::array<bool, kFields.size()> present{};
+  bool hasTrack = false;
+  int depth = 0;
+  int trkDepth = 0;              // depth of the open <trk>, 0 when none
+  int segDepth = 0;              // depth of the open <trkseg>
+  int pointDepth = 0;            // depth of the open <trkpt>
+  std::size_t field = kNoField;  // the point's child being read
+  bool fieldFromAttribute = false;
+  std::string refusal;
+};
+
+void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char** attributes) {
+  auto& r = *static_cast<Reader*>(data);
+  ++r.depth;
+  const std::string_view local = LocalName(name);
+  if (r.pointDepth != 0) {
+    if (r.depth == r.pointDepth + 1) {
+      r.field = kNoField;
+      for (std::size_t k = 0; k < kFields.size(); ++k)
+        if (local == kFields[k]) r.field = k;
+      r.fieldFromAttribute = false;
+      if (r.field != kNoField) {
+        r.present[r.field] = true;
+        if (local == "link") {
+          for (const XML_Char** a = attributes; *a != nullptr; a += 2) {
+            if (std::string_view(a[0]) == "href") {
+              r.points.back().values[r.field] = a[1];
+              r.fieldFromAttribute = true;
+            }
+          }
+        }
       }
-      if (gpx.substr(next, 9) != "<![CDATA[") break;
-      const std::size_t end = gpx.find("]]>", next + 9);
-      next = end == std::string_view::npos ? n : end + 3;
     }
-    std::size_t first = i;
-    std::size_t last = next;
-    while (first < last && IsBlank(gpx[first])) ++first;
-    while (last > first && IsBlank(gpx[last - 1])) --last;
-    if (first < last) AppendValue(out, gpx.substr(first, last - first));
-    i = next;
+    return;
   }
-  return out;
+  if (local == "trk" && r.trkDepth == 0) {
+    r.trkDepth = r.depth;
+  } else if (local == "trkseg" && r.trkDepth != 0 && r.depth == r.trkDepth + 1) {
+    r.segDepth = r.depth;
+    r.hasTrack = true;
+  } else if (local == "trkpt" && r.segDepth != 0 && r.depth == r.segDepth + 1) {
+    r.pointDepth = r.depth;
+    Point p;
+    for (const XML_Char** a = attributes; *a != nullptr; a += 2) {
+      const std::string_view key(a[0]);
+      if (key == "lat") p.lat = a[1];
+      if (key == "lon") p.lon = a[1];
+    }
+    r.points.push_back(std::move(p));
+  }
+}
+
+void XMLCALL EndElement(void* data, const XML_Char* /*name*/) {
+  auto& r = *static_cast<Reader*>(data);
+  if (r.pointDepth != 0 && r.depth == r.pointDepth + 1) r.field = kNoField;
+  if (r.depth == r.pointDepth) r.pointDepth = 0;
+  if (r.depth == r.segDepth) r.segDepth = 0;
+  if (r.depth == r.trkDepth) r.trkDepth = 0;
+  --r.depth;
+}
+
+void XMLCALL CharacterData(void* data, const XML_Char* text, int length) {
+  auto& r = *static_cast<Reader*>(data);
+  if (r.pointDepth == 0 || r.field == kNoField || r.fieldFromAttribute) return;
+  r.points.back().values[r.field].append(text, static_cast<std::size_t>(length));
+}
+
+// Entity declarations (and with them any expansion beyond the predefined and
+// numeric references) are refused.
+void XMLCALL EntityDeclaration(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                               const XML_Char*, const XML_Char*, const XML_Char*) {
+  auto& r = *static_cast<Reader*>(data);
+  r.refusal = "entity declarations are not accepted";
+  XML_StopParser(r.parser, XML_FALSE);
+}
+
+// The code page of an encoding named in the XML declaration that the XML
+// parser does not know itself; 0 for the ones it reads (UTF-8, UTF-16,
+// ISO-8859-1, US-ASCII) or leaves to refuse.
+int DeclaredCodePage(std::string_view bytes) {
+  const std::string_view head = bytes.substr(0, 256);
+  if (!head.starts_with("<?xml")) return 0;
+  const std::size_t end = head.find("?>");
+  const std::string_view decl = head.substr(0, end);
+  const std::size_t key = decl.find("encoding");
+  if (key == std::string_view::npos) return 0;
+  std::size_t q = decl.find_first_of("\"'", key);
+  if (q == std::string_view::npos) return 0;
+  const std::size_t close = decl.find(decl[q], q + 1);
+  if (close == std::string_view::npos) return 0;
+  const std::string name = AsciiLower(decl.substr(q + 1, close - q - 1));
+  if (name == "shift_jis" || name == "shift-jis" || name == "sjis" || name == "windows-31j" ||
+      name == "cp932" || name == "ms932" || name == "x-sjis")
+    return codepage::kShiftJis;
+  if (name == "euc-jp" || name == "x-euc-jp") return codepage::kEucJp;
+  if (name == "iso-2022-jp") return codepage::kIso2022Jp;
+  if (name == "windows-1252" || name == "cp1252") return codepage::kWestern;
+  return 0;
+}
+
+std::string Csv(const Reader& r) {
+  std::string csv = "lat,lon";
+  for (std::size_t k = 0; k < kFields.size(); ++k)
+    if (r.present[k]) csv.append(",").append(kFields[k] == "time" ? "time(UTC)" : kFields[k]);
+  csv.append("\r\n");
+  for (const Point& p : r.points) {
+    AppendValue(csv, p.lat);
+    csv.push_back(',');
+    AppendValue(csv, p.lon);
+    for (std::size_t k = 0; k < kFields.size(); ++k) {
+      if (!r.present[k]) continue;
+      csv.push_back(',');
+      AppendValue(csv, p.values[k]);
+    }
+    csv.append("\r\n");
+  }
+  return csv;
 }
 
 }  // namespace
 
-std::string GpxToCsv(std::string_view gpx) {
-  const std::string compact = CompactMarkup(gpx);
-
-  // The first track segment, without its tags.
-  std::string text;
-  const std::size_t open = compact.find("<trkseg>");
-  if (open != std::string::npos) {
-    const std::size_t begin = open + 8;
-    const std::size_t close = compact.find("</trkseg>", begin);
-    text = compact.substr(begin, close == std::string::npos ? std::string::npos : close - begin);
+GpxConversion ConvertGpx(std::string_view bytes) {
+  std::string decoded;
+  const XML_Char* encoding = nullptr;
+  if (const int codePage = DeclaredCodePage(bytes); codePage != 0) {
+    decoded = DecodeText(codePage, bytes);
+    bytes = decoded;
+    encoding = "UTF-8";  // overrides the declaration, now that the text is UTF-8
   }
-
-  ReplaceAll(text, "<trkptlat=\"", "\r\n");
-  ReplaceAll(text, "\"lon=\"", ",");
-  ReplaceAll(text, "\">", "");
-
-  std::string header = "lat,lon";
-  static constexpr std::array<std::string_view, 5> kTags{"ele", "time", "name", "type", "link"};
-  for (const std::string_view tag : kTags) {
-    std::string start = "<";
-    start.append(tag).append(">");
-    std::string end = "</";
-    end.append(tag).append(">");
-    const std::size_t at = text.find(start);
-    if (at == std::string::npos || at == 0) continue;
-    ReplaceAll(text, start, ",");
-    ReplaceAll(text, end, "");
-    header.append(",").append(tag);
+  std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(
+      XML_ParserCreate(encoding), &XML_ParserFree);
+  if (!parser) throw GpxError("out of memory");
+  Reader reader;
+  reader.parser = parser.get();
+  XML_SetUserData(parser.get(), &reader);
+  XML_SetElementHandler(parser.get(), StartElement, EndElement);
+  XML_SetCharacterDataHandler(parser.get(), CharacterData);
+  XML_SetEntityDeclHandler(parser.get(), EntityDeclaration);
+  XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+  if (!bytes.empty()) {
+    // Fed in pieces: expat takes an int length.
+    constexpr std::size_t kPiece = std::size_t{1} << 24;
+    for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+      const std::string_view piece = bytes.substr(at, kPiece);
+      const bool last = at + kPiece >= bytes.size();
+      if (XML_Parse(parser.get(), piece.data(), static_cast<int>(piece.size()),
+                    last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK) {
+        const std::string why =
+            reader.refusal.empty() ? XML_ErrorString(XML_GetErrorCode(parser.get())) : reader.refusal;
+        throw GpxError("XML error at line " + std::to_string(XML_GetCurrentLineNumber(parser.get())) + ": " +
+                       why);
+      }
+    }
   }
-
-  ReplaceAll(text, "</trkpt>", "");
-  text.erase(0, std::min<std::size_t>(2, text.size()));
-  ReplaceAll(header, "time", "time(UTC)");
-
-  std::string csv = header + "\r\n";
-  if (!text.empty()) csv.append(text).append("\r\n");
-  return csv;
+  GpxConversion result;
+  result.hasTrack = reader.hasTrack;
+  result.points = reader.points.size();
+  result.csv = Csv(reader);
+  return result;
 }
 
+std::string GpxToCsv(std::string_view gpxBytes) { return ConvertGpx(gpxBytes).csv; }
+
 void ConvertGpxFile(const std::string& gpxPath, const std::string& csvPath, const ByteSourceOpener& open) {
-  std::string gpx;
-  DecodeTextFile(
-      gpxPath, codepage::kUtf8, [&](std::string_view piece) { gpx.append(piece); }, open);
-  const std::string csv = GpxToCsv(gpx);
+  const std::string csv = GpxToCsv(ReadFileBytes(gpxPath, open));
   std::FILE* file = std::fopen(csvPath.c_str(), "wb");
   if (file == nullptr) throw TextFileError("cannot write file: " + csvPath, csvPath);
   const bool written = std::fwrite(csv.data(), 1, csv.size(), file) == csv.size();

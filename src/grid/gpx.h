@@ -1,23 +1,23 @@
 #pragma once
 // A GPX track turned into comma-separated text for the table parser.
 //
-// Only the first track segment is read. Each track point becomes one line:
-// latitude and longitude (from the start tag, where the latitude attribute
-// must come first and both values must be in double quotes), then the values
-// of the elements ele, time, name, type and link in this order, for each of
-// these elements that occurs in the segment. The header line names them:
-// "lat,lon" then ",ele", ",time(UTC)", ",name", ",type", ",link" as present.
-// Other elements inside a point stay, tags included, in its last field; a
-// point that lacks one of the elements has fewer fields.
+// The file is read with an XML parser: attributes in any order and with
+// either quote, entities decoded (only the predefined and numeric ones; a
+// document that declares entities is refused), the encoding named in the XML
+// declaration honoured. Every track point of every track segment of every
+// track becomes one line, in document order: latitude and longitude, then the
+// values of the point's own elements ele, time, name, type and link, for each
+// of these elements that occurs at any point of the file, in this order. The
+// header line names them: "lat,lon" then ",ele", ",time(UTC)", ",name",
+// ",type", ",link" as present. A point that lacks one of them has an empty
+// cell in that column; other elements (extensions, hdop, …) are left out.
+// A link gives its href, or its text when it has none.
 //
-// Whitespace inside tags and between tags is dropped; an element value keeps
-// its inner spaces (line breaks and tabs inside it become spaces, blanks at
-// its ends are trimmed), and a value holding a comma or a double quote is
-// quoted so that it stays one field. A CDATA section counts as value text and
-// stays as it stands, markers included. A text without "<trkseg>" gives the
-// header line alone; without "</trkseg>" the segment runs to the end.
-// Lines end with CR LF.
+// Values: blanks at the ends trimmed, inner line breaks and tabs as spaces,
+// quoted when they hold a comma or a double quote. Lines end with CR LF.
 
+#include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -25,12 +25,28 @@
 
 namespace velmora::grid {
 
-/// Converts GPX text (UTF-8) into CSV text (UTF-8).
-std::string GpxToCsv(std::string_view gpx);
+/// The XML could not be read (malformed, an unknown encoding, declared
+/// entities). The message names the line.
+class GpxError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
-/// Reads a GPX file as UTF-8 (a byte-order mark is dropped, bad bytes become
-/// U+FFFD), converts it and writes the CSV text as UTF-8 to `csvPath`.
-/// Throws TextFileError when a file cannot be read or written.
+struct GpxConversion {
+  std::string csv;         ///< header line and one line per track point
+  std::size_t points = 0;  ///< track points converted
+  bool hasTrack = false;   ///< the file holds a track segment (possibly empty)
+};
+
+/// Converts the bytes of a GPX file. Throws GpxError.
+GpxConversion ConvertGpx(std::string_view gpxBytes);
+
+/// The CSV text alone. Throws GpxError.
+std::string GpxToCsv(std::string_view gpxBytes);
+
+/// Reads a GPX file, converts it and writes the CSV text as UTF-8 to
+/// `csvPath`. Throws TextFileError when a file cannot be read or written,
+/// GpxError when the XML cannot be read.
 void ConvertGpxFile(const std::string& gpxPath, const std::string& csvPath,
                     const ByteSourceOpener& open = OpenFileBytes);
 

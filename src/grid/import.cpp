@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <memory>
 
 #include "common/ascii_case.h"
+#include "common/temp_file.h"
 #include "grid/clipboard_text.h"
 #include "grid/command_context.h"
 #include "grid/designations.h"
+#include "grid/encoding.h"
 #include "grid/gpx.h"
 #include "grid/table_parser.h"
 #include "grid/text_file.h"
@@ -17,13 +19,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void WriteWholeFile(const fs::path& path, std::string_view text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (!out) throw std::runtime_error("ファイルに書き込めません: " + path.string());
+std::string NotTextMessage(const fs::path& path) {
+  return "テキストファイルとして読み込めません: " + path.string();
 }
 
 }  // namespace
+
+std::string UnbalancedQuoteMessage(std::size_t line) {
+  return std::to_string(line) + "行目で始まる引用符(\")が閉じていません。\r\n" +
+         "その引用符を文字として、行ごとに読み込みました。";
+}
 
 std::string RowLimitWarning(int limit) {
   const std::string n = std::to_string(limit);
@@ -63,20 +68,29 @@ ImportOutcome TableImporter::fail(ImportRoute route, std::string error) {
   return outcome;
 }
 
-ImportOutcome TableImporter::parseInto(const fs::path& path, const std::string& label, ImportRoute route) {
-  ParsedTable table;
-  try {
-    table = ParseTableFile(path);
-  } catch (const std::exception& e) {
-    return fail(route, std::string("ファイルを読み込めません: ") + path.string() + "\r\n" + e.what());
-  }
-  if (table.codePage == 0 && fs::file_size(path) > 0)
-    return fail(route, "テキストファイルとして読み込めません: " + path.string());
+ImportOutcome TableImporter::loadParsed(ParsedTable&& table, const fs::path& path, std::uint64_t bytes,
+                                        const std::string& label, ImportRoute route) {
+  if (table.codePage == 0 && bytes > 0) return fail(route, NotTextMessage(path));
+  const std::size_t unbalanced = table.unbalancedQuoteLine;
   ApplyParsedTable(doc_, std::move(table), label.empty() ? path.string() : label);
+  if (unbalanced != 0)
+    ctx_.message(MessageKind::Warning, UnbalancedQuoteMessage(unbalanced), MessageButtons::Ok);
   ImportOutcome outcome;
   outcome.route = route;
   outcome.loaded = true;
   return outcome;
+}
+
+ImportOutcome TableImporter::parseInto(const fs::path& path, const std::string& label, ImportRoute route) {
+  std::string bytes;
+  ParsedTable table;
+  try {
+    bytes = ReadFileBytes(path.string());
+    table = ParseTableBytes(bytes);
+  } catch (const std::exception& e) {
+    return fail(route, std::string("ファイルを読み込めません: ") + path.string() + "\r\n" + e.what());
+  }
+  return loadParsed(std::move(table), path, bytes.size(), label, route);
 }
 
 ImportOutcome TableImporter::parseTableFile(const fs::path& path, const std::string& label) {
@@ -110,7 +124,18 @@ ImportOutcome TableImporter::route(const fs::path& path, RouteOptions options) {
   }
   if (!fs::exists(path, ec)) return fail(ImportRoute::Failed, "ファイルが見つかりません: " + path.string());
 
-  if (LooksBinary(path)) {
+  // One read serves the binary test, the detection and the decoding. Only a
+  // regular file is read (a FIFO or device is refused, not waited on).
+  std::string bytes;
+  try {
+    bytes = ReadFileBytes(path.string());
+  } catch (const std::exception& e) {
+    return fail(ImportRoute::Failed,
+                std::string("ファイルを読み込めません: ") + path.string() + "\r\n" + e.what());
+  }
+  const std::string ext = LowerExtension(path);
+
+  if (LooksBinaryBytes(ext, bytes)) {
     ImportOutcome outcome;
     outcome.route = ImportRoute::Binary;
     try {
@@ -124,41 +149,29 @@ ImportOutcome TableImporter::route(const fs::path& path, RouteOptions options) {
   }
 
   ImportOutcome outcome;
-  const std::string ext = LowerExtension(path);
   if (ext == ".gpx") {
-    fs::path csv;
-    try {
-      csv = folders_.userFilePath("TempGpx.csv");
-      ctx_.showNotice("Gpxを解析中！！");
-      ConvertGpxFile(path.string(), csv.string());
-      ctx_.closeNotice();
-    } catch (const std::exception& e) {
-      ctx_.closeNotice();
-      return fail(ImportRoute::Gpx,
-                  std::string("GPXファイルを変換できません: ") + path.string() + "\r\n" + e.what());
-    }
-    outcome = parseInto(csv, path.string(), ImportRoute::Gpx);
+    outcome = convertGpx(path, bytes);
   } else if (ext == ".csv") {
-    outcome = parseInto(path, {}, ImportRoute::Table);
-  } else {
-    // Any other text file: tab-separated when it has tabs and no commas.
-    TextFileContent content;
+    ParsedTable table;
     try {
-      content = ReadTextFile(path);
+      table = ParseTableBytes(bytes);
     } catch (const std::exception& e) {
       return fail(ImportRoute::Table,
                   std::string("ファイルを読み込めません: ") + path.string() + "\r\n" + e.what());
     }
-    if (content.codePage == 0 && !content.text.empty())
-      return fail(ImportRoute::Table, "テキストファイルとして読み込めません: " + path.string());
-    const bool tabSeparated =
-        content.text.find('\t') != std::string::npos && content.text.find(',') == std::string::npos;
+    outcome = loadParsed(std::move(table), path, bytes.size(), {}, ImportRoute::Table);
+  } else {
+    // Any other text file: tab-separated when it has tabs and no commas, and
+    // always when it is UTF-16 (a spreadsheet's "Unicode text").
+    const TextFileContent content = DecodeTextBytes(bytes);
+    if (content.codePage == 0 && !bytes.empty()) return fail(ImportRoute::Table, NotTextMessage(path));
+    const bool utf16 = content.codePage == codepage::kUtf16Le || content.codePage == codepage::kUtf16Be;
+    const bool hasTabs = content.text.find('\t') != std::string::npos;
+    const bool tabSeparated = hasTabs && (utf16 || content.text.find(',') == std::string::npos);
     ParsedTable table = ParseTableText(tabSeparated ? ClipboardTextToCsv(content.text) : content.text);
     table.codePage = content.codePage;
     table.encodingName = content.encodingName;
-    ApplyParsedTable(doc_, std::move(table), path.string());
-    outcome.route = ImportRoute::Table;
-    outcome.loaded = true;
+    outcome = loadParsed(std::move(table), path, bytes.size(), {}, ImportRoute::Table);
   }
   if (!outcome.loaded) return outcome;
   if (options.checkRowLimit) applyRowLimit(outcome);
@@ -167,15 +180,40 @@ ImportOutcome TableImporter::route(const fs::path& path, RouteOptions options) {
   return outcome;
 }
 
-ImportOutcome TableImporter::pasteText(std::string_view clipboardText) {
-  fs::path file;
+ImportOutcome TableImporter::convertGpx(const fs::path& path, std::string_view bytes) {
+  // The converted track goes through a file of its own, as every table does.
+  ctx_.showNotice("Gpxを解析中！！");
+  ctx_.showStatus(path.string() + "をCSVに変換中...");
+  ctx_.startProgress(1);
+  GpxConversion converted;
+  std::unique_ptr<ExclusiveTempFile> csv;
   try {
-    file = folders_.userFilePath("tempClipboard.txt");
-    WriteWholeFile(file, ClipboardTextToCsv(clipboardText));
+    converted = ConvertGpx(bytes);
+    csv = std::make_unique<ExclusiveTempFile>(folders_.userFilePath("Temp/"), kGpxTempPrefix, ".csv",
+                                              converted.csv);
+  } catch (const std::exception& e) {
+    ctx_.closeNotice();
+    ctx_.finishProgress();
+    return fail(ImportRoute::Gpx,
+                std::string("GPXファイルを変換できません: ") + path.string() + "\r\n" + e.what());
+  }
+  ctx_.closeNotice();
+  ctx_.finishProgress();
+  ImportOutcome outcome = parseInto(csv->path(), path.string(), ImportRoute::Gpx);
+  if (outcome.loaded && converted.points == 0)
+    ctx_.message(MessageKind::Warning, "トラックポイントがありません: " + path.string(), MessageButtons::Ok);
+  return outcome;
+}
+
+ImportOutcome TableImporter::pasteText(std::string_view clipboardText) {
+  std::unique_ptr<ExclusiveTempFile> file;
+  try {
+    file = std::make_unique<ExclusiveTempFile>(folders_.userFilePath("Temp/"), kClipboardTempPrefix, ".txt",
+                                               ClipboardTextToCsv(clipboardText));
   } catch (const std::exception& e) {
     return fail(ImportRoute::Table, std::string("クリップボードの内容を保存できません: ") + e.what());
   }
-  return parseInto(file, "クリップボードから", ImportRoute::Table);
+  return parseInto(file->path(), "クリップボードから", ImportRoute::Table);
 }
 
 }  // namespace velmora::grid

@@ -7,6 +7,7 @@
 // A load is decided and parsed before the current table is touched: a file
 // that cannot be read leaves the previous table in place and says why.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -51,6 +52,15 @@ inline constexpr int kRaisedRowLimit = 50000;
 /// The warning shown when a load exceeds the row limit.
 std::string RowLimitWarning(int limit);
 
+/// The warning shown when a record's quoted field never closed: the record
+/// beginning at `line` was read line by line (see ParsedTable).
+std::string UnbalancedQuoteMessage(std::size_t line);
+
+/// Name prefixes of the temporary files below the per-user "Temp" folder
+/// (each use gets a file of its own, removed after the parse).
+inline constexpr std::string_view kGpxTempPrefix = "TempGpx_";
+inline constexpr std::string_view kClipboardTempPrefix = "tempClipboard_";
+
 /// Puts a parsed table into the document: designations cleared, grid
 /// replaced, title row off, letters written, designations guessed (two or
 /// more records), encoding and label set, listeners told.
@@ -75,8 +85,8 @@ class TableImporter {
   ImportOutcome parseTableFile(const std::filesystem::path& path, const std::string& label = {});
 
   /// Clipboard paste: tabs become commas (cells holding a comma or a quote
-  /// stay one cell), written to the per-user "tempClipboard.txt" and parsed;
-  /// the label reads "クリップボードから".
+  /// stay one cell), written to a temporary file of its own in the per-user
+  /// "Temp" folder and parsed; the label reads "クリップボードから".
   ImportOutcome pasteText(std::string_view clipboardText);
 
   int rowLimit() const { return row_limit_; }
@@ -93,6 +103,9 @@ class TableImporter {
   };
   ImportOutcome route(const std::filesystem::path& path, RouteOptions options);
   ImportOutcome parseInto(const std::filesystem::path& path, const std::string& label, ImportRoute route);
+  ImportOutcome loadParsed(ParsedTable&& table, const std::filesystem::path& path, std::uint64_t bytes,
+                           const std::string& label, ImportRoute route);
+  ImportOutcome convertGpx(const std::filesystem::path& path, std::string_view bytes);
   void applyRowLimit(ImportOutcome& outcome);
   ImportOutcome fail(ImportRoute route, std::string error);
 

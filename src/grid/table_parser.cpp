@@ -10,6 +10,7 @@
 #endif
 
 #include "grid/encoding.h"
+#include "grid/text_decoder.h"
 
 namespace velmora::grid {
 namespace {
@@ -29,13 +30,16 @@ std::string_view UnquoteOnceMore(std::string_view field, std::string& scratch) {
 }
 
 // Calls `emit` with each field of `record`.
+// A double quote at `literalAt` is an ordinary character even where it would
+// open a quoted field.
 template <class Emit>
-void ForEachField(std::string_view record, std::string& scratch, std::string& unquoteScratch, Emit&& emit) {
+void ForEachField(std::string_view record, std::string& scratch, std::string& unquoteScratch, Emit&& emit,
+                  std::size_t literalAt = std::string_view::npos) {
   const std::size_t n = record.size();
   std::size_t p = 0;
   while (p < n) {
     std::string_view field;
-    if (record[p] == '"') {
+    if (record[p] == '"' && p != literalAt) {
       std::size_t start = p + 1;
       std::size_t close = record.find('"', start);
       if (close == std::string_view::npos) {
@@ -78,6 +82,53 @@ void ForEachField(std::string_view record, std::string& scratch, std::string& un
   }
 }
 
+// Where the field split stands after a character, for deciding whether a
+// line ends inside a quoted field (and so joins with the next line). A double
+// quote opens a field only at the field's start; one inside an unquoted field
+// is an ordinary character.
+using QuoteState = TableTextParser::QuoteState;
+
+inline QuoteState AfterOrdinary(QuoteState s) {
+  return s == QuoteState::FieldStart || s == QuoteState::AfterClose ? QuoteState::Unquoted : s;
+}
+inline QuoteState AfterComma(QuoteState s) { return s == QuoteState::Quoted ? s : QuoteState::FieldStart; }
+inline QuoteState AfterQuote(QuoteState s) {
+  switch (s) {
+    case QuoteState::FieldStart:
+    case QuoteState::AfterClose:
+      return QuoteState::Quoted;
+    case QuoteState::Quoted:
+      return QuoteState::AfterClose;
+    case QuoteState::Unquoted:
+      break;
+  }
+  return s;
+}
+
+struct LineScan {
+  QuoteState end = QuoteState::FieldStart;
+  std::size_t lastOpen = std::string_view::npos;  // the quote that opened the field still open at the end
+};
+
+LineScan ScanLine(std::string_view line, QuoteState start) {
+  LineScan scan;
+  QuoteState s = start;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '"') {
+      const QuoteState next = AfterQuote(s);
+      if (next == QuoteState::Quoted && s == QuoteState::FieldStart) scan.lastOpen = i;
+      s = next;
+    } else if (c == ',') {
+      s = AfterComma(s);
+    } else {
+      s = AfterOrdinary(s);
+    }
+  }
+  scan.end = s;
+  return scan;
+}
+
 // Index of the next CR, LF, double quote or comma at or after `j`, or `n`.
 inline std::size_t NextSpecial(const char* p, std::size_t j, std::size_t n) {
 #if defined(__SSE2__)
@@ -116,15 +167,20 @@ TableTextParser::TableTextParser(std::size_t expectedRows, std::size_t reserveBu
 
 Column& TableTextParser::column(std::size_t index) {
   while (columns_.size() <= index) {
-    Column c;
-    const std::size_t want = expected_rows_ + 1;
-    if (want <= reserve_budget_) {
-      c.reserveForBulkFill(want);
-      reserve_budget_ -= want;
-    }
-    columns_.push_back(std::move(c));
+    columns_.emplace_back();
+    if (columns_.size() == 1) reserveTall(columns_.back());  // the record numbers
   }
   return columns_[index];
+}
+
+void TableTextParser::reserveTall(Column& c) {
+  // Sized up front only once a column reaches the second record: a column
+  // that only the first line fills (a wide header) stays small.
+  const std::size_t want = expected_rows_ + 1;
+  if (want <= reserve_budget_) {
+    c.reserveForBulkFill(want);
+    reserve_budget_ -= want;
+  }
 }
 
 std::size_t TableTextParser::startRecord() {
@@ -137,41 +193,84 @@ std::size_t TableTextParser::startRecord() {
   return row;
 }
 
-void TableTextParser::emitRecord(std::string_view record) {
+void TableTextParser::emitRecord(std::string_view record, std::size_t literalAt) {
   const std::size_t row = startRecord();
   std::size_t k = 0;
-  ForEachField(record, field_scratch_, unquote_scratch_, [&](std::string_view field) {
-    ++k;
-    Column& c = k < columns_.size() ? columns_[k] : column(k);
-    if (c.size() < row) c.resize(row);
-    c.push_back(field);
-  });
+  ForEachField(
+      record, field_scratch_, unquote_scratch_,
+      [&](std::string_view field) {
+        ++k;
+        Column& c = k < columns_.size() ? columns_[k] : column(k);
+        if (row == 2) reserveTall(c);
+        if (c.size() < row) c.resize(row);
+        c.push_back(field);
+      },
+      literalAt);
 }
 
-void TableTextParser::lineEnd(std::string_view line, std::size_t quotes) {
-  if (!line_open_ && !join_pending_) {
-    if (quotes % 2 == 0) {
-      emitRecord(line);
-      return;
-    }
-    pending_.assign(line);
-    quotes_ = quotes;
-    join_pending_ = true;
-    return;
-  }
+void TableTextParser::beginPendingLine() {
+  if (pending_starts_.empty()) pending_first_line_ = lines_ + 1;
   if (join_pending_) {
     pending_.push_back(' ');
     join_pending_ = false;
   }
+  pending_starts_.push_back(pending_.size());
+}
+
+void TableTextParser::lineEnd(std::string_view line, QuoteState end) {
+  if (!line_open_ && !join_pending_ && end != QuoteState::Quoted) {
+    ++lines_;
+    emitRecord(line);
+    return;
+  }
+  if (!line_open_) beginPendingLine();
+  ++lines_;
   pending_.append(line);
-  quotes_ += quotes;
   line_open_ = false;
-  if (quotes_ % 2 == 0) {
+  if (end != QuoteState::Quoted) {
     emitRecord(pending_);
     pending_.clear();
-    quotes_ = 0;
+    pending_starts_.clear();
   } else {
     join_pending_ = true;
+  }
+}
+
+void TableTextParser::resolveUnbalanced() {
+  // The lines of the record that never closed, read again one by one: a
+  // record that opens a quote and finds no closing one before the end takes
+  // its opening quote as an ordinary character and ends with its line.
+  std::vector<std::string_view> lines;
+  for (std::size_t k = 0; k < pending_starts_.size(); ++k) {
+    const std::size_t start = pending_starts_[k];
+    const std::size_t end = k + 1 < pending_starts_.size() ? pending_starts_[k + 1] - 1 : pending_.size();
+    lines.emplace_back(pending_.data() + start, end - start);
+  }
+  const std::size_t m = lines.size();
+  // closeAt[k]: the first line at or after k that leaves a quoted field, m when none does.
+  std::vector<std::size_t> closeAt(m + 1, m);
+  for (std::size_t k = m; k-- > 0;)
+    closeAt[k] = ScanLine(lines[k], QuoteState::Quoted).end != QuoteState::Quoted ? k : closeAt[k + 1];
+  std::string joined;
+  std::size_t k = 0;
+  while (k < m) {
+    const LineScan fresh = ScanLine(lines[k], QuoteState::FieldStart);
+    if (fresh.end != QuoteState::Quoted) {
+      emitRecord(lines[k]);
+      ++k;
+      continue;
+    }
+    const std::size_t close = k + 1 < m ? closeAt[k + 1] : m;
+    if (close < m) {
+      joined.assign(lines[k]);
+      for (std::size_t j = k + 1; j <= close; ++j) joined.append(" ").append(lines[j]);
+      emitRecord(joined);
+      k = close + 1;
+      continue;
+    }
+    if (unbalanced_line_ == 0) unbalanced_line_ = pending_first_line_ + k;
+    emitRecord(lines[k], fresh.lastOpen);
+    ++k;
   }
 }
 
@@ -188,33 +287,36 @@ void TableTextParser::feed(std::string_view text) {
     commas_.clear();
     std::size_t quotes = 0;
     std::size_t j = i;
+    if (!line_open_) state_ = join_pending_ ? QuoteState::Quoted : QuoteState::FieldStart;
     while (true) {
-      j = NextSpecial(p, j, n);
+      const std::size_t special = NextSpecial(p, j, n);
+      if (special > j) state_ = AfterOrdinary(state_);
+      j = special;
       if (j == n) break;
       const char c = p[j];
       if (c == ',') {
         commas_.push_back(j);
+        state_ = AfterComma(state_);
       } else if (c == '"') {
         ++quotes;
+        state_ = AfterQuote(state_);
       } else {
         break;  // CR or LF
       }
       ++j;
     }
     if (j == n) {  // the line goes on in the next piece
-      if (join_pending_) {
-        pending_.push_back(' ');
-        join_pending_ = false;
-      }
+      if (!line_open_) beginPendingLine();
       pending_.append(p + i, n - i);
-      quotes_ += quotes;
       line_open_ = true;
       return;
     }
-    if (quotes == 0 && !line_open_ && !join_pending_)
+    if (quotes == 0 && !line_open_ && !join_pending_) {
+      ++lines_;
       emitPlainRecord(p + i, j - i, i);
-    else
-      lineEnd(std::string_view(p + i, j - i), quotes);
+    } else {
+      lineEnd(std::string_view(p + i, j - i), state_);
+    }
     if (p[j] == '\r') {
       if (j + 1 < n) {
         if (p[j + 1] == '\n') ++j;
@@ -234,6 +336,7 @@ void TableTextParser::emitPlainRecord(const char* line, std::size_t size, std::s
   auto put = [&](std::size_t end) {
     ++k;
     Column& c = k < columns_.size() ? columns_[k] : column(k);
+    if (row == 2) reserveTall(c);
     if (c.size() < row) c.resize(row);
     c.push_back(std::string_view(line + start, end - start));
   };
@@ -245,14 +348,16 @@ void TableTextParser::emitPlainRecord(const char* line, std::size_t size, std::s
 }
 
 ParsedTable TableTextParser::finish() {
-  if (line_open_) lineEnd(std::string_view(""), 0);
-  if (join_pending_) {  // quotes that never balance: the joined text is the last record
+  if (line_open_) lineEnd(std::string_view(""), state_);
+  if (join_pending_) {
     join_pending_ = false;
-    emitRecord(pending_);
+    resolveUnbalanced();
   }
   pending_.clear();
   pending_.shrink_to_fit();
+  pending_starts_.clear();
   ParsedTable table;
+  table.unbalancedQuoteLine = unbalanced_line_;
   table.rowCount = static_cast<int>(records_ + 1);
   table.colCount = static_cast<int>(columns_.size());
   for (auto& c : columns_) c.resize(records_ + 1);
@@ -271,23 +376,33 @@ std::vector<std::string> SplitRecordFields(std::string_view record) {
 
 ParsedTable ParseTableText(std::string_view utf8) {
   const std::size_t rows = EstimateLineBreaks(utf8) + 1;
-  TableTextParser parser(rows, utf8.size() + rows + 1024);
+  TableTextParser parser(rows, utf8.size() / 2 + rows + 1024);
   parser.feed(utf8);
   return parser.finish();
 }
 
-ParsedTable ParseTableFile(const std::string& path, const ByteSourceOpener& open) {
-  const TextFileSurvey survey = SurveyTextFile(path, open);
-  if (survey.codePage <= 0) return ParseTableText({});
-  const int code_page = DecodingCodePage(survey.codePage);
-  const std::size_t rows = static_cast<std::size_t>(survey.lineBreaks) + 1;
-  TableTextParser parser(rows, static_cast<std::size_t>(survey.bytes) + rows + 1024);
-  DecodeTextFile(
-      path, code_page, [&](std::string_view piece) { parser.feed(piece); }, open);
+ParsedTable ParseTableBytes(std::string_view bytes) {
+  const int detected = DetectFileCodePage(bytes);
+  if (detected <= 0) return ParseTableText({});
+  const int code_page = DecodingCodePage(detected);
+  const std::size_t rows = EstimateLineBreaks(bytes) + 1;
+  TableTextParser parser(rows, bytes.size() / 2 + rows + 1024);
+  auto decoder = MakeTextDecoder(code_page);
+  for (std::size_t at = 0; at < bytes.size(); at += kReadChunkBytes) {
+    const std::string_view piece = decoder->decodeView(bytes.substr(at, kReadChunkBytes));
+    if (!piece.empty()) parser.feed(piece);
+  }
+  std::string tail;
+  decoder->finish(tail);
+  if (!tail.empty()) parser.feed(tail);
   ParsedTable table = parser.finish();
   table.codePage = code_page;
   table.encodingName = EncodingDisplayName(code_page);
   return table;
+}
+
+ParsedTable ParseTableFile(const std::string& path, const ByteSourceOpener& open) {
+  return ParseTableBytes(ReadFileBytes(path, open));
 }
 
 }  // namespace velmora::grid

@@ -1,5 +1,9 @@
 #include "grid/text_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -13,21 +17,24 @@
 namespace velmora::grid {
 namespace {
 
-class StdioByteSource final : public ByteSource {
+class FdByteSource final : public ByteSource {
  public:
-  StdioByteSource(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
-  ~StdioByteSource() override { std::fclose(file_); }
-  StdioByteSource(const StdioByteSource&) = delete;
-  StdioByteSource& operator=(const StdioByteSource&) = delete;
+  FdByteSource(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~FdByteSource() override { ::close(fd_); }
+  FdByteSource(const FdByteSource&) = delete;
+  FdByteSource& operator=(const FdByteSource&) = delete;
 
   std::size_t read(char* buffer, std::size_t capacity) override {
-    const std::size_t got = std::fread(buffer, 1, capacity, file_);
-    if (got == 0 && std::ferror(file_)) throw TextFileError("cannot read file: " + path_, path_);
-    return got;
+    while (true) {
+      const ssize_t got = ::read(fd_, buffer, capacity);
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR)
+        throw TextFileError("cannot read file: " + path_ + " (" + std::strerror(errno) + ")", path_);
+    }
   }
 
  private:
-  std::FILE* file_;
+  int fd_;
   std::string path_;
 };
 
@@ -71,13 +78,53 @@ std::string LowerExtension(const std::string& path) {
 }  // namespace
 
 std::unique_ptr<ByteSource> OpenFileBytes(const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec))
-    throw TextFileError("cannot open file (a folder): " + path, path);
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr)
-    throw TextFileError("cannot open file: " + path + " (" + std::strerror(errno) + ")", path);
-  return std::make_unique<StdioByteSource>(file, path);
+  // Opened without waiting (a FIFO would block until a writer came), then
+  // checked: only a regular file is read; a folder, FIFO, socket or device
+  // (one that never ends, like /dev/zero) is refused.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) throw TextFileError("cannot open file: " + path + " (" + std::strerror(errno) + ")", path);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool folder = S_ISDIR(st.st_mode);
+    ::close(fd);
+    throw TextFileError(std::string(folder ? "cannot open file (a folder): " : "not a regular file: ") + path,
+                        path);
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return std::make_unique<FdByteSource>(fd, path);
+}
+
+std::string ReadFileBytes(const std::string& path, const ByteSourceOpener& open) {
+  std::string bytes;
+  ForEachChunk(path, open, [&](std::string_view chunk) { bytes.append(chunk); });
+  return bytes;
+}
+
+bool StartsWithByteOrderMark(std::string_view bytes) {
+  return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") || bytes.starts_with("\xEF\xBB\xBF");
+}
+
+TextFileContent DecodeTextBytes(std::string_view bytes) {
+  TextFileContent content;
+  const int detected = DetectFileCodePage(bytes);
+  if (detected <= 0) return content;
+  content.codePage = DecodingCodePage(detected);
+  content.encodingName = EncodingDisplayName(content.codePage);
+  content.text = DecodeText(content.codePage, bytes);
+  return content;
+}
+
+bool LooksBinaryBytes(std::string_view extension, std::string_view bytes) {
+  if (extension == ".csv" || extension == ".gpx") return false;
+  if (StartsWithByteOrderMark(bytes)) return false;
+  bytes = bytes.substr(0, 255);
+  int count = 0;
+  for (const char c : bytes) {
+    const auto b = static_cast<std::uint8_t>(c);
+    if (b <= 0x08 || (b >= 0x0E && b <= 0x1F) || b == 0x7F || b >= 0xFD) ++count;
+  }
+  return count > 5;
 }
 
 TextFileSurvey SurveyTextFile(const std::string& path, const ByteSourceOpener& open) {
@@ -109,14 +156,7 @@ void DecodeTextFile(const std::string& path, int codePage, const std::function<v
 }
 
 TextFileContent ReadTextFile(const std::string& path, const ByteSourceOpener& open) {
-  TextFileContent content;
-  const TextFileSurvey survey = SurveyTextFile(path, open);
-  if (survey.codePage <= 0) return content;
-  content.codePage = DecodingCodePage(survey.codePage);
-  content.encodingName = EncodingDisplayName(content.codePage);
-  DecodeTextFile(
-      path, content.codePage, [&](std::string_view piece) { content.text.append(piece); }, open);
-  return content;
+  return DecodeTextBytes(ReadFileBytes(path, open));
 }
 
 bool LooksBinary(const std::string& path, const ByteSourceOpener& open) {
@@ -131,12 +171,7 @@ bool LooksBinary(const std::string& path, const ByteSourceOpener& open) {
     if (got == 0) break;
     have += got;
   }
-  int count = 0;
-  for (std::size_t i = 0; i < have; ++i) {
-    const auto b = static_cast<std::uint8_t>(buffer[i]);
-    if (b <= 0x08 || (b >= 0x0E && b <= 0x1F) || b == 0x7F || b >= 0xFD) ++count;
-  }
-  return count > 5;
+  return LooksBinaryBytes(ext, std::string_view(buffer, have));
 }
 
 }  // namespace velmora::grid

@@ -40,8 +40,15 @@ class ByteSource {
 /// Opens a path for reading; throws TextFileError when it cannot.
 using ByteSourceOpener = std::function<std::unique_ptr<ByteSource>(const std::string& path)>;
 
-/// The real file system.
+/// The real file system. Only regular files open: a folder, FIFO, socket or
+/// device is refused with TextFileError (without waiting for a writer).
 std::unique_ptr<ByteSource> OpenFileBytes(const std::string& path);
+
+/// Reads a whole file once.
+std::string ReadFileBytes(const std::string& path, const ByteSourceOpener& open = OpenFileBytes);
+
+/// Whether the bytes start with a UTF-16 (either order) or UTF-8 byte-order mark.
+bool StartsWithByteOrderMark(std::string_view bytes);
 
 inline constexpr std::size_t kReadChunkBytes = std::size_t{1} << 20;
 
@@ -70,8 +77,16 @@ struct TextFileContent {
 /// Reads and decodes a whole file. Throws TextFileError when it cannot be read.
 TextFileContent ReadTextFile(const std::string& path, const ByteSourceOpener& open = OpenFileBytes);
 
+/// Detects and decodes bytes already read.
+TextFileContent DecodeTextBytes(std::string_view bytes);
+
+/// `LooksBinary` on bytes already read; `extension` lower-cased with its dot.
+/// A file that starts with a byte-order mark is text.
+bool LooksBinaryBytes(std::string_view extension, std::string_view bytes);
+
 /// Whether a file is better handed to another program than parsed: never for
-/// ".csv" and ".gpx" (letter case ignored); otherwise true when more than five
+/// ".csv" and ".gpx" (letter case ignored) nor for a file that starts with a
+/// byte-order mark; otherwise true when more than five
 /// of the first 255 bytes are 0x00-0x08, 0x0E-0x1F, 0x7F or 0xFD-0xFF.
 /// Throws TextFileError when the file cannot be read.
 bool LooksBinary(const std::string& path, const ByteSourceOpener& open = OpenFileBytes);

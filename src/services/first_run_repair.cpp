@@ -1,9 +1,13 @@
 #include "services/first_run_repair.h"
 
+#include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 
 #include "services/url_encoding.h"
@@ -57,10 +61,46 @@ std::string Lower(std::string text) {
   return text;
 }
 
+/// Copies `from` to `to` unless `to` exists; regular files only.
+bool CopyNew(const fs::path& from, const fs::path& to, FirstRunRepairResult& result) {
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(from, ec)) || fs::exists(fs::symlink_status(to, ec)))
+    return false;
+  fs::create_directories(to.parent_path(), ec);
+  if (!fs::copy_file(from, to, fs::copy_options::none, ec)) {
+    result.problems.push_back("cannot copy " + from.string() + ": " + ec.message());
+    return false;
+  }
+  result.restored.push_back(to.string());
+  return true;
+}
+
+/// The sub-folder of `folder` named `name` without regard to letter case.
+fs::path SubFolder(const fs::path& folder, std::string_view name) {
+  if (auto found = FindFileNoCase(folder, name)) return *found;
+  return folder / std::string(name);
+}
+
+/// Creates the folders from `target` down to `folder` one by one, refusing
+/// any that is (or has become) a link: nothing is written through a link
+/// inside the target folder.
+bool MakeRealFolders(const fs::path& target, const fs::path& folder) {
+  fs::path at = target;
+  const fs::path relative = folder.lexically_relative(target);
+  for (const auto& part : relative) {
+    if (part.empty() || part == ".") continue;
+    at /= part;
+    if (::mkdir(at.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  }
+  return true;
+}
+
 /// Extracts every regular file of the archive below `target`. False (and the
 /// reason) when the archive cannot be read or holds an entry that is not a
 /// plain file or folder inside `target`.
-bool ExtractArchive(const fs::path& archive, const fs::path& target, std::string& problem) {
+bool ExtractArchiveBody(const fs::path& archive, const fs::path& target, std::string& problem) {
   int error = 0;
   zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, &error);
   if (zip == nullptr) {
@@ -96,23 +136,42 @@ bool ExtractArchive(const fs::path& archive, const fs::path& target, std::string
     const fs::path out = target / name;
     std::error_code ec;
     if (name.back() == '/') {
-      fs::create_directories(out, ec);
+      if (!MakeRealFolders(target, out)) {
+        problem = "refused archive folder " + name + " (a link or not a folder)";
+        zip_close(zip);
+        return false;
+      }
       continue;
     }
-    fs::create_directories(out.parent_path(), ec);
+    if (!MakeRealFolders(target, out.parent_path())) {
+      problem = "refused archive entry " + name + " (a link or a file where its folder should be)";
+      zip_close(zip);
+      return false;
+    }
     zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
     if (file == nullptr) {
       problem = "cannot read archive entry " + name;
       zip_close(zip);
       return false;
     }
-    fs::remove(out, ec);
-    std::ofstream sink(out, std::ios::binary);
+    fs::remove(out, ec);  // a link of that name goes, not its target
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     char buffer[65536];
     zip_int64_t n = 0;
-    while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) sink.write(buffer, n);
+    bool written = fd >= 0;
+    while (written && (n = zip_fread(file, buffer, sizeof buffer)) > 0) {
+      for (zip_int64_t done = 0; done < n;) {
+        const ssize_t w = ::write(fd, buffer + done, static_cast<std::size_t>(n - done));
+        if (w <= 0) {
+          written = false;
+          break;
+        }
+        done += w;
+      }
+    }
     zip_fclose(file);
-    if (n < 0 || !sink) {
+    if (fd >= 0 && ::close(fd) != 0) written = false;
+    if (n < 0 || !written) {
       problem = "cannot extract " + name;
       zip_close(zip);
       return false;
@@ -122,27 +181,11 @@ bool ExtractArchive(const fs::path& archive, const fs::path& target, std::string
   return true;
 }
 
-/// Copies `from` to `to` unless `to` exists; regular files only.
-bool CopyNew(const fs::path& from, const fs::path& to, FirstRunRepairResult& result) {
-  std::error_code ec;
-  if (!fs::is_regular_file(fs::symlink_status(from, ec)) || fs::exists(fs::symlink_status(to, ec)))
-    return false;
-  fs::create_directories(to.parent_path(), ec);
-  if (!fs::copy_file(from, to, fs::copy_options::none, ec)) {
-    result.problems.push_back("cannot copy " + from.string() + ": " + ec.message());
-    return false;
-  }
-  result.restored.push_back(to.string());
-  return true;
-}
-
-/// The sub-folder of `folder` named `name` without regard to letter case.
-fs::path SubFolder(const fs::path& folder, std::string_view name) {
-  if (auto found = FindFileNoCase(folder, name)) return *found;
-  return folder / std::string(name);
-}
-
 }  // namespace
+
+bool ExtractArchive(const fs::path& archive, const fs::path& target, std::string& problem) {
+  return ExtractArchiveBody(archive, target, problem);
+}
 
 bool NeedsFirstRunRepair(const Folders& folders) {
   std::error_code ec;

@@ -59,4 +59,12 @@ FirstRunRepairResult FirstRunRepair(HttpClient& http, const Folders& folders, co
 /// SHA-256 of a file as 64 lower-case hex digits ("" when unreadable).
 std::string Sha256OfFile(const std::filesystem::path& file);
 
+/// Extracts a ZIP archive below `target`: every entry is checked first (no
+/// absolute path, no "..", no link or device entry, no oversized entry);
+/// files are then written without following links, and a folder inside
+/// `target` that is a link refuses the entry. False with the reason in
+/// `problem` otherwise.
+bool ExtractArchive(const std::filesystem::path& archive, const std::filesystem::path& target,
+                    std::string& problem);
+
 }  // namespace velmora::services

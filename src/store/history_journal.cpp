@@ -1,8 +1,11 @@
 #include "store/history_journal.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -67,8 +70,23 @@ bool HistoryJournal::append(const HistoryRow& row) {
   if (fd_ < 0) {
     std::error_code ignored;
     std::filesystem::create_directories(file_.parent_path(), ignored);
-    fd_ = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd_ < 0) return false;
+    if (tryTakeOver()) {
+      // This run's journal from before a release: appended to.
+    } else if (errno != ENOENT) {
+      return false;
+    } else {
+      // Created under a name no reader looks at, locked, then given its
+      // name: a starting run never sees this journal unlocked.
+      std::string pending = file_.string() + ".XXXXXX";
+      const int fd = ::mkstemp(pending.data());
+      if (fd < 0) return false;
+      if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::rename(pending.c_str(), file_.c_str()) != 0) {
+        ::close(fd);
+        ::unlink(pending.c_str());
+        return false;
+      }
+      fd_ = fd;
+    }
   }
   std::size_t written = 0;
   while (written < line.size()) {
@@ -96,6 +114,24 @@ std::vector<HistoryRow> HistoryJournal::read() const {
     rows.push_back(HistoryRow{f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]});
   }
   return rows;
+}
+
+bool HistoryJournal::tryTakeOver() {
+  if (fd_ >= 0) return true;
+  const int fd = ::open(file_.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    errno = EWOULDBLOCK;
+    return false;
+  }
+  fd_ = fd;
+  return true;
+}
+
+void HistoryJournal::release() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
 void HistoryJournal::clear() {

@@ -1,9 +1,16 @@
 #pragma once
-// A per-user append-only file of the history rows a run has stored, so that
+// A per-run append-only file of the history rows a run has stored, so that
 // they survive a crash or a kill of the program: each row is appended (and
-// flushed) as it is stored, the file is emptied once the rows have reached
-// the database file, and a file left by an unfinished run is read back at the
-// next start.
+// flushed) as it is stored, the file is removed once the rows have reached
+// the database file, and a file left by a run that has ended is read back at
+// the next start.
+//
+// Each run writes its own file and holds an exclusive lock (flock) on it for
+// as long as it runs; the file appears under its final name only once locked.
+// A starting run takes over a journal only when it can take that lock, that
+// is when the run that wrote it has ended, and keeps the lock until the rows
+// have reached the database file: two runs never replay or remove each
+// other's rows.
 //
 // Format: UTF-8, one row per line, the eight columns separated by tabs; a
 // backslash, tab, CR or LF inside a value is written as \\, \t, \r, \n.
@@ -35,6 +42,14 @@ class HistoryJournal {
 
   /// Removes the file (its rows are safe in the database file).
   void clear();
+
+  /// Gives up the lock and keeps the file (its rows wait for the next start).
+  void release();
+
+  /// Takes over the journal of another run without waiting: true when the
+  /// file exists and its lock could be taken (its run has ended); the lock
+  /// is then held by this object.
+  bool tryTakeOver();
 
  private:
   std::filesystem::path file_;

@@ -95,6 +95,9 @@ SqliteConnection::SqliteConnection(const std::string& path, OpenMode mode) {
     throw SqliteError(rc & 0xff, message + ": " + path);
   }
   sqlite3_extended_result_codes(db_, 0);
+  // Every reader and writer waits for a database another run holds briefly
+  // instead of failing with "database is locked".
+  sqlite3_busy_timeout(db_, kDefaultBusyTimeoutMs);
   sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
 }

@@ -15,6 +15,9 @@
 
 namespace velmora::store {
 
+/// The busy timeout every connection starts with.
+inline constexpr int kDefaultBusyTimeoutMs = 10000;
+
 class SqliteError : public std::runtime_error {
  public:
   SqliteError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
@@ -76,6 +79,8 @@ class SqliteConnection {
   SqliteStatement prepare(std::string_view sql) { return SqliteStatement(db_, sql); }
 
   /// Waits up to this long for a locked database file before SQLITE_BUSY.
+  /// How long a statement waits for a busy database; kDefaultBusyTimeoutMs
+  /// from the start.
   void setBusyTimeout(int milliseconds);
 
   /// The single integer of a one-row, one-column query with optional text

@@ -1,5 +1,10 @@
 #include "store/velmora_db.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -29,6 +34,21 @@ void DetachDiskFile(SqliteConnection& connection) {
   }
 }
 
+// A name no other run has: the process id, the start time and a counter.
+std::string RunJournalName() {
+  static std::atomic<unsigned> counter{0};
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return std::string(kHistoryJournalPrefix) + std::to_string(::getpid()) + "_" +
+         std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) + "_" +
+         std::to_string(counter++) + ".txt";
+}
+
+bool IsJournalName(const std::string& name) {
+  if (name == kHistoryJournalName) return true;
+  return name.size() > kHistoryJournalPrefix.size() + 4 && name.rfind(kHistoryJournalPrefix, 0) == 0 &&
+         name.compare(name.size() - 4, 4, ".txt") == 0;
+}
+
 }  // namespace
 
 std::string MasterResetQuestion(std::int64_t count) {
@@ -45,7 +65,7 @@ VelmoraDb::VelmoraDb(const Folders& folders, std::string userName, Clock clock, 
       userName_(std::move(userName)),
       clock_(std::move(clock)),
       busyTimeoutMs_(busyTimeoutMs),
-      journal_(folders.userFilePath(kHistoryJournalName)) {}
+      journal_(folders.userFilePath(RunJournalName())) {}
 
 VelmoraDb::~VelmoraDb() {
   statements_.clear();
@@ -149,7 +169,25 @@ void VelmoraDb::createTemporaryTables() {
 }
 
 int VelmoraDb::restoreJournal() {
-  const std::vector<HistoryRow> rows = journal_.read();
+  int restored = 0;
+  std::error_code ec;
+  const std::filesystem::path folder = journal_.file().parent_path();
+  std::vector<std::filesystem::path> files;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (IsJournalName(name) && it->path() != journal_.file()) files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const auto& file : files) {
+    auto journal = std::make_unique<HistoryJournal>(file);
+    if (!journal->tryTakeOver()) continue;  // its run is still going
+    restored += restoreRows(journal->read());
+    taken_over_.push_back(std::move(journal));
+  }
+  return restored;
+}
+
+int VelmoraDb::restoreRows(const std::vector<HistoryRow>& rows) {
   if (rows.empty()) return 0;
   int restored = 0;
   try {
@@ -272,11 +310,17 @@ WriteBackResult VelmoraDb::writeBack() {
 
   if (result.insertScriptRan) {
     journal_.clear();
+    for (auto& journal : taken_over_) journal->clear();
+    taken_over_.clear();
   } else if (result.rowsCarried > 0) {
     result.userMessage =
         "検索履歴をデータベースファイルに保存できませんでした。\r\n履歴は次回の起動時に改めて保存します\r\n" +
         file.string();
   }
+
+  // The run is over: its journals, saved or not, are free for the next start.
+  journal_.release();
+  taken_over_.clear();
 
   // 6. Detach; close the working copy.
   if (result.attached) DetachDiskFile(*memory_);

@@ -14,10 +14,11 @@
 // - the replacement-list rows removed (temp_AddReplacementRemoved) and added
 //   (temp_AddReplacementAdded) during the run; a change counts as both.
 //
-// History rows are also appended to a per-user journal as they are stored;
-// the rows of a run that ended without its write-back (crash, kill, locked
-// file) are read back into the working copy at the next start and carried
-// back at that run's exit.
+// History rows are also appended to the run's own journal in the per-user
+// folder as they are stored; the rows of a run that ended without its
+// write-back (crash, kill, locked file) are read back into the working copy
+// at the next start and carried back at that run's exit. A journal whose run
+// is still going is left alone (see HistoryJournal).
 //
 // The first-run repair (downloading missing program files) is not part of
 // this class: it needs the web layer and runs before `start`.
@@ -46,8 +47,12 @@ inline constexpr std::string_view kCannotConnectMessage =
     "データベースに接続できません！！\r\nプログラムを終了します";
 /// Message of a failed "DB最適化".
 inline constexpr std::string_view kCompactFailedMessage = "最適化に失敗しました．";
-/// Name of the history journal in the per-user folder.
+/// Name of the history journal of an earlier version (one file shared by all
+/// runs); still read back at start.
 inline constexpr std::string_view kHistoryJournalName = "HistoryJournal.txt";
+/// Each run's journal in the per-user folder: this prefix, the run's own
+/// part, ".txt".
+inline constexpr std::string_view kHistoryJournalPrefix = "HistoryJournal_";
 
 /// The question of "マスターSqliteDBの検索履歴削除" naming `count` rows.
 std::string MasterResetQuestion(std::int64_t count);
@@ -125,6 +130,9 @@ class VelmoraDb {
   /// backup, creates the temporary tables and restores an unfinished run's
   /// journal. On failure (missing or unreadable file) the result carries
   /// kCannotConnectMessage and the object must not be used further.
+  /// This run's history journal (created with the first stored row).
+  const std::filesystem::path& journalFile() const { return journal_.file(); }
+
   StartupResult start();
   bool isWorking() const { return memory_ != nullptr; }
 
@@ -192,6 +200,7 @@ class VelmoraDb {
   SqliteStatement& cached(std::string_view sql);
   void createTemporaryTables();
   int restoreJournal();
+  int restoreRows(const std::vector<HistoryRow>& rows);
   void runScript(const char* savepoint, std::string_view fileName, bool& ran, WriteBackResult& result);
 
   const Folders& folders_;
@@ -199,6 +208,7 @@ class VelmoraDb {
   Clock clock_;
   int busyTimeoutMs_;
   HistoryJournal journal_;
+  std::vector<std::unique_ptr<HistoryJournal>> taken_over_;  // journals of ended runs, locked
   std::unique_ptr<SqliteConnection> memory_;
   std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> statements_;
   std::int64_t lastIdAtStart_ = 0;

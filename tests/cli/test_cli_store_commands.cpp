@@ -34,6 +34,12 @@ TEST_F(CliStoreCommandsTest, HistoryListsTheRowsOfTheDatabaseFile) {
     ASSERT_TRUE(db.start().ok);
     db.requestHistoryInsert("GsiGo_Elevation", "35", "139", "", "", "12");
     db.requestHistoryInsert("Yahoo_ReGeoGecode", "36", "140", "東京都\t千代田区", "", "");
+    // An answer that would drive the terminal: escape sequences, a bell, C1 CSI, DEL.
+    db.requestHistoryInsert("GsiGo_ReGeoGecode", "1", "2",
+                            "a\x1B]0;x\x07"
+                            "b\xC2\x9B"
+                            "2Jc\x7F\\d\r\ne",
+                            "", "");
     ASSERT_TRUE(db.writeBack().problems.empty());
   }
   const std::string folder = folder_.string();
@@ -47,7 +53,8 @@ TEST_F(CliStoreCommandsTest, HistoryListsTheRowsOfTheDatabaseFile) {
       {"all rows",
        {"history", "--program-folder", folder},
        0,
-       {"Service\tLat\tLon", "GsiGo_Elevation\t35\t139\t\t\t12\t", "東京都 千代田区"}},
+       {"Service\tLat\tLon", "GsiGo_Elevation\t35\t139\t\t\t12\t", "東京都 千代田区",
+        "GsiGo_ReGeoGecode\t1\t2\ta\\x1B]0;x\\x07b\\u009B2Jc\\x7F\\\\d\\x0D\\x0Ae\t"}},
       {"one service",
        {"history", "--service", "Yahoo_ReGeoGecode", "--program-folder", folder},
        0,
@@ -66,6 +73,10 @@ TEST_F(CliStoreCommandsTest, HistoryListsTheRowsOfTheDatabaseFile) {
   }
   EXPECT_EQ(cli({"history", "--service", "GsiGo_Elevation", "--program-folder", folder}).out.find("Yahoo"),
             std::string::npos);
+  const std::string all = cli({"history", "--program-folder", folder}).out;
+  for (const char control : {'\x1B', '\x07', '\x7F', '\r'})
+    EXPECT_EQ(all.find(control), std::string::npos) << static_cast<int>(control);
+  EXPECT_EQ(all.find("\xC2\x9B"), std::string::npos);
 }
 
 TEST_F(CliStoreCommandsTest, ImportParFillsTheParameterTable) {

@@ -3,8 +3,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
 
 #include "common/folders.h"
+#include "common/temp_file.h"
 
 namespace fs = std::filesystem;
 using velmora::Folders;
@@ -79,6 +83,113 @@ TEST_F(FoldersTest, FindFileNoCaseMatchesAnyLetterCase) {
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(found->filename(), "usedfilelist.json");
   EXPECT_FALSE(velmora::FindFileNoCase(root_, "missing.json").has_value());
+}
+
+}  // namespace
+
+namespace {
+
+class PrivateFolderTest : public FoldersTest {};
+
+TEST_F(PrivateFolderTest, UsesOnlyAFolderOfThisUserThatNoOneElseCanWrite) {
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> prepare;  // what is there before
+    const char* refusal;                           // part of the message; nullptr: accepted
+  } cases[] = {
+      {"missing: created owner-only", [](const fs::path&) {}, nullptr},
+      {"own folder, owner-only", [](const fs::path& f) { fs::create_directory(f), ::chmod(f.c_str(), 0700); },
+       nullptr},
+      {"own folder others can write",
+       [](const fs::path& f) { fs::create_directory(f), ::chmod(f.c_str(), 0777); }, "others can write"},
+      {"group can write", [](const fs::path& f) { fs::create_directory(f), ::chmod(f.c_str(), 0770); },
+       "others can write"},
+      {"a link planted to another folder",
+       [](const fs::path& f) {
+         fs::create_directory(f.parent_path() / "elsewhere");
+         fs::create_directory_symlink(f.parent_path() / "elsewhere", f);
+       },
+       "not a folder"},
+      {"a file", [](const fs::path& f) { std::ofstream(f) << "x"; }, "not a folder"},
+      {"another user's folder",
+       [](const fs::path& f) {
+         fs::create_directory(f);
+         ::chmod(f.c_str(), 0700);
+         if (::geteuid() == 0) (void)::chown(f.c_str(), 65534, 65534);
+       },
+       ::geteuid() == 0 ? "another user" : nullptr},
+  };
+  for (const auto& c : cases) {
+    const fs::path base = root_ / "base";
+    fs::remove_all(base);
+    fs::create_directories(base);
+    c.prepare(base / "velmora-cli");
+    try {
+      const fs::path got = velmora::PrivateUserFolder(base, "velmora-cli");
+      EXPECT_EQ(c.refusal, nullptr) << c.name << ": accepted";
+      EXPECT_EQ(got, base / "velmora-cli") << c.name;
+      struct stat st {};
+      ASSERT_EQ(::lstat(got.c_str(), &st), 0) << c.name;
+      EXPECT_EQ(st.st_mode & 0777, 0700u) << c.name;
+    } catch (const std::runtime_error& e) {
+      ASSERT_NE(c.refusal, nullptr) << c.name << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << c.name << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find((base / "velmora-cli").string()), std::string::npos) << c.name;
+    }
+  }
+}
+
+TEST(UserRuntimeBase, PrefersTheRuntimeThenTheCacheFolder) {
+  const auto keep = [](const char* v) {
+    const char* s = std::getenv(v);
+    return s ? std::optional<std::string>(s) : std::nullopt;
+  };
+  const auto runtime = keep("XDG_RUNTIME_DIR"), cache = keep("XDG_CACHE_HOME"), home = keep("HOME");
+  const struct {
+    const char* runtime;
+    const char* cache;
+    const char* home;
+    const char* expected;
+  } cases[] = {
+      {"/run/user/1000", "/home/a/.c", "/home/a", "/run/user/1000"},
+      {nullptr, "/home/a/.c", "/home/a", "/home/a/.c"},
+      {"relative", nullptr, "/home/a", "/home/a/.cache"},
+  };
+  const auto set = [](const char* v, const char* value) { value ? ::setenv(v, value, 1) : ::unsetenv(v); };
+  for (const auto& c : cases) {
+    set("XDG_RUNTIME_DIR", c.runtime);
+    set("XDG_CACHE_HOME", c.cache);
+    set("HOME", c.home);
+    EXPECT_EQ(velmora::UserRuntimeBase(), fs::path(c.expected)) << c.expected;
+  }
+  set("XDG_RUNTIME_DIR", runtime ? runtime->c_str() : nullptr);
+  set("XDG_CACHE_HOME", cache ? cache->c_str() : nullptr);
+  set("HOME", home ? home->c_str() : nullptr);
+}
+
+TEST(ExclusiveTempFile, EachUseGetsItsOwnOwnerOnlyFileRemovedAfterwards) {
+  const fs::path folder = fs::temp_directory_path() / ("velmora_tmp_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  fs::path first;
+  {
+    velmora::ExclusiveTempFile a(folder, "TempGpx_", ".csv", "one");
+    velmora::ExclusiveTempFile b(folder, "TempGpx_", ".csv", "two");
+    first = a.path();
+    EXPECT_NE(a.path(), b.path());
+    EXPECT_EQ(a.path().extension(), ".csv");
+    EXPECT_EQ(a.path().filename().string().rfind("TempGpx_", 0), 0u);
+    std::ifstream in(b.path());
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "two");
+    struct stat st {};
+    ASSERT_EQ(::stat(a.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+  }
+  EXPECT_FALSE(fs::exists(first));
+  EXPECT_TRUE(fs::is_empty(folder));
+  fs::remove_all(folder);
+  EXPECT_THROW(velmora::ExclusiveTempFile(folder / "missing", "x", ".txt", "y"), std::runtime_error);
 }
 
 }  // namespace

@@ -45,6 +45,18 @@ TEST(DetectCodePage, ByteTable) {
       {"0x08 is text", Padded("\x08"), 1252},
       {"0x80 and 0xA0 leave it open", Padded("\x80\xA0"), 1252},
       {"Shift_JIS lead 0x82", Padded("\x82\xA0"), 932},
+      // Edges of the lead-byte ranges, each with a trail byte that a
+      // neighbouring branch would answer differently.
+      {"0x81 then A1 (an EUC pair would stay undecided)", Padded("\x81\xA1"), 932},
+      {"0x8D then B1 (0x8E would call it undecided)", Padded("\x8D\xB1"), 932},
+      {"0x8F then B1 (0x8E would call it undecided)", Padded("\x8F\xB1"), 932},
+      {"0x9F then E0 (an EUC lead would call it EUC)", Padded("\x9F\xE0"), 932},
+      {"0xA1 then F0 is EUC (a Shift_JIS lead would not be)", Padded("\xA1\xF0"), 20932},
+      {"0xDF then E0 is EUC (an E0-EF lead would stay undecided)", Padded("\xDF\xE0"), 20932},
+      {"0xE0 then E0 stays undecided (an A1-DF lead would be EUC)", Padded("\xE0\xE0"), 2},
+      {"0xEF then E0 stays undecided (F0-FE would be EUC)", Padded("\xEF\xE0"), 2},
+      {"0xF0 then 40 is EUC (an E0-EF lead would be Shift_JIS)", Padded("\xF0\x40"), 20932},
+      {"0xFE then 40 is EUC (0xFF would not be text)", Padded("\xFE\x40"), 20932},
       {"Shift_JIS lead 0x8D", Padded("\x8D\x40"), 932},
       {"0x8E then Shift_JIS trail", Padded("\x8E\x40"), 932},
       {"0x8E then EUC kana", Padded("\x8E\xB1"), 2},
@@ -108,7 +120,11 @@ TEST(DetectFileCodePage, WholeFileRules) {
       {"mark wins over the rest", "\xEF\xBB\xBF" + sjis_kanji + "abc", 65001},
       {"Shift_JIS with kanji", sjis_kanji + ",abc\r\n", 932},
       {"invalid UTF-8 that the table test still calls UTF-8", "\xE3\x81\x82" + sjis_kanji + "abcdef", 65002},
-      {"ISO-2022-JP escape kept even when valid UTF-8 follows", "\x1B$B4A\x1B(B,abc" + utf8_kanji, 50220},
+      {"valid UTF-8 after an ISO-2022-JP escape is UTF-8", "\x1B$B4A\x1B(B,abc" + utf8_kanji, 65002},
+      {"ISO-2022-JP escape with ASCII only stays ISO-2022-JP", "\x1B$B4A\x1B(B,abc\r\n", 50220},
+      {"UTF-16LE mark alone", "\xFF\xFE", 1200},
+      {"UTF-16BE mark alone", "\xFE\xFF", 1201},
+      {"UTF-8 mark alone", "\xEF\xBB\xBF", 65001},
   };
   for (const auto& c : cases) EXPECT_EQ(DetectFileCodePage(c.bytes), c.expected) << c.name;
 }

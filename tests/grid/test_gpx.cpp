@@ -51,27 +51,67 @@ TEST(GpxToCsv, Conversions) {
       {"line break inside a value becomes a space",
        Track("<trkpt lat=\"1\" lon=\"2\"><name>\n  first line\r\nsecond\n</name></trkpt>"),
        "lat,lon,name\r\n1,2,first line second\r\n"},
-      {"other elements stay in the last field",
-       Track("<trkpt lat=\"1\" lon=\"2\"><ele>3</ele><hdop>1.2</hdop></trkpt>"),
-       "lat,lon,ele\r\n1,2,3<hdop>1.2</hdop>\r\n"},
-      {"missing element gives fewer fields",
+      {"other elements and extensions are left out",
+       Track("<trkpt lat=\"1\" lon=\"2\"><ele>3</ele><hdop>1.2</hdop>"
+             "<extensions><ele>99</ele><name>x</name></extensions></trkpt>"),
+       "lat,lon,ele\r\n1,2,3\r\n"},
+      {"missing element gives an empty cell in its column",
        Track("<trkpt lat=\"1\" lon=\"2\"><ele>3</ele><time>T1</time></trkpt>"
              "<trkpt lat=\"4\" lon=\"5\"><time>T2</time></trkpt>"),
-       "lat,lon,ele,time(UTC)\r\n1,2,3,T1\r\n4,5,T2\r\n"},
-      {"only the first segment",
+       "lat,lon,ele,time(UTC)\r\n1,2,3,T1\r\n4,5,,T2\r\n"},
+      {"every segment of every track, in document order",
        "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"></trkpt></trkseg>"
-       "<trkseg><trkpt lat=\"8\" lon=\"9\"><ele>1</ele></trkpt></trkseg></trk></gpx>",
-       "lat,lon\r\n1,2\r\n"},
-      {"no segment gives the header alone", "<gpx><wpt lat=\"1\" lon=\"2\"/></gpx>", "lat,lon\r\n"},
+       "<trkseg><trkpt lat=\"8\" lon=\"9\"><ele>1</ele></trkpt></trkseg></trk>"
+       "<trk><trkseg><trkpt lat=\"5\" lon=\"6\"/></trkseg></trk></gpx>",
+       "lat,lon,ele\r\n1,2,\r\n8,9,1\r\n5,6,\r\n"},
+      {"attributes in any order and either quote",
+       Track("<trkpt lon='139.7' lat=\"35.6\"><ele>3</ele></trkpt>"), "lat,lon,ele\r\n35.6,139.7,3\r\n"},
+      {"entities decoded",
+       Track("<trkpt lat=\"1\" lon=\"2\"><name>A&amp;B &#x5BCC;&#22763;&lt;</name></trkpt>"),
+       "lat,lon,name\r\n1,2,A&B \xE5\xAF\x8C\xE5\xA3\xAB<\r\n"},
+      {"link gives its href",
+       Track("<trkpt lat=\"1\" lon=\"2\"><link href=\"http://a/b\"><text>t</text></link></trkpt>"),
+       "lat,lon,link\r\n1,2,http://a/b\r\n"},
+      {"waypoints and routes are no track",
+       "<gpx><wpt lat=\"1\" lon=\"2\"/><rte><rtept lat=\"3\" lon=\"4\"/></rte></gpx>", "lat,lon\r\n"},
       {"empty text", "", "lat,lon\r\n"},
-      {"unclosed segment runs to the end",
-       "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"><ele>5</ele></trkpt>", "lat,lon,ele\r\n1,2,5\r\n"},
       {"empty segment", Track(""), "lat,lon\r\n"},
-      {"CDATA value keeps its blanks",
-       Track("<trkpt lat=\"1\" lon=\"2\"><name><![CDATA[a <b> c]]></name></trkpt>"),
-       "lat,lon,name\r\n1,2,<![CDATA[a <b> c]]>\r\n"},
+      {"CDATA value is text", Track("<trkpt lat=\"1\" lon=\"2\"><name><![CDATA[a <b> c]]></name></trkpt>"),
+       "lat,lon,name\r\n1,2,a <b> c\r\n"},
+      {"declared Shift_JIS encoding",
+       "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\">"
+       "<name>\x95\x78\x8E\x6D</name></trkpt></trkseg></trk></gpx>",
+       "lat,lon,name\r\n1,2,\xE5\xAF\x8C\xE5\xA3\xAB\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(GpxToCsv(c.gpx), c.csv) << c.name;
+}
+
+TEST(GpxToCsv, RefusesWhatIsNotWellFormedOrDeclaresEntities) {
+  const struct {
+    const char* name;
+    std::string gpx;
+    const char* why;  // part of the message
+  } cases[] = {
+      {"unclosed segment", "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"><ele>5</ele></trkpt>", "line 1"},
+      {"entity expansion",
+       "<?xml version=\"1.0\"?>\n<!DOCTYPE gpx [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>\n"
+       "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"><name>&b;</name></trkpt></trkseg></trk></gpx>",
+       "entity declarations"},
+      {"external entity",
+       "<?xml version=\"1.0\"?>\n<!DOCTYPE gpx [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>\n<gpx>&x;</gpx>",
+       "entity declarations"},
+      {"undefined entity",
+       "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"><name>&x;</name></trkpt></trkseg></trk></gpx>",
+       "line 1"},
+  };
+  for (const auto& c : cases) {
+    try {
+      GpxToCsv(c.gpx);
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const GpxError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << c.name << ": " << e.what();
+    }
+  }
 }
 
 TEST(GpxToCsv, ValueWithCommaStaysOneCellAfterParsing) {

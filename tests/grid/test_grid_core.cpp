@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "grid/column_letters.h"
 #include "grid/document.h"
 #include "grid/grid.h"
+#include "grid/table_parser.h"
 
 using velmora::grid::ColumnName;
 using velmora::grid::DocumentListener;
@@ -120,3 +123,106 @@ TEST(ColumnLetters, TheLetterBeyondTheLastColumnShowsOnAnAppendedColumn) {
   EXPECT_EQ(doc.grid().row0Beyond(), "B");
   doc.removeListener(&counter);
 }
+
+namespace velmora::grid {
+namespace {
+
+// A column stores only up to its last written cell; every operation must
+// still read exactly as a plain vector of texts would.
+TEST(Column, ShortAndSparseStorageReadsLikeAFullColumn) {
+  std::mt19937 random(20261213);
+  int sparseSteps = 0;
+  // Short columns stay dense; long ones with few texts go sparse and back.
+  for (const std::size_t scale : {std::size_t{40}, std::size_t{3000}}) {
+    const std::vector<std::string> texts = {"", "a", "short text", std::string(40, 'x'),
+                                            "東京都千代田区丸の内一丁目"};
+    for (int round = 0; round < 200; ++round) {
+      Column column;
+      std::vector<std::string> model;
+      for (int step = 0; step < 60; ++step) {
+        const std::string& text = texts[random() % texts.size()];
+        const std::size_t n = model.size();
+        const int op = static_cast<int>(random() % 8);
+        std::string what;
+        if (op == 0) {
+          column.push_back(text), model.push_back(text), what = "push_back";
+        } else if (op == 1 && n > 0) {
+          const std::size_t r = random() % n;
+          column.set(r, text), model[r] = text, what = "set";
+        } else if (op == 2) {
+          const std::size_t rows = random() % scale;
+          column.resize(rows), model.resize(rows), what = "resize";
+        } else if (op == 3) {
+          const std::size_t r = random() % (n + 1), count = random() % (scale / 10);
+          column.insert(r, count), model.insert(model.begin() + static_cast<std::ptrdiff_t>(r), count, ""),
+              what = "insert";
+        } else if (op == 4 && n > 0) {
+          const std::size_t r = random() % n, count = random() % (n - r + 1);
+          column.erase(r, count);
+          model.erase(model.begin() + static_cast<std::ptrdiff_t>(r),
+                      model.begin() + static_cast<std::ptrdiff_t>(r + count));
+          what = "erase";
+        } else if (op == 5 && n > 0) {
+          const std::size_t from = random() % n, to = random() % n;
+          column.move(from, to);
+          const std::string moved = model[from];
+          model.erase(model.begin() + static_cast<std::ptrdiff_t>(from));
+          model.insert(model.begin() + static_cast<std::ptrdiff_t>(to), moved);
+          what = "move";
+        } else if (op == 6) {
+          const std::size_t first = random() % (n + 1);
+          column.clearFrom(first);
+          for (std::size_t r = first; r < n; ++r) model[r].clear();
+          what = "clearFrom";
+        } else {
+          const Column copy = column;
+          column = copy, what = "copy";
+        }
+        ASSERT_EQ(column.size(), model.size()) << "round " << round << " step " << step << " " << what;
+        ASSERT_LE(column.storedCells(), column.size());
+        std::size_t filled = 0;
+        for (const auto& t : model) filled += t.empty() ? 0 : 1;
+        ASSERT_LE(column.storedCells(), 64 + 4 * filled + scale / 10)
+            << "round " << round << " step " << step << " " << what;
+        sparseSteps += column.isSparse() ? 1 : 0;
+        for (std::size_t r = 0; r < model.size(); ++r)
+          ASSERT_EQ(column.get(r), model[r])
+              << "round " << round << " step " << step << " " << what << " row " << r;
+      }
+    }
+  }
+  EXPECT_GT(sparseSteps, 100);
+}
+
+// Memory follows the content: empty cells and short columns cost next to nothing.
+TEST(Column, MemoryFollowsTheContentNotTheShape) {
+  Column sparse(1'000'000);
+  sparse.set(10, std::string(100, 'x'));
+  EXPECT_EQ(sparse.size(), 1'000'000u);
+  EXPECT_EQ(sparse.get(999'999), "");
+  EXPECT_LT(sparse.memoryBytes(), 4096u);
+
+  std::string wideLine;
+  for (int i = 0; i < 2000; ++i) wideLine += (i ? "," : "") + std::string("field") + std::to_string(i);
+  std::string tall = wideLine + "\n";
+  for (int i = 0; i < 100000; ++i) tall += std::to_string(i) + "\n";
+  const ParsedTable t = ParseTableText(tall);
+  std::size_t bytes = 0;
+  for (const Column& c : t.columns) bytes += c.memoryBytes();
+  EXPECT_EQ(t.rowCount, 100002);
+  EXPECT_EQ(t.colCount, 2001);
+  EXPECT_EQ(t.columns[2000].get(100001), "");
+  EXPECT_LT(bytes, 40 * tall.size()) << bytes << " bytes for a file of " << tall.size();
+
+  std::string wide;
+  for (int i = 0; i < 100000; ++i)
+    wide += (i ? "," : "") + std::string("a longer field ") + std::to_string(i);
+  const ParsedTable w = ParseTableText(wide + "\n");
+  bytes = 0;
+  for (const Column& c : w.columns) bytes += c.memoryBytes();
+  EXPECT_EQ(w.colCount, 100001);
+  EXPECT_LT(bytes, 40 * wide.size()) << bytes << " bytes for a file of " << wide.size();
+}
+
+}  // namespace
+}  // namespace velmora::grid

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/folders.h"
@@ -95,6 +97,128 @@ TEST_F(ImportTest, AFailedLoadLeavesThePreviousTableAndSaysWhy) {
   EXPECT_TRUE(doc_.grid().snapshot().sameCells(before));
 }
 
+// The smallest files that show each way a load used to lose or alter data
+// while reporting success, with what must happen instead.
+TEST_F(ImportTest, HostileAndUnluckyFiles) {
+  TableImporter importer(doc_, folders_, ctx_, hooks_);
+  const fs::path fifo = root_ / "pipe.csv";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    fs::path path;
+    bool loaded;
+    std::vector<std::string> rows;  // "cell|cell" over columns 1..; checked when loaded
+    std::string message;            // start of the one message expected; empty for none
+  } cases[] = {
+      {"a FIFO is refused at once", fifo, false, {}, "ファイルを読み込めません: " + fifo.string()},
+      {"a device is refused", "/dev/zero", false, {}, "ファイルを読み込めません: /dev/zero"},
+      {"a non-.csv file with a NUL gets the .csv refusal",
+       write("nul.txt", std::string("a,b\0\r\n1,2\r\n", 10)),
+       false,
+       {},
+       "テキストファイルとして読み込めません: " + (root_ / "nul.txt").string()},
+      {"UTF-16 Unicode text export is a tab-separated table",
+       write("export.txt", std::string("\xFF\xFEx\0\t\0y\0,\0z\0\r\0\n\0"
+                                       "1\0\t\0"
+                                       "2\0",
+                                       22)),
+       true,
+       {"x|y,z", "1|2"},
+       ""},
+      {"a UTF-8 marked .tsv is text",
+       write("a.tsv", "\xEF\xBB\xBF\x01\x02\x03\x04\x05\x06\tb\n"),
+       true,
+       {"\x01\x02\x03\x04\x05\x06|b"},
+       ""},
+      {"a file of a byte-order mark only is an empty table", write("mark.txt", "\xFF\xFE"), true, {}, ""},
+      {"a quote that never closes is read line by line and named",
+       write("open.csv", "a,b\r\n\"c,d\r\ne,f\r\n"),
+       true,
+       {"a|b", "\"c|d", "e|f"},
+       UnbalancedQuoteMessage(2)},
+      {"output that carries an ISO-2022-JP escape and UTF-8 reads back as UTF-8",
+       write("esc.csv", "\x1B$B,\xE5\xAF\x8C\xE5\xA3\xAB\r\n"),
+       true,
+       {"\x1B$B|\xE5\xAF\x8C\xE5\xA3\xAB"},
+       ""},
+  };
+  for (const auto& c : cases) {
+    ctx_.messages.clear();
+    importer.openTableFile(write("before.csv", "old\n"));
+    const ImportOutcome out = importer.openTableFile(c.path);
+    EXPECT_EQ(out.loaded, c.loaded) << c.name;
+    if (c.message.empty()) {
+      EXPECT_TRUE(ctx_.messages.empty())
+          << c.name << ": " << (ctx_.messages.empty() ? "" : ctx_.messages[0].text);
+    } else {
+      ASSERT_EQ(ctx_.messages.size(), 1u) << c.name;
+      EXPECT_EQ(ctx_.messages[0].text.rfind(c.message, 0), 0u) << c.name << ": " << ctx_.messages[0].text;
+    }
+    const Grid& g = doc_.grid();
+    if (!c.loaded) {
+      EXPECT_EQ(g.cell(1, 1), "old") << c.name;
+      continue;
+    }
+    std::vector<std::string> rows;
+    for (int r = 1; r < g.rowCount(); ++r) {
+      std::string line;
+      for (int col = 1; col < g.colCount(); ++col) line += (col > 1 ? "|" : "") + g.cellText(col, r);
+      rows.push_back(line);
+    }
+    EXPECT_EQ(rows, c.rows) << c.name;
+  }
+}
+
+TEST_F(ImportTest, GpxConversionShowsItsStatusAndProgressAndNamesAnEmptyTrack) {
+  TableImporter importer(doc_, folders_, ctx_, hooks_);
+  const fs::path gpx =
+      write("walk.gpx", "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg></trk></gpx>");
+  ASSERT_TRUE(importer.openTableFile(gpx).loaded);
+  EXPECT_EQ(ctx_.statusLines, std::vector<std::string>{gpx.string() + "をCSVに変換中..."});
+  EXPECT_EQ(ctx_.progressStarts, 1);
+  EXPECT_EQ(ctx_.progressFinishes, 1);
+  EXPECT_TRUE(ctx_.messages.empty());
+
+  const fs::path waypoints = write("wpt.gpx", "<gpx><wpt lat=\"1\" lon=\"2\"/></gpx>");
+  EXPECT_TRUE(importer.openTableFile(waypoints).loaded);
+  ASSERT_EQ(ctx_.messages.size(), 1u);
+  EXPECT_EQ(ctx_.messages[0].text, "トラックポイントがありません: " + waypoints.string());
+  EXPECT_EQ(doc_.grid().cell(1, 1), "lat");
+
+  const fs::path broken = write("broken.gpx", "<gpx><trk>");
+  EXPECT_FALSE(importer.openTableFile(broken).loaded);
+  ASSERT_EQ(ctx_.messages.size(), 2u);
+  EXPECT_EQ(ctx_.messages[1].text.rfind("GPXファイルを変換できません: " + broken.string(), 0), 0u);
+  EXPECT_EQ(ctx_.progressFinishes, 3);
+}
+
+// Parallel imports each use a file of their own: none reads another's rows.
+TEST_F(ImportTest, TwoImportsAtOnceNeverShareTheirTemporaryFile) {
+  constexpr int kThreads = 8;
+  std::vector<std::string> firstCells(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    const fs::path gpx =
+        write("t" + std::to_string(t) + ".gpx",
+              "<gpx><trk><trkseg><trkpt lat=\"" + std::to_string(t) + "\" lon=\"0\"/></trkseg></trk></gpx>");
+    threads.emplace_back([&, t, gpx] {
+      for (int round = 0; round < 20; ++round) {
+        TableDocument doc;
+        ScriptedContext ctx;
+        TableImporter importer(doc, folders_, ctx, hooks_);
+        if (!importer.openDroppedFile(gpx).loaded || doc.grid().cellText(1, 2) != std::to_string(t)) {
+          firstCells[t] = doc.grid().cellText(1, 2);
+          return;
+        }
+      }
+      firstCells[t] = std::to_string(t);
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(firstCells[t], std::to_string(t));
+  EXPECT_TRUE(fs::is_empty(folders_.userFilePath("Temp/")));
+}
+
 TEST_F(ImportTest, RowLimitSwitchesTheWebServices) {
   TableImporter importer(doc_, folders_, ctx_, hooks_);
   std::string big = "n\n";
@@ -129,7 +253,8 @@ TEST_F(ImportTest, GpxTracksBecomeTablesLabelledWithTheTrack) {
   EXPECT_EQ(doc_.grid().cell(1, 1), "lat");
   EXPECT_EQ(doc_.grid().cell(4, 1), "time(UTC)");
   EXPECT_EQ(doc_.grid().cell(3, 3), "13.0");
-  EXPECT_TRUE(fs::exists(folders_.userFilePath("TempGpx.csv")));
+  // The converted track went through a file of its own, removed afterwards.
+  EXPECT_TRUE(fs::is_empty(folders_.userFilePath("Temp/")));
 }
 
 TEST_F(ImportTest, ADroppedFileTakesTheOpenRouteWithoutRowLimitOrRecentEntry) {

@@ -71,8 +71,31 @@ const std::vector<ParseCase>& Cases() {
       {"single quote char is not unquoted", "\"\"\"\"", 2, {"\""}},
       {"empty quoted field", "\"\",a", 3, {"|a"}},
       {"ragged rows pad with empty cells", "a\r\nb,c,d\r\ne,f", 4, {"a||", "b|c|d", "e|f|"}},
-      {"quotes never balance: rest is one record", "a,b\r\n\"open,c\r\nd,e\r\n", 3, {"a|b", "open,c d,e|"}},
-      {"unbalanced quote at the very end", "a,\"", 3, {"a|"}},
+      {"quotes never balance: opening quote literal, line by line",
+       "a,b\r\n\"open,c\r\nd,e\r\n",
+       3,
+       {"a|b", "\"open|c", "d|e"}},
+      {"unbalanced quote at the very end", "a,\"", 3, {"a|\""}},
+      {"lines after an unbalanced quote are records of their own again",
+       "\"open\r\n\"\"\r\nz\r\n",
+       2,
+       {"\"open", "", "z"}},
+      {"seconds marks inside unquoted fields do not join lines",
+       "35\xC2\xB0"
+       "40'10\",139\xC2\xB0"
+       "45'20\"\r\nb,c\r\n",
+       3,
+       {"35\xC2\xB0"
+        "40'10\"|139\xC2\xB0"
+        "45'20\"",
+        "b|c"}},
+      {"two records that never close, each read on its own",
+       "x\n\"open\n\",x\"y,\"\n\"\"\n",
+       4,
+       {"x||", "\"open||", ",x|y|\"", "||"}},
+      {"one seconds mark per line", "x,1'2\"\r\ny,3'4\"\r\n", 3, {"x|1'2\"", "y|3'4\""}},
+      {"quote after a closing quote is a character", "\"ab\"c\"d\r\ne", 3, {"ab|c\"d", "e|"}},
+      {"line ending inside a quoted field after a comma joins", "a,\"b\r\nc\",d", 4, {"a|b c|d"}},
       {"NUL bytes are ordinary characters", std::string("a\0b,c\0", 6), 3, {std::string("a\0b|c\0", 6)}},
   };
   return cases;
@@ -108,15 +131,65 @@ TEST(SplitRecordFields, StrictSplit) {
   EXPECT_EQ(SplitRecordFields("\"a\"\"b"), (std::vector<std::string>{"a\"b"}));
 }
 
+// Where a record's quoted field never closed, the table names the line it began on.
+TEST(ParseTableText, NamesTheLineOfAQuoteThatNeverCloses) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::size_t line;
+  } cases[] = {
+      {"balanced", "a,\"b\r\nc\"\r\n", 0},
+      {"first line", "\"a\r\nb\r\n", 1},
+      {"third line, CR line ends", "a\rb\r\"c,d\re", 3},
+      {"after a joined record", "\"a\nb\"\nc\n\"d\ne\n", 4},
+      {"first of two unbalanced records", "x\n\"open\n\",x\"y,\"\n\"\"\n", 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseTableText(c.text).unbalancedQuoteLine, c.line) << c.name;
+    for (std::size_t cut = 0; cut <= c.text.size(); ++cut) {
+      TableTextParser parser;
+      parser.feed(std::string_view(c.text).substr(0, cut));
+      parser.feed(std::string_view(c.text).substr(cut));
+      EXPECT_EQ(parser.finish().unbalancedQuoteLine, c.line) << c.name << " cut at " << cut;
+    }
+  }
+}
+
+// Coordinates written with seconds marks: every row stays a row.
+TEST(ParseTableText, SecondsMarksKeepEveryRow) {
+  std::string text = "name,lat,lon\r\n";
+  for (int i = 0; i < 30000; ++i)
+    text += "p" + std::to_string(i) +
+            ",35\xC2\xB0"
+            "40'10\",139\xC2\xB0"
+            "45'20\"\r\n";
+  const ParsedTable t = ParseTableText(text);
+  EXPECT_EQ(t.rowCount, 30002);
+  EXPECT_EQ(t.colCount, 4);
+  EXPECT_EQ(t.columns[3].get(30001),
+            "139\xC2\xB0"
+            "45'20\"");
+  EXPECT_EQ(t.unbalancedQuoteLine, 0u);
+}
+
 TEST(ParseTableText, HugeInputNeitherCrashesNorHangs) {
-  // A stray quote on the first line swallows everything after it; the joining
-  // must stay linear (200 000 lines).
+  // A stray quote on the first line: its line is read on its own and every
+  // later line is a record again; the reading must stay linear (200 000 lines).
   std::string stray = "\"stray\r\n";
   for (int i = 0; i < 200000; ++i) stray += "1,2,3\r\n";
   const ParsedTable joined = ParseTableText(stray);
-  ASSERT_EQ(joined.rowCount, 2);
-  EXPECT_EQ(joined.columns[1].get(1).size(), 5u + 200000u * 6u);  // "stray", then " 1,2,3" per line
-  EXPECT_EQ(joined.columns[1].get(1).substr(0, 14), "stray 1,2,3 1,");
+  ASSERT_EQ(joined.rowCount, 200002);
+  EXPECT_EQ(joined.columns[1].get(1), "\"stray");
+  EXPECT_EQ(joined.columns[3].get(200001), "3");
+  EXPECT_EQ(joined.unbalancedQuoteLine, 1u);
+
+  // Every line opens a quote that no later line closes: still linear.
+  std::string opens;
+  for (int i = 0; i < 100000; ++i) opens += "\",x\"y,\"\n";
+  const ParsedTable each = ParseTableText(opens);
+  ASSERT_EQ(each.rowCount, 100001);
+  EXPECT_EQ(each.columns[3].get(100000), "\"");
+  EXPECT_EQ(each.unbalancedQuoteLine, 1u);
 
   std::string wide;
   for (int i = 0; i < 50000; ++i) {

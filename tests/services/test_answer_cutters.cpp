@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "support/service_fixtures.h"
 #include "services/answer_cutters.h"
 #include "services/web_request.h"
+#include "support/service_fixtures.h"
 
 namespace velmora::services {
 namespace {
@@ -104,15 +104,16 @@ TEST(AnswerCutters, CsisAndTky2JgdAnswers) {
 
   const ConvertedLatLon wtoj = CutGsiTky2Jgd(Answer("gsi_tky2jgd_wtoj.xml"));
   EXPECT_TRUE(wtoj.ok);
-  EXPECT_FALSE(wtoj.lat.empty());
-  EXPECT_FALSE(wtoj.lon.empty());
+  EXPECT_EQ(wtoj.lat, "35.667153");
+  EXPECT_EQ(wtoj.lon, "139.779080");
   EXPECT_TRUE(CutGsiTky2Jgd(Answer("gsi_tky2jgd_error.xml")).error);
 }
 
 TEST(AnswerCutters, MapcodeJson) {
   VELMORA_REQUIRE_FIXTURES();
   EXPECT_EQ(ReadMapcodeCodes(Fixture("mapcode_codes_lux.json")), "VJ0L6.9PNQ");
-  EXPECT_TRUE(ReadMapcodeCodes(Fixture("mapcode_codes_nld_territories.json")).has_value());
+  EXPECT_EQ(ReadMapcodeCodes(Fixture("mapcode_codes_nld_territories.json")),
+            "VHVN4.YZ74");  // the last of the list
   EXPECT_EQ(ReadMapcodeCodes(Fixture("mapcode_codes_error_400.json")), std::nullopt);
   const auto coords = ReadMapcodeCoords(Fixture("mapcode_coords_lux.json"));
   ASSERT_TRUE(coords.has_value());

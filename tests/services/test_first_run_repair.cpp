@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
-#include "support/service_fixtures.h"
+#include <map>
+
 #include "services/first_run_repair.h"
 #include "support/program_folder_fixture.h"
 #include "support/service_double.h"
+#include "support/service_fixtures.h"
 
 namespace velmora::services {
 namespace {
@@ -12,9 +14,11 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::ServiceDouble;
 
-/// A ZIP archive of (entry name, content) pairs; a name ending in "/" is a folder.
-std::string MakeZip(const fs::path& scratch,
-                    const std::vector<std::pair<std::string, std::string>>& entries) {
+/// A ZIP archive of (entry name, content) pairs; a name ending in "/" is a
+/// folder. `unixModes` gives entries a Unix file type (0120000 a link,
+/// 0020000 a character device).
+std::string MakeZip(const fs::path& scratch, const std::vector<std::pair<std::string, std::string>>& entries,
+                    const std::map<std::string, unsigned>& unixModes = {}) {
   const fs::path file = scratch / "made.zip";
   fs::remove(file);
   int error = 0;
@@ -25,7 +29,10 @@ std::string MakeZip(const fs::path& scratch,
       continue;
     }
     zip_source_t* source = zip_source_buffer(zip, content.data(), content.size(), 0);
-    zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    const zip_int64_t index = zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (const auto mode = unixModes.find(name); mode != unixModes.end())
+      zip_file_set_external_attributes(zip, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                       (mode->second | 0777u) << 16);
   }
   zip_close(zip);
   std::ifstream in(file, std::ios::binary);
@@ -90,19 +97,44 @@ TEST_F(FirstRunRepairTest, RefusesWhatItCannotTrust) {
     const char* name;
     std::vector<std::pair<std::string, std::string>> entries;
     bool tamper;  // serve other bytes than the published digest names
+    std::map<std::string, unsigned> unixModes;
+    const char* refusal;  // the problem reported
   };
   const Case cases[] = {
-      {"digest mismatch", {{"Velmora/bin/GeographicLib/GeodSolve", "x"}}, true},
+      {"digest mismatch",
+       {{"Velmora/bin/GeographicLib/GeodSolve", "x"}},
+       true,
+       {},
+       "archive does not match the published digest"},
       {"entry leaving the folder",
        {{"../../evil.txt", "x"}, {"Velmora/bin/GeographicLib/GeodSolve", "x"}},
-       false},
+       false,
+       {},
+       "refused archive entry ../../evil.txt"},
+      {"absolute entry path",
+       {{"/tmp/evil.txt", "x"}, {"Velmora/bin/GeographicLib/GeodSolve", "x"}},
+       false,
+       {},
+       "refused archive entry /tmp/evil.txt"},
+      {"symlink entry",
+       {{"Velmora/bin/GeographicLib/GeodSolve", "/etc/passwd"}},
+       false,
+       {{"Velmora/bin/GeographicLib/GeodSolve", 0120000u}},
+       "refused special archive entry Velmora/bin/GeographicLib/GeodSolve"},
+      {"device entry",
+       {{"Velmora/bin/GeographicLib/GeodSolve", ""}},
+       false,
+       {{"Velmora/bin/GeographicLib/GeodSolve", 0020000u}},
+       "refused special archive entry Velmora/bin/GeographicLib/GeodSolve"},
   };
   for (const Case& c : cases) {
-    const std::string bytes = MakeZip(folder_, c.entries);
+    const std::string bytes = MakeZip(folder_, c.entries, c.unixModes);
     publish(bytes);
     if (c.tamper) double_->setDistribution("Velmora.zip", bytes + "tampered");
     const FirstRunRepairResult result = run(f);
-    EXPECT_FALSE(result.problems.empty()) << c.name;
+    ASSERT_FALSE(result.problems.empty()) << c.name;
+    EXPECT_NE(result.problems.front().find(c.refusal), std::string::npos)
+        << c.name << ": " << result.problems.front();
     EXPECT_TRUE(result.restored.empty()) << c.name;
     EXPECT_TRUE(NeedsFirstRunRepair(f)) << c.name;
     EXPECT_FALSE(fs::exists(f.userFolder().parent_path() / "evil.txt")) << c.name;
@@ -110,7 +142,63 @@ TEST_F(FirstRunRepairTest, RefusesWhatItCannotTrust) {
   }
   // Plain HTTP is refused unless allowed.
   EXPECT_FALSE(FirstRunRepair(*http_, f, config_).problems.empty());
-  EXPECT_EQ(double_->requestCount("/files/Velmora.zip"), 2);
+  EXPECT_EQ(double_->requestCount("/files/Velmora.zip"), 5);
+}
+
+// A link inside the extraction folder is never written through.
+TEST(ExtractArchive, NeverWritesThroughALinkInsideTheTargetFolder) {
+  const fs::path scratch = fs::temp_directory_path() / ("velmora_extract_" + std::to_string(::getpid()));
+  fs::remove_all(scratch);
+  const fs::path target = scratch / "target";
+  const fs::path outside = scratch / "outside";
+  fs::create_directories(target);
+  fs::create_directories(outside);
+  std::ofstream(outside / "GeodSolve") << "old";
+  const struct {
+    const char* name;
+    const char* link;  // a link inside the target, to `outside`
+    std::string entry;
+    const char* refusal;
+  } cases[] = {
+      {"a linked parent folder", "bin", "bin/GeodSolve", "refused archive entry bin/GeodSolve"},
+      {"a linked grandparent", "a", "a/b/c.txt", "refused archive entry a/b/c.txt"},
+      {"a link where a folder entry goes", "d", "d/", "refused archive folder d/"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(target);
+    fs::create_directories(target);
+    fs::create_directory_symlink(outside, target / c.link);
+    const fs::path zip = scratch / "a.zip";
+    {
+      const std::string bytes = MakeZip(scratch, {{c.entry, "new"}});
+      std::ofstream(zip, std::ios::binary) << bytes;
+    }
+    std::string problem;
+    EXPECT_FALSE(ExtractArchive(zip, target, problem)) << c.name;
+    EXPECT_EQ(problem.rfind(c.refusal, 0), 0u) << c.name << ": " << problem;
+    std::ifstream in(outside / "GeodSolve");
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "old") << c.name;
+    EXPECT_FALSE(fs::exists(outside / "b")) << c.name;
+  }
+  // A link in place of the file itself is replaced, not followed.
+  fs::remove_all(target);
+  fs::create_directories(target / "bin");
+  fs::create_symlink(outside / "GeodSolve", target / "bin/GeodSolve");
+  const fs::path zip = scratch / "b.zip";
+  {
+    const std::string bytes = MakeZip(scratch, {{"bin/GeodSolve", "new"}});
+    std::ofstream(zip, std::ios::binary) << bytes;
+  }
+  std::string problem;
+  EXPECT_TRUE(ExtractArchive(zip, target, problem)) << problem;
+  EXPECT_FALSE(fs::is_symlink(target / "bin/GeodSolve"));
+  std::ifstream in(outside / "GeodSolve");
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "old");
+  fs::remove_all(scratch);
 }
 
 TEST_F(FirstRunRepairTest, WithoutNetworkItSaysSo) {

@@ -6,12 +6,12 @@
 #include <map>
 #include <vector>
 
-#include "support/service_fixtures.h"
 #include "services/cached_lookup.h"
 #include "services/service_names.h"
 #include "store/velmora_db.h"
 #include "support/program_folder_fixture.h"
 #include "support/service_double.h"
+#include "support/service_fixtures.h"
 
 namespace velmora::services {
 namespace {
@@ -110,8 +110,12 @@ TEST_F(CacheFlowTest, NoAnswerStoresNothingAnEmptyAnswerIsStoredAndAskedAgain) {
   CachedLookup refused(db, *http_, f, ServiceDouble::RefusingHosts(), kAppId);
   EXPECT_EQ(refused.run(ls::GsiElevation(), kSea).source, LookupSource::NoAnswer);
   double_->failAll(Failure::Timeout);
+  HttpLimits shortLimits;  // gives up long before the double answers
+  shortLimits.totalTimeoutMs = 300;
+  const std::unique_ptr<HttpClient> impatient = MakeCurlHttpClient(shortLimits);
+  const LookupResult stalled =
+      CachedLookup(db, *impatient, f, double_->hosts(), kAppId).run(ls::GsiElevation(), kSea);
   CachedLookup s = lookup(db, f);
-  const LookupResult stalled = s.run(ls::GsiElevation(), kSea);
   EXPECT_EQ(stalled.source, LookupSource::NoAnswer);
   EXPECT_FALSE(stalled.stored);
   EXPECT_EQ(db.countHistory(""), 0);

@@ -88,6 +88,38 @@ TEST(ServiceUrls, ValuesCannotAddOrChangeQueryKeys) {
   EXPECT_EQ(EncodeWholeUrl("http://h/p?a=1&b=2#x"), "http://h/p?a=1&b=2#x");
 }
 
+// A value put into a URL path stays one segment: "/" cannot add a segment,
+// and DEL, controls and the query characters are escaped; the unreserved
+// characters pass as they are.
+TEST(UrlEncoding, PathSegmentsStayOneSegment) {
+  const struct {
+    const char* name;
+    std::string value;
+    std::string encoded;
+  } cases[] = {
+      {"slash", "a/b", "a%2Fb"},
+      {"dot-dot segment", "../x", "..%2Fx"},
+      {"DEL",
+       "a\x7F"
+       "b",
+       "a%7Fb"},
+      {"last plain character before DEL", "a~b", "a~b"},
+      {"control",
+       "a\x1F"
+       "b",
+       "a%1Fb"},
+      {"blank (first escaped from 0x20)", "a b", "a%20b"},
+      {"first plain after blank", "a!b", "a!b"},
+      {"query characters", "a?b#c&d=e+f%", "a%3Fb%23c%26d%3De%2Bf%25"},
+      {"backslash", "a\\b", "a%5Cb"},
+      {"UTF-8 bytes", "\xE6\x9D\xB1", "%E6%9D%B1"},
+      {"unreserved", "Az09-._", "Az09-._"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EncodePathSegment(c.value), c.encoded) << c.name;
+  // The whole-URL form keeps "/" (it separates the URL's own segments) but not DEL.
+  EXPECT_EQ(EncodeWholeUrl("http://h/a/b\x7F"), "http://h/a/b%7F");
+}
+
 TEST(ServiceConfig, DefaultsOverridesAndIds) {
   const ServiceConfig defaults;
   EXPECT_EQ(defaults.hosts.yahooMapApi, "https://map.yahooapis.jp");

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "support/service_fixtures.h"
 #include "services/service_urls.h"
 #include "services/web_request.h"
 #include "support/program_folder_fixture.h"
 #include "support/service_double.h"
+#include "support/service_fixtures.h"
 
 namespace velmora::services {
 namespace {
@@ -56,9 +56,15 @@ TEST_F(WebRequestTest, FailuresAreToldApart) {
       {"timeout", Failure::Timeout, FetchOutcome::NoAnswer},
       {"garbage body", Failure::Garbage, FetchOutcome::Answered},
   };
+  // A client that gives up soon: the double stalls far longer than this, and
+  // the suite does not wait seconds for it.
+  HttpLimits shortLimits;
+  shortLimits.connectTimeoutMs = 2000;
+  shortLimits.totalTimeoutMs = 300;
+  const std::unique_ptr<HttpClient> impatient = MakeCurlHttpClient(shortLimits);
   for (const Case& c : cases) {
     double_->failAll(c.failure);
-    const AnswerText answer = FetchAnswerText(*http_, f, url);
+    const AnswerText answer = FetchAnswerText(c.failure == Failure::Timeout ? *impatient : *http_, f, url);
     EXPECT_EQ(answer.outcome, c.outcome) << c.name;
     EXPECT_EQ(tempFiles(f), 0u) << c.name;
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 
 #include "store/sqlite_connection.h"
 #include "store/tky2jgd_par_import.h"
@@ -27,23 +28,72 @@ TEST_F(ParImportTest, ImportsTheGsiSubsetFile) {
   EXPECT_DOUBLE_EQ(row.real(1), -11.63389);
 }
 
-TEST_F(ParImportTest, BadFilesLeaveTheTableAsItWas) {
+// Each file is the smallest that shows one way an import could replace the
+// table with less than the file holds; every one leaves the old rows.
+TEST_F(ParImportTest, BadFilesLeaveTheTableAsItWasAndNameTheFirstBadLine) {
   SqliteConnection db((folder_ / "DataBase/GeoCoder.Sqlite").string(), OpenMode::ReadWrite);
   db.execute("INSERT INTO TKY2JGDPara VALUES ('12345678', 1.0, 2.0)");
-  const std::filesystem::path headerOnly = folder_ / "header.par";
-  std::ofstream(headerOnly) << "JGD2000-TokyoDatum Ver.2.1.2\r\nMeshCode   dB(sec)   dL(sec)\r\n";
-  EXPECT_FALSE(ImportTky2JgdPar(db, headerOnly).ok);
+  const std::string header = "JGD2000-TokyoDatum Ver.2.1.2\r\nMeshCode   dB(sec)   dL(sec)\r\n";
+  const std::string p1 = "53393599  11.65924 -11.62877\r\n";
+  const std::string p2 = "53394599  11.62572 -11.64034\r\n";
+  const struct {
+    const char* name;
+    std::string content;
+    std::int64_t badLine;  // 0: refused without a line (no points)
+    const char* why;
+  } cases[] = {
+      {"header only", header, 0, "no grid points"},
+      {"cut short: last line without its break", header + p1 + "53394599  11.62", 4, "cut short"},
+      {"a bad mesh code", header + p1 + "5339x599  1 2\r\n" + p2, 4, "mesh code"},
+      {"second-level digit 8", header + p1 + "53394899  1 2\r\n", 4, "mesh code"},
+      {"a third number", header + p1 + "53394599  1 2 3\r\n", 4, "two numbers"},
+      {"not finite", header + p1 + "53394599  nan 2\r\n", 4, "out of range"},
+      {"infinite", header + p1 + "53394599  1 inf\r\n", 4, "out of range"},
+      {"out of range", header + p1 + "53394599  1 1e6\r\n", 4, "out of range"},
+      {"a repeated mesh code", header + p1 + p2 + p1, 5, "repeated"},
+      {"a blank line between points", header + p1 + "\r\n" + p2, 4, "blank line"},
+      {"an overlong line", header + p1 + std::string(300, ' ') + "\r\n", 4, "longer than"},
+      {"a stray carriage return", header + p1 + "53394599  1\r2\r\n", 4, "carriage return"},
+      {"text after the points", header + p1 + "end of data\r\n", 4, "mesh code"},
+  };
+  for (const auto& c : cases) {
+    const std::filesystem::path file = folder_ / "bad.par";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.content;
+    const ParImportResult result = ImportTky2JgdPar(db, file);
+    EXPECT_FALSE(result.ok) << c.name;
+    EXPECT_EQ(result.firstRejectedLine, c.badLine) << c.name;
+    EXPECT_NE(result.error.find(c.why), std::string::npos) << c.name << ": " << result.error;
+    if (c.badLine > 0) {
+      EXPECT_NE(result.error.find("line " + std::to_string(c.badLine) + ":"), std::string::npos)
+          << c.name << ": " << result.error;
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM TKY2JGDPara"), 1) << c.name;
+  }
   EXPECT_FALSE(ImportTky2JgdPar(db, folder_ / "missing.par").ok);
   EXPECT_EQ(db.scalar("SELECT count(*) FROM TKY2JGDPara"), 1);
+}
 
-  const std::filesystem::path mixed = folder_ / "mixed.par";
-  std::ofstream(mixed)
-      << "header\r\n53393599  11.65924 -11.62877\r\n5339x599  1 2\r\n53394599  11.62572 -11.64034\r\n";
-  const ParImportResult result = ImportTky2JgdPar(db, mixed);
-  EXPECT_TRUE(result.ok);
-  EXPECT_EQ(result.rowsImported, 2);
-  EXPECT_EQ(result.firstRejectedLine, 3);
-  EXPECT_EQ(db.scalar("SELECT count(*) FROM TKY2JGDPara"), 2);
+TEST_F(ParImportTest, AcceptsLfOrCrLfAndBlankLinesAtTheEnd) {
+  SqliteConnection db((folder_ / "DataBase/GeoCoder.Sqlite").string(), OpenMode::ReadWrite);
+  const struct {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"CR LF", "header\r\n53393599  11.65924 -11.62877\r\n53394599  11.62572 -11.64034\r\n"},
+      {"LF with tabs", "header\n53393599\t11.65924\t-11.62877\n53394599 11.62572 -11.64034\n\n"},
+  };
+  for (const auto& c : cases) {
+    const std::filesystem::path file = folder_ / "ok.par";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.content;
+    const ParImportResult result = ImportTky2JgdPar(db, file);
+    ASSERT_TRUE(result.ok) << c.name << ": " << result.error;
+    EXPECT_EQ(result.rowsImported, 2) << c.name;
+    SqliteStatement row = db.prepare("SELECT db, dl FROM TKY2JGDPara WHERE MeshCode = '53394599'");
+    ASSERT_TRUE(row.step()) << c.name;
+    EXPECT_DOUBLE_EQ(row.real(0), 11.62572) << c.name;
+    EXPECT_DOUBLE_EQ(row.real(1), -11.64034) << c.name;
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM TKY2JGDPara"), 2) << c.name;
+  }
 }
 
 }  // namespace

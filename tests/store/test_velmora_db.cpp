@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "store/sqlite_connection.h"
@@ -123,6 +124,54 @@ TEST_F(VelmoraDbTest, RowsOfAKilledRunComeBackAtTheNextStart) {
   EXPECT_EQ(fileRows().size(), 1u);
 }
 
+// Two runs at once: the clean exit of one never removes the other's unsaved
+// rows, and a journal is replayed only once its run has ended.
+TEST_F(VelmoraDbTest, EachRunKeepsItsOwnJournal) {
+  const Folders f = folders();
+  auto first = std::make_unique<VelmoraDb>(f, "alice");
+  ASSERT_TRUE(first->start().ok);
+  first->requestHistoryInsert("Yahoo_ReGeoGecode", "35.5", "139.5", "横浜市", "", "");
+  {
+    VelmoraDb second(f, "bob");
+    const StartupResult start = second.start();
+    ASSERT_TRUE(start.ok);
+    EXPECT_EQ(start.journalRowsRestored, 0);  // the first run is still going
+    second.requestHistoryInsert("GsiGo_Elevation", "35", "139", "", "", "10");
+    EXPECT_TRUE(second.writeBack().problems.empty());
+  }
+  EXPECT_TRUE(std::filesystem::exists(first->journalFile()));
+  EXPECT_EQ(fileRows().size(), 1u);
+  const std::filesystem::path firstJournal = first->journalFile();
+  first.reset();  // killed without its write-back: its lock goes with it
+  {
+    VelmoraDb third(f, "alice");
+    const StartupResult start = third.start();
+    EXPECT_EQ(start.journalRowsRestored, 1);
+    // A fourth run starting meanwhile does not replay what the third has taken over.
+    VelmoraDb fourth(f, "carol");
+    EXPECT_EQ(fourth.start().journalRowsRestored, 0);
+    EXPECT_TRUE(third.writeBack().problems.empty());
+    EXPECT_TRUE(fourth.writeBack().problems.empty());
+  }
+  EXPECT_FALSE(std::filesystem::exists(firstJournal));
+  EXPECT_EQ(fileRows().size(), 2u);
+}
+
+// A journal written by the earlier single-file form is still read back.
+TEST_F(VelmoraDbTest, TheOlderSharedJournalIsReadBack) {
+  const Folders f = folders();
+  std::filesystem::create_directories(f.userFolder());
+  {
+    HistoryJournal old(f.userFilePath(kHistoryJournalName));
+    std::ofstream(old.file(), std::ios::binary)
+        << "Yahoo_ReGeoGecode\t35.5\t139.5\t横浜市\t\t\t2026-01-01 00:00:00\talice\n";
+  }
+  VelmoraDb db(f, "alice");
+  EXPECT_EQ(db.start().journalRowsRestored, 1);
+  EXPECT_TRUE(db.writeBack().problems.empty());
+  EXPECT_FALSE(std::filesystem::exists(f.userFilePath(kHistoryJournalName)));
+}
+
 TEST_F(VelmoraDbTest, MissingScriptsFailTheirStepOnlyAndRowsWaitInTheJournal) {
   const Folders f = folders();
   std::filesystem::remove(f.sqlScriptPath("Insert_RevGeoMetriHistory.sql"));
@@ -218,6 +267,38 @@ TEST_F(VelmoraDbTest, HistoryDeletionsAndReplacementEditsReachTheFile) {
   EXPECT_EQ(replacements, (std::vector<std::string>{"old>y", "ケ>ヶ"}));
 }
 
+// Deleting a row the file held at start reaches the file, the newest one
+// (its ID equal to the highest at start) as well as an older one.
+TEST_F(VelmoraDbTest, DeletingTheOldestOrTheNewestStoredRowReachesTheFile) {
+  const struct {
+    const char* name;
+    const char* deleted;
+    std::vector<std::string> left;
+  } cases[] = {
+      {"oldest row", "Yahoo_Distance", {"GsiGo_Elevation|35|139|"}},
+      {"newest row", "GsiGo_Elevation", {"Yahoo_Distance|[1,2]|[3,4]|1.5"}},
+  };
+  for (const auto& c : cases) {
+    const Folders f = folders();
+    {
+      SqliteConnection disk(f.databasePath().string(), OpenMode::ReadWrite);
+      disk.execute("DELETE FROM RevGeoMetriHistory");
+    }
+    {
+      VelmoraDb seed(f, "alice");
+      ASSERT_TRUE(seed.start().ok) << c.name;
+      seed.requestHistoryInsert("Yahoo_Distance", "[1,2]", "[3,4]", "1.5", "", "");
+      seed.requestHistoryInsert("GsiGo_Elevation", "35", "139", "", "", "5");
+      ASSERT_TRUE(seed.writeBack().problems.empty()) << c.name;
+    }
+    VelmoraDb db(f, "alice");
+    ASSERT_TRUE(db.start().ok) << c.name;
+    EXPECT_TRUE(db.deleteHistory(c.deleted)) << c.name;
+    ASSERT_TRUE(db.writeBack().problems.empty()) << c.name;
+    EXPECT_EQ(fileRows(), c.left) << c.name;
+  }
+}
+
 TEST_F(VelmoraDbTest, LookupsTakeTheFirstUsableRowAndCompareExactTexts) {
   const Folders f = folders();
   VelmoraDb db(f, "alice");
@@ -270,7 +351,7 @@ TEST_F(VelmoraDbTest, HistoryFailuresAreReportedNotTakenForMisses) {
   const auto byKey = db.findLatLonByPlaceName("U_Tokyo_GeoGecode", "どこか");
   EXPECT_TRUE(byKey.failed());
   EXPECT_FALSE(byKey.hit());
-  EXPECT_EQ(HistoryJournal(f.userFilePath(kHistoryJournalName)).read().size(), 1u);
+  EXPECT_EQ(HistoryJournal(db.journalFile()).read().size(), 1u);
 }
 
 TEST_F(VelmoraDbTest, AJournalThatCannotBeWrittenIsReportedButTheRowIsStored) {
@@ -278,11 +359,11 @@ TEST_F(VelmoraDbTest, AJournalThatCannotBeWrittenIsReportedButTheRowIsStored) {
   VelmoraDb db(f, "alice");
   ASSERT_TRUE(db.start().ok);
   // A folder where the journal file should be: it cannot be opened for appending.
-  std::filesystem::create_directories(f.userFilePath(kHistoryJournalName));
+  std::filesystem::create_directories(db.journalFile() / "x");
   const HistoryInsertResult result = db.requestHistoryInsert("GsiGo_Elevation", "35", "139", "", "", "10");
   EXPECT_TRUE(result.stored);
   EXPECT_FALSE(result.journaled);
-  EXPECT_NE(result.error.find(std::string(kHistoryJournalName)), std::string::npos) << result.error;
+  EXPECT_NE(result.error.find(db.journalFile().filename().string()), std::string::npos) << result.error;
   EXPECT_EQ(db.findElevationByLatLon("GsiGo_Elevation", "35", "139").value, "10");
 }
 
