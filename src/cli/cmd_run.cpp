@@ -122,7 +122,8 @@ std::optional<RunArguments> ParseArguments(const CommandEntry& entry, const std:
       parsed.titleRow = args[++i] == "on";
     } else if (arg == "-o" && hasValue) {
       parsed.out = args[++i];
-    } else if ((entry.usesDatabase || entry.usesPrograms) && TakeProgramFolder(args, i, parsed.programFolder)) {
+    } else if ((entry.usesDatabase || entry.usesPrograms) &&
+               TakeProgramFolder(args, i, parsed.programFolder)) {
       continue;
     } else if (arg == "--model" && hasValue) {
       parsed.geoidModel = args[++i];

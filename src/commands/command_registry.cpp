@@ -11,8 +11,9 @@ namespace {
 std::vector<CommandEntry> CollectCommands() {
   std::vector<CommandEntry> all;
   for (std::span<const CommandEntry> family :
-       {LatLonFormatCommands(), ReverseGeocodeCommands(), GeocodeCommands(), ElevationCommands(), GeoidCommands(),
-        GeocentricCommands(), DistanceMapcodeCommands(), DatumCommands(), GeodesicCommands()})
+       {LatLonFormatCommands(), ReverseGeocodeCommands(), GeocodeCommands(), ElevationCommands(),
+        GeoidCommands(), GeocentricCommands(), DistanceMapcodeCommands(), DatumCommands(),
+        GeodesicCommands()})
     all.insert(all.end(), family.begin(), family.end());
   return all;
 }

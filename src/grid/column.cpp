@@ -277,13 +277,18 @@ void Column::move(std::size_t from, std::size_t to) {
 }
 
 Column Column::permuted(std::size_t first, const std::vector<std::uint32_t>& order) const {
-  Column out;
+  // The cells keep pointing into the same shared text blocks; `out` opens
+  // blocks of its own for what is written to it later.
+  Column out(size_);
   out.blocks_ = blocks_;
-  out.cells_.reserve(cells_.size());
-  out.cells_.insert(out.cells_.end(), cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(first));
-  for (const std::uint32_t i : order) out.cells_.push_back(cells_[first + i]);
-  out.cells_.insert(out.cells_.end(), cells_.begin() + static_cast<std::ptrdiff_t>(first + order.size()),
-                    cells_.end());
+  out.cells_.resize(size_);
+  for (std::size_t row = 0; row < size_; ++row) {
+    const std::size_t from = row >= first && row - first < order.size() ? first + order[row - first] : row;
+    const Cell cell = rawAt(from);
+    out.cells_[row] = cell;
+    if (!isEmpty(cell)) ++out.non_empty_;
+  }
+  out.checkDensity();
   return out;
 }
 

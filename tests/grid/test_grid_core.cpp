@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -225,4 +226,28 @@ TEST(Column, MemoryFollowsTheContentNotTheShape) {
 }
 
 }  // namespace
+TEST(Column, PermutedRowsKeepTheirTextsInTheDenseAndTheSparseForm) {
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> filled;  // rows holding text; empty: every row
+  } cases[] = {{"dense", {}}, {"sparse", {0, 5, 900, 901, 999}}};
+  for (const Case& c : cases) {
+    Column column(1000);
+    for (std::size_t r = 0; r < 1000; ++r)
+      if (c.filled.empty() || std::find(c.filled.begin(), c.filled.end(), r) != c.filled.end())
+        column.set(r, "text of row " + std::to_string(r));
+    std::vector<std::uint32_t> reversed(998);  // rows 1 to 998, last first
+    for (std::uint32_t i = 0; i < reversed.size(); ++i) reversed[i] = 997 - i;
+    Column sorted = column.permuted(1, reversed);
+    ASSERT_EQ(sorted.size(), 1000u) << c.name;
+    for (std::size_t r = 0; r < 1000; ++r) {
+      const std::size_t from = r >= 1 && r <= 998 ? 1 + reversed[r - 1] : r;
+      EXPECT_EQ(sorted.get(r), column.get(from)) << c.name << " row " << r;
+    }
+    sorted.set(2, "changed");  // written into blocks of its own
+    EXPECT_EQ(column.get(997), c.filled.empty() ? "text of row 997" : "") << c.name;
+    EXPECT_EQ(sorted.isSparse(), column.isSparse()) << c.name;
+  }
+}
+
 }  // namespace velmora::grid
