@@ -14,12 +14,16 @@
 
 namespace velmora::cli {
 
-/// Imports `file` into `document`. Exchange files (TempGpx.csv,
+/// Imports `file` into `document` without the row-limit warning. Exchange files (TempGpx.csv,
 /// tempClipboard.txt) go to a per-user folder below a temporary program
 /// folder, so the command line never writes beside itself. False after the
 /// reason went to `err` (prefixed with `command`).
 bool ImportTableFile(const std::string& file, grid::TableDocument& document, grid::CommandContext& context,
                      std::string_view command, std::ostream& err);
+
+/// True after the row-limit warning (and that `command` does not run) went
+/// to `err`, when the table has more rows than the web services allow.
+bool ExceedsWebRowLimit(const grid::TableDocument& document, std::string_view command, std::ostream& err);
 
 /// Writes the grid as UTF-8 CSV (the comma-save quoting). False after the
 /// reason went to `err`.
