@@ -37,8 +37,8 @@ bool WriteGridCsv(const grid::Grid& grid, const std::string& file, std::string_v
 
 bool ExceedsWebRowLimit(const grid::TableDocument& document, std::string_view command, std::ostream& err) {
   if (document.grid().rowCount() <= grid::kRowLimit) return false;
-  err << grid::RowLimitWarning(grid::kRowLimit) << "\n" << command << ": not run on more than "
-      << grid::kRowLimit << " rows\n";
+  err << grid::RowLimitWarning(grid::kRowLimit) << "\n"
+      << command << ": not run on more than " << grid::kRowLimit << " rows\n";
   return true;
 }
 

@@ -11,8 +11,8 @@ namespace {
 
 // Converts one pair of cell texts into the two result texts, written into
 // strings kept across rows.
-using PairConversion = bool (*)(std::string_view, std::string_view, const DisplayFormatSettings&, std::string&,
-                                std::string&);
+using PairConversion = bool (*)(std::string_view, std::string_view, const DisplayFormatSettings&,
+                                std::string&, std::string&);
 
 // The command as the frame runs it: two result columns, every row converted
 // with `convert` under a copy of the settings taken when the command starts.
@@ -25,7 +25,8 @@ grid::ColumnCommand FormatCommand(grid::LatLonColumns columns, PairConversion co
   command.computeRow = [columns, convert, settings, latitude = std::string(), longitude = std::string()](
                            const grid::Grid& grid, int row, grid::RowCells& out) mutable {
     if (!grid.contains(columns.latCol, row) || !grid.contains(columns.lonCol, row)) return false;
-    if (!convert(grid.cell(columns.latCol, row), grid.cell(columns.lonCol, row), settings, latitude, longitude))
+    if (!convert(grid.cell(columns.latCol, row), grid.cell(columns.lonCol, row), settings, latitude,
+                 longitude))
       return false;
     out.set(0, latitude);
     out.set(1, longitude);

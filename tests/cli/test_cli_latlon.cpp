@@ -96,8 +96,12 @@ TEST(CliLatLon, BatchPrintsOneLinePerInputLine) {
 // empty line, and a last line without a line feed all answer exactly as the
 // line-by-line reading of the same input.
 TEST(CliLatLon, BatchAnswersEveryLineAcrossBlocks) {
-  const char* const pairs[] = {"35.7100183\t139.8107335", "-35 41 22.5\t-139 48 38", "north\teast", "",
-                               "354236.0659\t1394838.6406\r", "35.5"};
+  const char* const pairs[] = {"35.7100183\t139.8107335",
+                               "-35 41 22.5\t-139 48 38",
+                               "north\teast",
+                               "",
+                               "354236.0659\t1394838.6406\r",
+                               "35.5"};
   for (const bool lastLineFed : {true, false}) {
     std::string input;
     for (int i = 0; input.size() < 700000; ++i) input += std::string(pairs[i % 6]) + "\n";

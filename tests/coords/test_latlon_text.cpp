@@ -300,10 +300,15 @@ TEST(LatLonText, ReusedPairFormsMatchTheFullSet) {
   std::string lon60 = "left over";
   std::string latDecimal = "left over";
   std::string lonDecimal = "left over";
-  const char* const fixedInputs[][2] = {
-      {"35 59 59.99999", "139 59 59.99999"}, {"-0 0 0.5", "-0.0000001"}, {"north", "139"},
-      {"91", "139"},  {"35", "181"},         {"", "139"},
-      {"35 41 22 5", "139"},                 {"N35.5", "E139.25"},      {"354236.0659", "1394838.6406"}};
+  const char* const fixedInputs[][2] = {{"35 59 59.99999", "139 59 59.99999"},
+                                        {"-0 0 0.5", "-0.0000001"},
+                                        {"north", "139"},
+                                        {"91", "139"},
+                                        {"35", "181"},
+                                        {"", "139"},
+                                        {"35 41 22 5", "139"},
+                                        {"N35.5", "E139.25"},
+                                        {"354236.0659", "1394838.6406"}};
   for (int i = 0; i < 6000; ++i) {
     settings.secondDigits = i % 19;
     settings.decimalDigits = i % 19;

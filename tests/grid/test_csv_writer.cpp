@@ -106,7 +106,8 @@ TEST(WriteCsv, StreamsTheSameBytesAsTheWholeText) {
   std::string manyText;
   for (int i = 0; i < 40000; ++i) {
     many.push_back({std::to_string(i), i % 7 == 0 ? "a,b" : "東京都", i % 5 == 0 ? "" : "z"});
-    manyText += std::to_string(i) + (i % 7 == 0 ? ",\"a,b\"," : ",東京都,") + (i % 5 == 0 ? "" : "z") + "\r\n";
+    manyText +=
+        std::to_string(i) + (i % 7 == 0 ? ",\"a,b\"," : ",東京都,") + (i % 5 == 0 ? "" : "z") + "\r\n";
   }
   const struct {
     const char* name;
@@ -114,9 +115,13 @@ TEST(WriteCsv, StreamsTheSameBytesAsTheWholeText) {
     char delimiter;
     std::string expected;
   } cases[] = {
-      {"long quoted", {{"a", longQuoted}, {"b", "c"}}, ',',
+      {"long quoted",
+       {{"a", longQuoted}, {"b", "c"}},
+       ',',
        "a,\"" + std::string(300000, 'x') + "\"\"" + std::string(70000, ' ') + "\"\"\"\r\nb,c\r\n"},
-      {"longer than the buffer", {{longPlain}, {""}, {longPlain}}, '\t',
+      {"longer than the buffer",
+       {{longPlain}, {""}, {longPlain}},
+       '\t',
        longPlain + "\r\n\"\"\r\n" + longPlain + "\r\n"},
       {"many rows", many, ',', manyText},
   };
