@@ -22,24 +22,46 @@ bool NeedsQuotes(std::string_view cell, char delimiter) {
   return false;
 }
 
-// The bytes that make a cell quoted, as a table: one lookup per byte.
+// The bytes that make a cell quoted: control characters and the blank
+// (0x00-0x20), DEL, the double quote and the delimiter. Eight bytes are tested
+// at once; a word that may hold one is looked at byte by byte.
 class QuoteBytes {
  public:
-  explicit QuoteBytes(char delimiter) {
+  explicit QuoteBytes(char delimiter)
+      : quote_(kOnes * '"'), delimiter_(kOnes * static_cast<std::uint8_t>(delimiter)) {
     for (int b = 0; b <= 0x20; ++b) special_[static_cast<std::size_t>(b)] = true;
     special_[0x7F] = true;
     special_[static_cast<std::uint8_t>('"')] = true;
     special_[static_cast<std::uint8_t>(delimiter)] = true;
   }
   bool needsQuotes(std::string_view cell) const {
-    const auto* p = reinterpret_cast<const std::uint8_t*>(cell.data());
-    const auto* const end = p + cell.size();
-    for (; p != end; ++p)
-      if (special_[*p]) return true;
-    return false;
+    const char* p = cell.data();
+    std::size_t n = cell.size();
+    for (; n >= 8; p += 8, n -= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      if (mayHoldSpecial(word) && anySpecial(p, 8)) return true;
+    }
+    return anySpecial(p, n);
   }
 
  private:
+  static constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  static constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  // Some byte below 0x21 (a byte with the high bit never counts).
+  static bool hasBelow21(std::uint64_t x) { return ((x - kOnes * 0x21) & ~x & kHighs) != 0; }
+  static bool hasZero(std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; }
+  bool mayHoldSpecial(std::uint64_t x) const {
+    return hasBelow21(x) || hasZero(x ^ (kOnes * 0x7F)) || hasZero(x ^ quote_) || hasZero(x ^ delimiter_);
+  }
+  bool anySpecial(const char* p, std::size_t n) const {
+    for (std::size_t i = 0; i < n; ++i)
+      if (special_[static_cast<std::uint8_t>(p[i])]) return true;
+    return false;
+  }
+
+  std::uint64_t quote_;
+  std::uint64_t delimiter_;
   std::array<bool, 256> special_{};
 };
 

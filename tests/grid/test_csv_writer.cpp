@@ -142,6 +142,24 @@ TEST(WriteCsv, StreamsTheSameBytesAsTheWholeText) {
   }
 }
 
+// The writer tests eight bytes at a time: every byte value at every position
+// of cells around that width must be quoted exactly when the single cell is.
+TEST(WriteCsv, QuotesByTheSameBytesAsASingleCell) {
+  for (const char delimiter : {',', '\t'}) {
+    for (int value = 0; value < 256; ++value) {
+      for (const std::size_t size : {1u, 7u, 8u, 9u, 16u, 19u}) {
+        for (std::size_t at = 0; at < size; ++at) {
+          std::string cell(size, at % 2 == 0 ? 'a' : '\xE3');
+          cell[at] = static_cast<char>(value);
+          const std::string expected = QuoteCsvCell(cell, delimiter) + delimiter + "x\r\n";
+          ASSERT_EQ(CsvText(MakeGrid({{cell, "x"}}), delimiter), expected)
+              << "byte " << value << " at " << at << " of " << size;
+        }
+      }
+    }
+  }
+}
+
 TEST(WriteCsv, FailedWritesAreReported) {
   const Grid grid = MakeGrid({{std::string(1 << 20, 'a')}});
   std::ostringstream closed;
