@@ -1,15 +1,24 @@
 // What the desktop program's command context costs a column command per row:
 // the progress step and the poll (pending events run at most every 25 ms),
-// alone and inside the frame over 1,000,000 rows.
+// alone and inside the frame over 1,000,000 rows; and what the window waits
+// for on a 1,000,000 x 10 table: opening it (the importer and fitting every
+// column), ⇒10進 over it, and the undo of that, all through the Qt context.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QProgressBar>
 #include <QWidget>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "app/qt_command_context.h"
+#include "commands/latlon_format_commands.h"
+#include "common/folders.h"
 #include "grid/command_frame.h"
+#include "grid/edit_history.h"
+#include "grid/import.h"
 
 namespace {
 
@@ -57,6 +66,88 @@ void FrameOverAMillionRowsWithTheQtContext(benchmark::State& state) {
   }
 }
 BENCHMARK(FrameOverAMillionRowsWithTheQtContext)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A 1,000,000-row table of ten columns (about 110 MB of UTF-8), written once.
+const std::filesystem::path& MillionByTenTable() {
+  static const std::filesystem::path path = [] {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "velmora_bench_1m_x10.csv";
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << "番号,名称,緯度,経度,住所,種別,電話,備考,更新日,区分\r\n";
+    std::string line;
+    for (int i = 1; i <= 1'000'000; ++i) {
+      char numbers[96];
+      std::snprintf(numbers, sizeof numbers, "%d,地点%d,%.7f,%.7f,", i, i % 997, 24.0 + (i % 215000) * 1e-4,
+                    123.0 + (i % 230000) * 1e-4);
+      line.assign(numbers);
+      line += "東京都千代田区丸の内" + std::to_string(i % 9 + 1) + "丁目,避難所,03-1234-" +
+              std::to_string(1000 + i % 9000) + ",備考" + std::to_string(i % 13) + ",2026/12/01," +
+              std::to_string(i % 5) + "\r\n";
+      out << line;
+    }
+    return file;
+  }();
+  return path;
+}
+
+// The table as the window has it after opening: imported, title row on,
+// latitude and longitude designated, every column fitted.
+void OpenTable(grid::TableDocument& doc, grid::CommandContext& ctx) {
+  const velmora::Folders folders(std::filesystem::temp_directory_path() / "velmora-bench",
+                                 velmora::MachineIdentity::Current());
+  grid::TableImporter importer(doc, folders, ctx, {});
+  importer.parseTableFile(MillionByTenTable());
+  doc.setTitleRow(true);
+  grid::Designations designations = doc.designations();
+  designations.latCol = 3;
+  designations.lonCol = 4;
+  doc.setDesignations(designations);
+  grid::FitAllColumnWidths(doc, ctx);
+}
+
+void OpenMillionByTenWithTheQtContext(benchmark::State& state) {
+  QWidget window;
+  QProgressBar bar(&window);
+  QtCommandContext ctx(&window, &bar);
+  MillionByTenTable();
+  for (auto _ : state) {
+    grid::TableDocument doc;
+    OpenTable(doc, ctx);
+    benchmark::DoNotOptimize(doc.grid().rowCount());
+  }
+}
+BENCHMARK(OpenMillionByTenWithTheQtContext)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ⇒10進 over the opened table (range(0) = 0), or its undo (range(0) = 1).
+void DecimalCommandAndUndoWithTheQtContext(benchmark::State& state) {
+  const bool undo = state.range(0) == 1;
+  QWidget window;
+  QProgressBar bar(&window);
+  QtCommandContext ctx(&window, &bar);
+  for (auto _ : state) {
+    state.PauseTiming();
+    grid::TableDocument doc;
+    OpenTable(doc, ctx);
+    grid::EditHistory history(doc);
+    grid::CommandGate gate;
+    grid::CommandEnvironment env{doc, history, gate, ctx};
+    velmora::DisplayFormatSettings settings;
+    const auto options = velmora::DecimalPointPositionOptions::FromSettings(settings);
+    if (!undo) state.ResumeTiming();
+    const grid::ColumnCommandResult result =
+        velmora::commands::ActionLatLonFormatConv10(env, options, settings);
+    if (result.rowsPassed != 1'000'000) state.SkipWithError("rows did not pass");
+    if (undo) {
+      state.ResumeTiming();
+      benchmark::DoNotOptimize(history.undo(ctx));
+    }
+  }
+}
+BENCHMARK(DecimalCommandAndUndoWithTheQtContext)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("undo")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

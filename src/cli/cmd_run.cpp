@@ -179,6 +179,7 @@ int RunEntry(const CommandEntry& entry, const std::vector<std::string>& args, Cl
   StreamContext ctx(io.err);
   if (!ImportTableFile(parsed->file, doc, ctx, name, io.err)) return kExitFailure;
   if (!ApplyDesignations(*parsed, doc, name, io.err)) return kExitUsage;
+  if (entry.webService && ExceedsWebRowLimit(doc, name, io.err)) return kExitFailure;
 
   DisplayFormatSettings settings = parsed->settings;
   grid::EditHistory history(doc);

@@ -1,12 +1,12 @@
 #include "cli/table_file.h"
 
-#include <fstream>
 #include <ostream>
 
 #include "common/folders.h"
 #include "grid/column_letters.h"
 #include "grid/csv_writer.h"
 #include "grid/import.h"
+#include "grid/text_file.h"
 
 namespace velmora::cli {
 
@@ -21,7 +21,10 @@ bool ImportTableFile(const std::string& file, grid::TableDocument& document, gri
   }
   const Folders folders(programFolder, MachineIdentity::Current());
   grid::TableImporter importer(document, folders, context, {});
-  const grid::ImportOutcome outcome = importer.openTableFile(file, false);
+  // Routed as the menu's open routes a file, but without the row-limit
+  // warning: the limit protects the web services, so the web commands check
+  // it themselves (`ExceedsWebRowLimit`).
+  const grid::ImportOutcome outcome = importer.openDroppedFile(file);
   if (outcome.loaded) return true;
   // The importer's own message has gone through the context already.
   if (outcome.error.empty()) err << command << ": nothing was loaded from " << file << "\n";
@@ -30,12 +33,20 @@ bool ImportTableFile(const std::string& file, grid::TableDocument& document, gri
 
 bool WriteGridCsv(const grid::Grid& grid, const std::string& file, std::string_view command,
                   std::ostream& err) {
-  std::ofstream csv(file, std::ios::binary | std::ios::trunc);
-  csv << grid::CsvText(grid, ',');
-  csv.close();
-  if (csv) return true;
-  err << command << ": cannot write " << file << "\n";
-  return false;
+  try {
+    grid::WriteCsvFile(grid, file, ',');
+    return true;
+  } catch (const grid::TextFileError&) {
+    err << command << ": cannot write " << file << "\n";
+    return false;
+  }
+}
+
+bool ExceedsWebRowLimit(const grid::TableDocument& document, std::string_view command, std::ostream& err) {
+  if (document.grid().rowCount() <= grid::kRowLimit) return false;
+  err << grid::RowLimitWarning(grid::kRowLimit) << "\n"
+      << command << ": not run on more than " << grid::kRowLimit << " rows\n";
+  return true;
 }
 
 std::string TerminalSafe(std::string_view text, bool tabsToSpaces) {

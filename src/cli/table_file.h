@@ -14,13 +14,17 @@
 
 namespace velmora::cli {
 
-/// Imports `file` into `document`. Temporary files (a converted track) go to
+/// Imports `file` into `document` without the row-limit warning. Temporary files (a converted track) go to
 /// a per-user folder below the user's own runtime or cache folder
 /// ("velmora-cli", see PrivateUserFolder), so the command line never writes
 /// beside itself nor into a folder someone else prepared. False after the
 /// reason went to `err` (prefixed with `command`).
 bool ImportTableFile(const std::string& file, grid::TableDocument& document, grid::CommandContext& context,
                      std::string_view command, std::ostream& err);
+
+/// True after the row-limit warning (and that `command` does not run) went
+/// to `err`, when the table has more rows than the web services allow.
+bool ExceedsWebRowLimit(const grid::TableDocument& document, std::string_view command, std::ostream& err);
 
 /// Writes the grid as UTF-8 CSV (the comma-save quoting). False after the
 /// reason went to `err`.

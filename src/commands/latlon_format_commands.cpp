@@ -9,22 +9,27 @@
 namespace velmora::commands {
 namespace {
 
-// Converts one pair of cell texts into the two result texts.
-using PairConversion = LatLonTextPair (*)(std::string_view, std::string_view, const DisplayFormatSettings&);
+// Converts one pair of cell texts into the two result texts, written into
+// strings kept across rows.
+using PairConversion = bool (*)(std::string_view, std::string_view, const DisplayFormatSettings&,
+                                std::string&, std::string&);
 
 // The command as the frame runs it: two result columns, every row converted
 // with `convert` under a copy of the settings taken when the command starts.
+// The two texts live in the row function and keep their storage from row to
+// row, so a row allocates nothing.
 grid::ColumnCommand FormatCommand(grid::LatLonColumns columns, PairConversion convert,
                                   const DisplayFormatSettings& settings) {
   grid::ColumnCommand command;
   command.titles = {std::string(kLatitudeColumnTitle), std::string(kLongitudeColumnTitle)};
-  command.computeRow = [columns, convert, settings](const grid::Grid& grid, int row, grid::RowCells& out) {
+  command.computeRow = [columns, convert, settings, latitude = std::string(), longitude = std::string()](
+                           const grid::Grid& grid, int row, grid::RowCells& out) mutable {
     if (!grid.contains(columns.latCol, row) || !grid.contains(columns.lonCol, row)) return false;
-    const LatLonTextPair pair =
-        convert(grid.cell(columns.latCol, row), grid.cell(columns.lonCol, row), settings);
-    if (!pair.ok) return false;
-    out.set(0, pair.latitude);
-    out.set(1, pair.longitude);
+    if (!convert(grid.cell(columns.latCol, row), grid.cell(columns.lonCol, row), settings, latitude,
+                 longitude))
+      return false;
+    out.set(0, latitude);
+    out.set(1, longitude);
     return true;
   };
   return command;

@@ -250,85 +250,97 @@ DecimalDigits GeneralDigits(const AxisReading& reading) {
   return ToDecimalDigits(reading.value, kGeneralDigits);
 }
 
+// The numbers every sexagesimal style of one axis prints.
+struct AxisNumbers {
+  int degrees = 0;
+  int minutes = 0;
+  SecondsText seconds;
+  bool negative = false;
+};
+
+AxisNumbers SexagesimalNumbers(const AxisReading& reading, int secondDigits) {
+  AxisNumbers numbers;
+  numbers.degrees = std::abs(reading.dms.degrees);
+  numbers.minutes = reading.dms.minutes;
+  numbers.seconds = MakeSecondsText(reading.dms.seconds, secondDigits);
+  if (numbers.seconds.isSixty()) {  // rounding reached a full minute: carry
+    numbers.seconds = MakeSecondsText(0, secondDigits);
+    if (++numbers.minutes == 60) {
+      numbers.minutes = 0;
+      ++numbers.degrees;
+    }
+  }
+  numbers.negative = reading.value < 0;
+  return numbers;
+}
+
+// Sexagesimal style `styleIndex` (0 … 4) of one axis into `text`.
+//
+// The numbers as the formats print them: "%0:2d" (blank-padded degrees),
+// "%0:.2d" (zero-padded degrees) and "%1:.2d" (minutes). Degrees stay below
+// 1000: the reader keeps them within 180. They are written into each text
+// rather than copied, which keeps the copies to text written well before.
+void WriteSexagesimal(int styleIndex, const AxisNumbers& n, const AxisStyle& style, SlotText& text) {
+  const std::size_t secondsLength = n.seconds.length;
+  const auto putBlankDegrees = [&] { text.putPadded(n.degrees, style.degreeWidth, ' '); };
+  const auto putZeroDegrees = [&] { text.putPadded(n.degrees, style.degreeWidth, '0'); };
+  const auto putMinutes = [&] { text.putPadded(n.minutes, 2, '0'); };
+  switch (styleIndex) {
+    case 0:  // "N " + "%0:2dﾟ%1:.2d'" + seconds + double quote
+      text.put(n.negative ? style.prefixNegative : style.prefixPositive);
+      putBlankDegrees();
+      text.put(kHalfWidthDegreePiece);
+      putMinutes();
+      text.put('\'');
+      text.put(n.seconds, 0, secondsLength);
+      text.put('"');
+      break;
+    case 1:  // the same numbers with the hemisphere after them
+      putBlankDegrees();
+      text.put(kHalfWidthDegreePiece);
+      putMinutes();
+      text.put('\'');
+      text.put(n.seconds, 0, secondsLength);
+      text.put('"');
+      text.put(n.negative ? style.suffixNegative : style.suffixPositive);
+      break;
+    case 2:  // "北緯" + "%0:2d度%1:.2d分" + seconds + "秒"
+      text.put(n.negative ? style.kanjiNegative : style.kanjiPositive);
+      putBlankDegrees();
+      text.put(kDegreeKanjiPiece);
+      putMinutes();
+      text.put(kMinuteKanjiPiece);
+      text.put(n.seconds, 0, secondsLength);
+      text.put(kSecondKanjiPiece);
+      break;
+    case 3:  // "%0:.2d%1:.2d" + seconds, signed
+      if (n.negative) text.put('-');
+      putZeroDegrees();
+      putMinutes();
+      text.put(n.seconds, 0, secondsLength);
+      break;
+    default:  // 4: "%0:.2d°.%1:.2d′" + seconds with "″" for the point, signed
+      if (n.negative) text.put('-');
+      putZeroDegrees();
+      text.put(kSurveyDegreePointPiece);
+      putMinutes();
+      text.put(kSurveyMinutePiece);
+      text.put(n.seconds, 0, 2);
+      text.put(kSurveySecondPiece);
+      if (secondsLength > 3) text.put(n.seconds, 3, secondsLength - 3);
+      break;
+  }
+}
+
 void WriteAxis(const AxisReading& reading, const DecimalDigits& general, const AxisStyle& style,
                int secondDigits, LatLonTextSet& set) {
   const int base = style.base;
   StoreGeneral(general, set[base]);
-
-  int degrees = std::abs(reading.dms.degrees);
-  int minutes = reading.dms.minutes;
-  SecondsText secondsText = MakeSecondsText(reading.dms.seconds, secondDigits);
-  if (secondsText.isSixty()) {  // rounding reached a full minute: carry
-    secondsText = MakeSecondsText(0, secondDigits);
-    if (++minutes == 60) {
-      minutes = 0;
-      ++degrees;
-    }
-  }
-  const bool negative = reading.value < 0;
-  const std::size_t secondsLength = secondsText.length;
-
-  // The numbers as the formats print them: "%0:2d" (blank-padded degrees),
-  // "%0:.2d" (zero-padded degrees) and "%1:.2d" (minutes). Degrees stay
-  // below 1000: the reader keeps them within 180. They are written into each
-  // slot rather than copied, which keeps the copies to text written well
-  // before.
-  const auto putBlankDegrees = [&](SlotText& text) { text.putPadded(degrees, style.degreeWidth, ' '); };
-  const auto putZeroDegrees = [&](SlotText& text) { text.putPadded(degrees, style.degreeWidth, '0'); };
-  const auto putMinutes = [&](SlotText& text) { text.putPadded(minutes, 2, '0'); };
-
-  {  // style 0: "N " + "%0:2dﾟ%1:.2d'" + seconds + double quote
-    SlotText style0;
-    style0.put(negative ? style.prefixNegative : style.prefixPositive);
-    putBlankDegrees(style0);
-    style0.put(kHalfWidthDegreePiece);
-    putMinutes(style0);
-    style0.put('\'');
-    style0.put(secondsText, 0, secondsLength);
-    style0.put('"');
-    style0.storeIn(set[2 + base]);
-  }
-  {  // style 1: the same numbers with the hemisphere after them
-    SlotText style1;
-    putBlankDegrees(style1);
-    style1.put(kHalfWidthDegreePiece);
-    putMinutes(style1);
-    style1.put('\'');
-    style1.put(secondsText, 0, secondsLength);
-    style1.put('"');
-    style1.put(negative ? style.suffixNegative : style.suffixPositive);
-    style1.storeIn(set[4 + base]);
-  }
-  {  // style 2: "北緯" + "%0:2d度%1:.2d分" + seconds + "秒"
-    SlotText style2;
-    style2.put(negative ? style.kanjiNegative : style.kanjiPositive);
-    putBlankDegrees(style2);
-    style2.put(kDegreeKanjiPiece);
-    putMinutes(style2);
-    style2.put(kMinuteKanjiPiece);
-    style2.put(secondsText, 0, secondsLength);
-    style2.put(kSecondKanjiPiece);
-    style2.storeIn(set[6 + base]);
-  }
-  {  // style 3: "%0:.2d%1:.2d" + seconds, signed
-    SlotText style3;
-    if (negative) style3.put('-');
-    putZeroDegrees(style3);
-    putMinutes(style3);
-    style3.put(secondsText, 0, secondsLength);
-    style3.storeIn(set[8 + base]);
-  }
-  {  // style 4: "%0:.2d°.%1:.2d′" + seconds with "″" for the point, signed
-    SlotText style4;
-    if (negative) style4.put('-');
-    putZeroDegrees(style4);
-    style4.put(kSurveyDegreePointPiece);
-    putMinutes(style4);
-    style4.put(kSurveyMinutePiece);
-    style4.put(secondsText, 0, 2);
-    style4.put(kSurveySecondPiece);
-    if (secondsLength > 3) style4.put(secondsText, 3, secondsLength - 3);
-    style4.storeIn(set[10 + base]);
+  const AxisNumbers numbers = SexagesimalNumbers(reading, secondDigits);
+  for (int styleIndex = 0; styleIndex <= DisplayFormatRanges::kSexagesimalStyleMax; ++styleIndex) {
+    SlotText text;
+    WriteSexagesimal(styleIndex, numbers, style, text);
+    text.storeIn(set[2 * styleIndex + 2 + base]);
   }
 }
 
@@ -382,16 +394,19 @@ long double DecimalValueOf(const AxisReading& reading) {
   return ValueOf(GeneralDigits(reading));
 }
 
-// "%20.Nf": fixed notation right-aligned in 20 characters.
-std::string FixedInField(long double value, int decimals) {
+// "%20.Nf": fixed notation right-aligned in 20 characters, into `out`.
+void FixedInField(long double value, int decimals, std::string& out) {
   constexpr std::size_t kFieldWidth = 20;
   char buffer[kFieldWidth + kFixedCharsMax];
   char* const fixed = buffer + kFieldWidth;
   const std::size_t length = WriteFixed(value, decimals, fixed);
-  if (length == 0) return FormatFixedWidth(value, static_cast<int>(kFieldWidth), decimals);
+  if (length == 0) {
+    out = FormatFixedWidth(value, static_cast<int>(kFieldWidth), decimals);
+    return;
+  }
   const std::size_t pad = length < kFieldWidth ? kFieldWidth - length : 0;
   std::memset(fixed - pad, ' ', pad);
-  return std::string(fixed - pad, length + pad);
+  out.assign(fixed - pad, length + pad);
 }
 
 void ClearAll(LatLonTextSet& texts) {
@@ -447,27 +462,67 @@ LatLonTextPair CheckLatLon(std::string_view latitudeText, std::string_view longi
 
 LatLonTextPair LatLonTo60Text(std::string_view latitudeText, std::string_view longitudeText,
                               const DisplayFormatSettings& settings) {
-  LatLonConversion conversion = ConvertLatLonText(latitudeText, longitudeText, settings);
-  if (!conversion.ok) return {};
-  const int slot = 2 * SexagesimalStyleOf(settings) + 2;
-  return {true, std::move(conversion.texts[slot]), std::move(conversion.texts[slot + 1])};
+  LatLonTextPair pair;
+  pair.ok = LatLonTo60Text(latitudeText, longitudeText, settings, pair.latitude, pair.longitude);
+  return pair;
+}
+
+bool LatLonTo60Text(std::string_view latitudeText, std::string_view longitudeText,
+                    const DisplayFormatSettings& settings, std::string& latitude, std::string& longitude) {
+  // Only the style asked for is written: the pair is read as the validity
+  // test reads it, and the numbers are split as for every other slot.
+  try {
+    if (!latitudeText.empty() && !longitudeText.empty()) {
+      const AxisReading latitudeReading = ReadLatitude(latitudeText);
+      const AxisReading longitudeReading = ReadLongitude(longitudeText);
+      if (latitudeReading.usable && longitudeReading.usable) {
+        const int secondDigits = SecondDigitsOf(settings);
+        const int styleIndex = SexagesimalStyleOf(settings);
+        SlotText latitudeSlot;
+        WriteSexagesimal(styleIndex, SexagesimalNumbers(latitudeReading, secondDigits), kLatitudeStyle,
+                         latitudeSlot);
+        SlotText longitudeSlot;
+        WriteSexagesimal(styleIndex, SexagesimalNumbers(longitudeReading, secondDigits), kLongitudeStyle,
+                         longitudeSlot);
+        latitudeSlot.storeIn(latitude);
+        longitudeSlot.storeIn(longitude);
+        return true;
+      }
+    }
+  } catch (const std::exception&) {
+  }
+  latitude.clear();
+  longitude.clear();
+  return false;
 }
 
 LatLonTextPair PairToDecimalText(std::string_view latitudeText, std::string_view longitudeText,
                                  const DisplayFormatSettings& settings) {
+  LatLonTextPair pair;
+  pair.ok = PairToDecimalText(latitudeText, longitudeText, settings, pair.latitude, pair.longitude);
+  return pair;
+}
+
+bool PairToDecimalText(std::string_view latitudeText, std::string_view longitudeText,
+                       const DisplayFormatSettings& settings, std::string& latitude, std::string& longitude) {
   // Only the two decimal texts are needed: the pair is read as the validity
   // test reads it, without writing the other notations.
   try {
-    if (latitudeText.empty() || longitudeText.empty()) return {};
-    const AxisReading latitude = ReadLatitude(latitudeText);
-    const AxisReading longitude = ReadLongitude(longitudeText);
-    if (!latitude.usable || !longitude.usable) return {};
-    const int decimals = DecimalDigitsOf(settings);
-    return {true, FixedInField(DecimalValueOf(latitude), decimals),
-            FixedInField(DecimalValueOf(longitude), decimals)};
+    if (!latitudeText.empty() && !longitudeText.empty()) {
+      const AxisReading latitudeReading = ReadLatitude(latitudeText);
+      const AxisReading longitudeReading = ReadLongitude(longitudeText);
+      if (latitudeReading.usable && longitudeReading.usable) {
+        const int decimals = DecimalDigitsOf(settings);
+        FixedInField(DecimalValueOf(latitudeReading), decimals, latitude);
+        FixedInField(DecimalValueOf(longitudeReading), decimals, longitude);
+        return true;
+      }
+    }
   } catch (const std::exception&) {
-    return {};
   }
+  latitude.clear();
+  longitude.clear();
+  return false;
 }
 
 LatLonTextPair FormatLatLonDefault(std::string_view latitudeText, std::string_view longitudeText,

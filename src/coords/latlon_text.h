@@ -74,6 +74,12 @@ LatLonTextPair CheckLatLon(std::string_view latitudeText, std::string_view longi
 LatLonTextPair LatLonTo60Text(std::string_view latitudeText, std::string_view longitudeText,
                               const DisplayFormatSettings& settings);
 
+/// The same into strings the caller keeps across rows (their storage is
+/// reused; both are emptied when the pair fails); returns ok. Only the two
+/// texts asked for are written. For row loops.
+bool LatLonTo60Text(std::string_view latitudeText, std::string_view longitudeText,
+                    const DisplayFormatSettings& settings, std::string& latitude, std::string& longitude);
+
 /// `PairToDecimalText`: decimal degrees formatted with `DecimalLatLonFormat`
 /// ("%20.8f" for 8 decimals: right-aligned in 20 characters). Every pair passes
 /// the validity test, so packed numbers are converted and values beyond ±90
@@ -81,6 +87,11 @@ LatLonTextPair LatLonTo60Text(std::string_view latitudeText, std::string_view lo
 /// full value; other notations are formatted from their decimal-degree text.
 LatLonTextPair PairToDecimalText(std::string_view latitudeText, std::string_view longitudeText,
                                  const DisplayFormatSettings& settings);
+
+/// The same into strings the caller keeps across rows; returns ok (both
+/// emptied when false). For row loops.
+bool PairToDecimalText(std::string_view latitudeText, std::string_view longitudeText,
+                       const DisplayFormatSettings& settings, std::string& latitude, std::string& longitude);
 
 /// `FormatLatLonDefault`: the default-style samples the settings preview
 /// shows for the pair (see `BuildFormatPreview`); ok when both are non-empty.

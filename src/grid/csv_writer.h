@@ -7,6 +7,8 @@
 // space, a control character, a double quote or the delimiter; a row that is
 // one empty cell is written as two double quotes. Every line ends with CR LF.
 
+#include <cstdio>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -23,8 +25,20 @@ void AppendQuotedCell(std::string& out, std::string_view cell);
 
 void AppendCsvCell(std::string& out, std::string_view cell, char delimiter);
 
-/// The whole grid as UTF-8 text.
+/// The whole grid as UTF-8 text (the same bytes `WriteCsv` streams).
 std::string CsvText(const Grid& grid, char delimiter);
+
+/// Streams the whole grid as UTF-8 text to `out` through a fixed buffer, so
+/// that no copy of the text is ever held whole. Returns the stream's state
+/// after the last write (false when a write failed).
+bool WriteCsv(const Grid& grid, char delimiter, std::ostream& out);
+
+/// The same to a C stream; false when a write failed.
+bool WriteCsv(const Grid& grid, char delimiter, std::FILE* out);
+
+/// Writes the grid to `path` as UTF-8 text, replacing the file. Throws
+/// TextFileError (see text_file.h) when the file cannot be written.
+void WriteCsvFile(const Grid& grid, const std::string& path, char delimiter);
 
 /// UTF-8 text as UTF-16 little-endian bytes with a byte-order mark. Invalid
 /// UTF-8 becomes U+FFFD.

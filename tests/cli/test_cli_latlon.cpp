@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "common/display_format_settings.h"
+#include "coords/latlon_text.h"
 
 namespace velmora::cli {
 
@@ -87,6 +89,42 @@ TEST(CliLatLon, BatchPrintsOneLinePerInputLine) {
   const std::string rejected = std::string("0\t\t\t\t\t\t\t\t\t\t\t\t\t\t");  // ok 0, 14 empty slots
   EXPECT_EQ(output[1], rejected);
   EXPECT_EQ(output[2], rejected);  // no longitude
+}
+
+// Input far longer than the blocks the batch reads: lines cut by a block
+// edge (a carriage return on one side of it, the line feed on the other), an
+// empty line, and a last line without a line feed all answer exactly as the
+// line-by-line reading of the same input.
+TEST(CliLatLon, BatchAnswersEveryLineAcrossBlocks) {
+  const char* const pairs[] = {"35.7100183\t139.8107335",
+                               "-35 41 22.5\t-139 48 38",
+                               "north\teast",
+                               "",
+                               "354236.0659\t1394838.6406\r",
+                               "35.5"};
+  for (const bool lastLineFed : {true, false}) {
+    std::string input;
+    for (int i = 0; input.size() < 700000; ++i) input += std::string(pairs[i % 6]) + "\n";
+    input += "36\t140";
+    if (lastLineFed) input += "\r\n";
+
+    DisplayFormatSettings settings;
+    std::string expected;
+    std::istringstream lines(input);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const std::size_t tab = line.find('\t');
+      const LatLonConversion c = ConvertLatLonText(
+          std::string_view(line).substr(0, tab),
+          tab == std::string::npos ? std::string_view() : std::string_view(line).substr(tab + 1), settings);
+      expected += c.ok ? '1' : '0';
+      for (const std::string& slot : c.texts.slots) expected += "\t" + slot;
+      expected += '\n';
+    }
+    const CliRun run = RunWith({"--batch"}, input);
+    EXPECT_EQ(run.exitCode, kExitOk);
+    EXPECT_TRUE(run.out == expected) << "last line fed: " << lastLineFed;
+  }
 }
 
 TEST(CliLatLon, BadArgumentsAreUsageErrors) {

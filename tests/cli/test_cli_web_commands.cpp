@@ -107,6 +107,47 @@ TEST_F(CliWebCommandsTest, CommandsOptionsAndRefusals) {
   }
 }
 
+// The row limit protects the web services: the import says nothing about it,
+// a command that works offline runs, and a web command refuses before it
+// sends anything. The limit counts grid rows with row 0 and the title row:
+// 19,998 records are the most that pass.
+TEST_F(CliWebCommandsTest, RowLimitStopsOnlyTheWebCommands) {
+  writeServices("x");
+  const std::string warning = "Ｗｅｂサービスの利用制限";
+  struct Case {
+    const char* name;
+    int dataRows;  // below the title row
+    Words words;
+    int exitCode;
+    bool warned;
+  } cases[] = {
+      {"import over the limit", 19999, {"import"}, 0, false},
+      {"offline command over the limit", 19999, {"run", "latlon-decimal"}, 0, false},
+      {"web command over the limit", 19999, {"run", "elevation", "--service", "gsi"}, 1, true},
+      {"web command at the limit", 19998, {"run", "reverse-geocode", "--service", "gsi"}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string table = (folder_ / "many.csv").string();
+    {
+      std::ofstream file(table);
+      file << "名称,緯度,経度\n";
+      for (int i = 0; i < c.dataRows; ++i) file << "p,35.681382,139.766084\n";
+    }
+    Words words = c.words;
+    if (words[0] == "run" && words[1] != "latlon-decimal")
+      words.insert(words.end(), {"--program-folder", folder_.string()});
+    words.push_back(table);
+    const int requestsBefore = double_->totalRequests();
+    const Result r = cli(words);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+    EXPECT_EQ(r.err.find(warning) != std::string::npos, c.warned) << r.err;
+    if (c.warned) {
+      EXPECT_EQ(double_->totalRequests(), requestsBefore);  // nothing sent
+    }
+  }
+}
+
 TEST_F(CliWebCommandsTest, DuplicatesPrintsTheGroups) {
   const Result r = cli({"duplicates", table_, "--columns", "A"});
   ASSERT_EQ(r.exitCode, 0) << r.err;

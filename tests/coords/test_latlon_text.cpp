@@ -289,6 +289,63 @@ TEST(LatLonText, EveryOutputReadsBackWithinItsPrecision) {
   }
 }
 
+// The row-loop forms write only the texts asked for into strings kept
+// across rows; they must give exactly the slots of the full set, and leave
+// both strings empty on a rejected pair whatever they held before.
+TEST(LatLonText, ReusedPairFormsMatchTheFullSet) {
+  std::mt19937_64 random(20261213);
+  std::uniform_real_distribution<double> latitude(-90, 90);
+  std::uniform_real_distribution<double> longitude(-180, 180);
+  DisplayFormatSettings settings;
+  std::string lat60 = "left over";
+  std::string lon60 = "left over";
+  std::string latDecimal = "left over";
+  std::string lonDecimal = "left over";
+  const char* const fixedInputs[][2] = {{"35 59 59.99999", "139 59 59.99999"},
+                                        {"-0 0 0.5", "-0.0000001"},
+                                        {"north", "139"},
+                                        {"91", "139"},
+                                        {"35", "181"},
+                                        {"", "139"},
+                                        {"35 41 22 5", "139"},
+                                        {"N35.5", "E139.25"},
+                                        {"354236.0659", "1394838.6406"}};
+  for (int i = 0; i < 6000; ++i) {
+    settings.secondDigits = i % 19;
+    settings.decimalDigits = i % 19;
+    settings.sexagesimalStyle = SexagesimalStyleFromIndex(i % 5);
+    settings.zeroFill = i % 3 == 0;
+    std::string lat;
+    std::string lon;
+    if (i % 4 == 3) {
+      lat = fixedInputs[(i / 4) % std::size(fixedInputs)][0];
+      lon = fixedInputs[(i / 4) % std::size(fixedInputs)][1];
+    } else {
+      lat = FormatFixed(latitude(random), i % 13);
+      lon = FormatFixed(longitude(random), i % 13);
+      if (i % 4 == 1) {  // the same pair in a sexagesimal notation as input
+        const LatLonConversion first = ConvertLatLonText(lat, lon, settings);
+        lat = first.texts[2 + 2 * (i % 5)];
+        lon = first.texts[3 + 2 * (i % 5)];
+      }
+    }
+    const LatLonConversion full = ConvertLatLonText(lat, lon, settings);
+    const int slot = 2 * (i % 5) + 2;
+    ASSERT_EQ(LatLonTo60Text(lat, lon, settings, lat60, lon60), full.ok) << lat << " " << lon;
+    ASSERT_EQ(lat60, full.texts[slot]) << lat << " " << lon << " style " << i % 5;
+    ASSERT_EQ(lon60, full.texts[slot + 1]) << lat << " " << lon << " style " << i % 5;
+
+    const bool decimalOk = PairToDecimalText(lat, lon, settings, latDecimal, lonDecimal);
+    ASSERT_EQ(decimalOk, full.ok) << lat << " " << lon;
+    if (!decimalOk) {
+      ASSERT_TRUE(latDecimal.empty() && lonDecimal.empty()) << lat << " " << lon;
+    } else if (i % 2 == 0) {  // generated as decimal degrees
+      ASSERT_EQ(latDecimal, FormatFixedWidth(*ParseDecimal(lat), 20, settings.decimalDigits)) << lat;
+      ASSERT_EQ(lonDecimal, FormatFixedWidth(*ParseDecimal(lon), 20, settings.decimalDigits)) << lon;
+    }
+  }
+}
+
 TEST(LatLonText, PublishedShelterTableWithSexagesimalText) {
   const std::string path = std::string(VELMORA_SHARED_DIR) + "/data/csv/shirasagi_shelter_dms_utf8bom.csv";
   std::ifstream file(path);

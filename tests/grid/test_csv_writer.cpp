@@ -95,6 +95,87 @@ TEST(WriteCsvFileUtf16, UnwritablePathNamesTheFile) {
   }
 }
 
+// The streamed text against the text put together by hand, for grids whose
+// cells and rows cross the writer's buffer: a long quoted cell with quotes
+// on both sides of a block edge, a cell longer than the buffer, and many
+// short rows.
+TEST(WriteCsv, StreamsTheSameBytesAsTheWholeText) {
+  const std::string longQuoted = std::string(300000, 'x') + "\"" + std::string(70000, ' ') + "\"";
+  const std::string longPlain(600000, 'y');
+  std::vector<std::vector<std::string>> many;
+  std::string manyText;
+  for (int i = 0; i < 40000; ++i) {
+    many.push_back({std::to_string(i), i % 7 == 0 ? "a,b" : "東京都", i % 5 == 0 ? "" : "z"});
+    manyText +=
+        std::to_string(i) + (i % 7 == 0 ? ",\"a,b\"," : ",東京都,") + (i % 5 == 0 ? "" : "z") + "\r\n";
+  }
+  const struct {
+    const char* name;
+    std::vector<std::vector<std::string>> rows;
+    char delimiter;
+    std::string expected;
+  } cases[] = {
+      {"long quoted",
+       {{"a", longQuoted}, {"b", "c"}},
+       ',',
+       "a,\"" + std::string(300000, 'x') + "\"\"" + std::string(70000, ' ') + "\"\"\"\r\nb,c\r\n"},
+      {"longer than the buffer",
+       {{longPlain}, {""}, {longPlain}},
+       '\t',
+       longPlain + "\r\n\"\"\r\n" + longPlain + "\r\n"},
+      {"many rows", many, ',', manyText},
+  };
+  for (const auto& c : cases) {
+    const Grid grid = MakeGrid(c.rows);
+    std::ostringstream streamed;
+    EXPECT_TRUE(WriteCsv(grid, c.delimiter, streamed)) << c.name;
+    EXPECT_TRUE(streamed.str() == c.expected) << c.name;
+    EXPECT_TRUE(CsvText(grid, c.delimiter) == c.expected) << c.name;
+
+    const std::string path = (fs::temp_directory_path() / "velmora_test_stream.csv").string();
+    WriteCsvFile(grid, path, c.delimiter);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_TRUE(bytes.str() == c.expected) << c.name;
+    fs::remove(path);
+  }
+}
+
+// The writer tests eight bytes at a time: every byte value at every position
+// of cells around that width must be quoted exactly when the single cell is.
+TEST(WriteCsv, QuotesByTheSameBytesAsASingleCell) {
+  for (const char delimiter : {',', '\t'}) {
+    for (int value = 0; value < 256; ++value) {
+      for (const std::size_t size : {1u, 7u, 8u, 9u, 16u, 19u}) {
+        for (std::size_t at = 0; at < size; ++at) {
+          std::string cell(size, at % 2 == 0 ? 'a' : '\xE3');
+          cell[at] = static_cast<char>(value);
+          const std::string expected = QuoteCsvCell(cell, delimiter) + delimiter + "x\r\n";
+          ASSERT_EQ(CsvText(MakeGrid({{cell, "x"}}), delimiter), expected)
+              << "byte " << value << " at " << at << " of " << size;
+        }
+      }
+    }
+  }
+}
+
+TEST(WriteCsv, FailedWritesAreReported) {
+  const Grid grid = MakeGrid({{std::string(1 << 20, 'a')}});
+  std::ostringstream closed;
+  closed.setstate(std::ios::badbit);
+  EXPECT_FALSE(WriteCsv(grid, ',', closed));
+  for (const std::string path : {"/nonexistent-folder/velmora/save.csv", "/dev/full"}) {
+    if (path == "/dev/full" && !fs::exists(path)) continue;
+    try {
+      WriteCsvFile(grid, path, ',');
+      ADD_FAILURE() << "no error for " << path;
+    } catch (const TextFileError& e) {
+      EXPECT_EQ(e.path(), path);
+    }
+  }
+}
+
 TEST(Utf16LeWithBom, EncodesSurrogatesAndReplacesBadBytes) {
   EXPECT_EQ(Utf16LeWithBom("a"), std::string("\xFF\xFE"
                                              "a\0",

@@ -1,0 +1,193 @@
+#!/usr/bin/env python3
+"""Whole-process speed of velmora-cli against common tools on the same file.
+
+Generates a CP932 table (1,000,000 rows by default, about 120 MB), then runs,
+alternating and repeated, velmora-cli and a peer for each kind of work:
+
+  import                      iconv decoding the same file
+  import -o                   import alone
+  run latlon-decimal -o       a streaming Python csv script
+  run latlon-sexagesimal -o   a streaming Python csv script
+  latlon --batch              mawk printing the same fourteen texts
+
+and prints medians, the ratios, rows (lines) per second and peak memory
+(maximum resident set of each process). Nothing here is part of the tests.
+
+usage: bench/compare_tools.py [--cli build/src/cli/velmora-cli] [--rows N]
+                              [--runs K] [--workdir DIR] [--keep]
+"""
+
+import argparse
+import os
+import random
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+PYTHON_SEXAGESIMAL = r'''
+import csv, sys
+def dms(value, positive, negative, width):
+    hemisphere = positive if value >= 0 else negative
+    seconds = round(abs(value) * 3600, 4)
+    degrees, rest = divmod(seconds, 3600)
+    minutes, seconds = divmod(rest, 60)
+    return "%s%*dﾟ%02d'%07.4f\"" % (hemisphere, width, degrees, minutes, seconds)
+def decimal(value):
+    return "%20.8f" % value
+with open(sys.argv[2], encoding="cp932", newline="") as src, \
+     open(sys.argv[3], "w", encoding="utf-8", newline="") as dst:
+    rows = csv.reader(src)
+    out = csv.writer(dst, lineterminator="\r\n")
+    header = next(rows)
+    out.writerow(header + ["緯度", "経度"])
+    for row in rows:
+        lat, lon = float(row[2]), float(row[3])
+        if sys.argv[1] == "sexagesimal":
+            out.writerow(row + [dms(lat, "N ", "S ", 2), dms(lon, "E ", "W ", 3)])
+        else:
+            out.writerow(row + [decimal(lat), decimal(lon)])
+'''
+
+# Fourteen texts per LAT<TAB>LON line: the decimal degrees, five sexagesimal
+# styles per axis and the default style, as `latlon --batch` prints them.
+MAWK_FOURTEEN = r'''
+BEGIN { FS = "\t" }
+function split60(v) {
+  s = v < 0 ? -v : v; s = int(s * 36000000 + 0.5) / 10000
+  d = int(s / 3600); s -= d * 3600; m = int(s / 60); s -= m * 60
+}
+{
+  ok = ($1 != "" && $2 != "") ? 1 : 0
+  lat = $1 + 0; lon = $2 + 0
+  split60(lat); ad = d; am = m; as = s
+  split60(lon); od = d; om = m; os = s
+  printf "%d\t%s\t%s\tN %2dﾟ%02d'%07.4f\"\tE %3dﾟ%02d'%07.4f\"\t%2dﾟ%02d'%07.4f\" N\t%3dﾟ%02d'%07.4f\"E", \
+    ok, $1, $2, ad, am, as, od, om, os, ad, am, as, od, om, os
+  printf "\t北緯%2d度%02d分%07.4f秒\t東経%3d度%02d分%07.4f秒\t%02d%02d%07.4f\t%03d%02d%07.4f", \
+    ad, am, as, od, om, os, ad, am, as, od, om, os
+  printf "\t%02d°.%02d′%07.4f\t%03d°.%02d′%07.4f\t%s\t%s\n", ad, am, as, od, om, os, $1, $2
+}
+'''
+
+NAMES = ["丸の内", "五稜郭", "高松駅前", "白鷺公園", "焼津港", "東京タワー", "大阪城", "名古屋城"]
+KINDS = ["避難所", "ＡＥＤ", "公園", "学校"]
+
+
+def make_table(path, rows):
+    rng = random.Random(20261213)
+    with open(path, "w", encoding="cp932", newline="") as out:
+        out.write("番号,名称,緯度,経度,住所,種別,電話,備考,更新日,区分\r\n")
+        lines = []
+        for i in range(1, rows + 1):
+            lat = rng.uniform(24.0, 45.5)
+            lon = rng.uniform(123.0, 146.0)
+            name = NAMES[i % len(NAMES)]
+            lines.append(
+                f"{i},{name}{i % 997},{lat:.7f},{lon:.7f},東京都千代田区丸の内{i % 9 + 1}丁目{i % 40 + 1}番,"
+                f"{KINDS[i % 4]},03-{i % 10000:04d}-{(i * 7) % 10000:04d},\"備考 {i % 13}\",2026/12/{i % 28 + 1:02d},{i % 5}\r\n")
+            if len(lines) == 10000:
+                out.write("".join(lines))
+                lines.clear()
+        out.write("".join(lines))
+
+
+def make_pairs(table, path):
+    with open(table, encoding="cp932", newline="") as src, open(path, "w", encoding="utf-8") as out:
+        next(src)
+        for line in src:
+            fields = line.split(",")
+            out.write(f"{fields[2]}\t{fields[3]}\n")
+
+
+def run_once(argv, stdin_path=None, stdout_path=os.devnull):
+    """Wall seconds and peak resident MiB of one process."""
+    stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
+    stdout = open(stdout_path, "wb")
+    start = time.perf_counter()
+    proc = subprocess.Popen(argv, stdin=stdin, stdout=stdout, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(proc.pid, 0)
+    elapsed = time.perf_counter() - start
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    stdout.close()
+    if stdin_path:
+        stdin.close()
+    if proc.returncode != 0:
+        sys.exit(f"failed ({proc.returncode}): {' '.join(argv)}")
+    return elapsed, usage.ru_maxrss / 1024
+
+
+def compare(title, ours, peer, runs, count=None, unit="rows"):
+    """Runs `ours` and `peer` (name, argv, stdin) alternately; prints medians."""
+    ours_times, peer_times, ours_peak, peer_peak = [], [], [], []
+    for _ in range(runs):
+        t, m = run_once(ours[1], ours[2])
+        ours_times.append(t)
+        ours_peak.append(m)
+        t, m = run_once(peer[1], peer[2])
+        peer_times.append(t)
+        peer_peak.append(m)
+    a, b = statistics.median(ours_times), statistics.median(peer_times)
+    line = f"{title:28} {ours[0]} {a:6.3f} s ({max(ours_peak):6.0f} MiB)  {peer[0]} {b:6.3f} s ({max(peer_peak):6.0f} MiB)"
+    line += f"  ratio {a / b:5.2f}x"
+    if count:
+        line += f"  {count / a / 1e6:5.2f} M {unit}/s vs {count / b / 1e6:5.2f} M {unit}/s"
+    print(line, flush=True)
+    return a, max(ours_peak)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--cli", default=os.path.join(here, "..", "build", "src", "cli", "velmora-cli"))
+    parser.add_argument("--rows", type=int, default=1_000_000)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--workdir")
+    parser.add_argument("--keep", action="store_true", help="keep the generated files")
+    args = parser.parse_args()
+    cli = os.path.abspath(args.cli)
+    if not os.access(cli, os.X_OK):
+        sys.exit(f"no velmora-cli at {cli} (build the velmora-cli target or give --cli)")
+    for tool in ("iconv", "mawk"):
+        if shutil.which(tool) is None:
+            sys.exit(f"{tool} is needed for the comparison")
+
+    work = args.workdir or tempfile.mkdtemp(prefix="velmora-compare-")
+    os.makedirs(work, exist_ok=True)
+    table = os.path.join(work, "table_cp932.csv")
+    pairs = os.path.join(work, "pairs.tsv")
+    script = os.path.join(work, "stream_latlon.py")
+    awk = os.path.join(work, "fourteen.awk")
+    out = os.path.join(work, "out.csv")
+    if not os.path.exists(table):
+        make_table(table, args.rows)
+    if not os.path.exists(pairs):
+        make_pairs(table, pairs)
+    with open(script, "w", encoding="utf-8") as f:
+        f.write(PYTHON_SEXAGESIMAL)
+    with open(awk, "w", encoding="utf-8") as f:
+        f.write(MAWK_FOURTEEN)
+    size_mib = os.path.getsize(table) / 2**20
+    print(f"table: {args.rows} rows, {size_mib:.0f} MiB CP932 ({table}); {args.runs} alternating runs, medians")
+
+    py = sys.executable
+    rows = args.rows
+    import_time, import_peak = compare("import", ("velmora", [cli, "import", table], None),
+                                       ("iconv", ["iconv", "-f", "CP932", "-t", "UTF-8", table], None), args.runs)
+    print(f"{'':28} import peak {import_peak / size_mib:.2f}x the file")
+    _, out_peak = compare("import -o", ("velmora", [cli, "import", table, "-o", out], None),
+                          ("import", [cli, "import", table], None), args.runs)
+    print(f"{'':28} import -o peak {out_peak / size_mib:.2f}x the file")
+    for command, kind in (("latlon-decimal", "decimal"), ("latlon-sexagesimal", "sexagesimal")):
+        compare(f"run {command} -o", ("velmora", [cli, "run", command, table, "-o", out], None),
+                ("python csv", [py, script, kind, table, out + ".py.csv"], None), args.runs, rows)
+    compare("latlon --batch", ("velmora", [cli, "latlon", "--batch"], pairs),
+            ("mawk", ["mawk", "-f", awk], pairs), args.runs, rows, "lines")
+    if not args.keep and not args.workdir:
+        shutil.rmtree(work)
+
+
+if __name__ == "__main__":
+    main()
