@@ -467,25 +467,21 @@ LatLonTextPair LatLonTo60Text(std::string_view latitudeText, std::string_view lo
   return pair;
 }
 
-bool LatLonTo60Text(std::string_view latitudeText, std::string_view longitudeText,
-                    const DisplayFormatSettings& settings, std::string& latitude, std::string& longitude) {
-  // Only the style asked for is written: the pair is read as the validity
-  // test reads it, and the numbers are split as for every other slot.
+namespace {
+
+// Reads the pair as the validity test reads it and writes each axis with
+// `write(reading, isLatitude, out)` into the caller's strings; both are left
+// empty when the pair is not usable.
+template <typename WriteAxis>
+bool WritePairTexts(std::string_view latitudeText, std::string_view longitudeText, std::string& latitude,
+                    std::string& longitude, WriteAxis write) {
   try {
     if (!latitudeText.empty() && !longitudeText.empty()) {
       const AxisReading latitudeReading = ReadLatitude(latitudeText);
       const AxisReading longitudeReading = ReadLongitude(longitudeText);
       if (latitudeReading.usable && longitudeReading.usable) {
-        const int secondDigits = SecondDigitsOf(settings);
-        const int styleIndex = SexagesimalStyleOf(settings);
-        SlotText latitudeSlot;
-        WriteSexagesimal(styleIndex, SexagesimalNumbers(latitudeReading, secondDigits), kLatitudeStyle,
-                         latitudeSlot);
-        SlotText longitudeSlot;
-        WriteSexagesimal(styleIndex, SexagesimalNumbers(longitudeReading, secondDigits), kLongitudeStyle,
-                         longitudeSlot);
-        latitudeSlot.storeIn(latitude);
-        longitudeSlot.storeIn(longitude);
+        write(latitudeReading, true, latitude);
+        write(longitudeReading, false, longitude);
         return true;
       }
     }
@@ -494,6 +490,22 @@ bool LatLonTo60Text(std::string_view latitudeText, std::string_view longitudeTex
   latitude.clear();
   longitude.clear();
   return false;
+}
+
+}  // namespace
+
+bool LatLonTo60Text(std::string_view latitudeText, std::string_view longitudeText,
+                    const DisplayFormatSettings& settings, std::string& latitude, std::string& longitude) {
+  // Only the style asked for is written.
+  const int secondDigits = SecondDigitsOf(settings);
+  const int styleIndex = SexagesimalStyleOf(settings);
+  return WritePairTexts(latitudeText, longitudeText, latitude, longitude,
+                        [&](const AxisReading& reading, bool isLatitude, std::string& out) {
+                          SlotText slot;
+                          WriteSexagesimal(styleIndex, SexagesimalNumbers(reading, secondDigits),
+                                           isLatitude ? kLatitudeStyle : kLongitudeStyle, slot);
+                          slot.storeIn(out);
+                        });
 }
 
 LatLonTextPair PairToDecimalText(std::string_view latitudeText, std::string_view longitudeText,
@@ -505,24 +517,12 @@ LatLonTextPair PairToDecimalText(std::string_view latitudeText, std::string_view
 
 bool PairToDecimalText(std::string_view latitudeText, std::string_view longitudeText,
                        const DisplayFormatSettings& settings, std::string& latitude, std::string& longitude) {
-  // Only the two decimal texts are needed: the pair is read as the validity
-  // test reads it, without writing the other notations.
-  try {
-    if (!latitudeText.empty() && !longitudeText.empty()) {
-      const AxisReading latitudeReading = ReadLatitude(latitudeText);
-      const AxisReading longitudeReading = ReadLongitude(longitudeText);
-      if (latitudeReading.usable && longitudeReading.usable) {
-        const int decimals = DecimalDigitsOf(settings);
-        FixedInField(DecimalValueOf(latitudeReading), decimals, latitude);
-        FixedInField(DecimalValueOf(longitudeReading), decimals, longitude);
-        return true;
-      }
-    }
-  } catch (const std::exception&) {
-  }
-  latitude.clear();
-  longitude.clear();
-  return false;
+  // Only the two decimal texts, without writing the other notations.
+  const int decimals = DecimalDigitsOf(settings);
+  return WritePairTexts(latitudeText, longitudeText, latitude, longitude,
+                        [&](const AxisReading& reading, bool, std::string& out) {
+                          FixedInField(DecimalValueOf(reading), decimals, out);
+                        });
 }
 
 LatLonTextPair FormatLatLonDefault(std::string_view latitudeText, std::string_view longitudeText,
