@@ -17,6 +17,7 @@
 #include "coords/geocentric.h"
 #include "grid/edit_history.h"
 #include "support/command_services_fixture.h"
+#include "support/command_table.h"
 #include "support/scripted_context.h"
 #include "tools/geoid_model.h"
 
@@ -32,37 +33,13 @@ testsupport::CommandServicesFixture& Services() {
 }
 
 // A titled table "名称, 緯度, 経度" with the pairs designated.
-struct Table {
-  grid::TableDocument doc;
-  grid::EditHistory history{doc};
-  grid::CommandGate gate;
-  ScriptedContext ctx;
-  DisplayFormatSettings settings;
-  CommandEnv env{{doc, history, gate, ctx}, settings, Services().services()};
-
-  explicit Table(const std::vector<std::vector<std::string>>& rows) {
-    grid::Grid& g = doc.grid();
-    g.resize(5, static_cast<int>(rows.size()) + 2);
-    g.setCell(1, 1, "名称");
-    g.setCell(2, 1, "緯度");
-    g.setCell(3, 1, "経度");
-    for (std::size_t r = 0; r < rows.size(); ++r)
-      for (std::size_t c = 0; c < rows[r].size(); ++c)
-        g.setCell(static_cast<int>(c) + 1, static_cast<int>(r) + 2, rows[r][c]);
-    g.writeRecordNumbers();
-    doc.setTitleRow(true);
-    doc.writeColumnLetters();
+struct Table : testsupport::CommandTable {
+  explicit Table(const std::vector<std::vector<std::string>>& rows) : CommandTable(Services().services()) {
+    std::vector<std::vector<std::string>> all = {{"名称", "緯度", "経度"}};
+    all.insert(all.end(), rows.begin(), rows.end());
+    fill(all, true, 4);
     doc.setLatLon(2, 3);
   }
-  CommandOutcome run(std::string_view action, CommandOptions options = {}) {
-    const CommandEntry* entry = FindCommandByAction(action);
-    EXPECT_NE(entry, nullptr) << action;
-    CommandOptions all = DefaultOptions(*entry, settings);
-    for (const OptionSpec& spec : entry->options)
-      if (options.has(spec.key)) all.set(spec.key, options.text(spec.key));
-    return RunCommand(*entry, env, all);
-  }
-  std::string cell(int col, int row) const { return doc.grid().cellText(col, row); }
   long double number(int col, int row) const { return ParseDecimal(cell(col, row)).value_or(NAN); }
 };
 

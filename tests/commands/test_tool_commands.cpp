@@ -13,6 +13,7 @@
 #include "common/number_format.h"
 #include "grid/edit_history.h"
 #include "support/command_services_fixture.h"
+#include "support/command_table.h"
 #include "support/scripted_context.h"
 #include "tools/geodesic_texts.h"
 #include "tools/geoid_model.h"
@@ -28,40 +29,16 @@ testsupport::CommandServicesFixture& Services() {
   return services;
 }
 
-struct Table {
-  grid::TableDocument doc;
-  grid::EditHistory history{doc};
-  grid::CommandGate gate;
-  ScriptedContext ctx;
-  DisplayFormatSettings settings;
-  CommandEnv env{{doc, history, gate, ctx}, settings, Services().services()};
-
-  Table(const std::vector<std::vector<std::string>>& rows, bool title = true) {
-    grid::Grid& g = doc.grid();
-    const int first = title ? 2 : 1;
-    g.resize(6, static_cast<int>(rows.size()) + first);
-    if (title) {
-      g.setCell(1, 1, "名称");
-      g.setCell(2, 1, "緯度");
-      g.setCell(3, 1, "経度");
-    }
-    for (std::size_t r = 0; r < rows.size(); ++r)
-      for (std::size_t c = 0; c < rows[r].size(); ++c)
-        g.setCell(static_cast<int>(c) + 1, static_cast<int>(r) + first, rows[r][c]);
-    g.writeRecordNumbers();
-    doc.setTitleRow(title);
-    doc.writeColumnLetters();
+// A table "名称, 緯度, 経度" (titled unless asked otherwise) with the pairs designated.
+struct Table : testsupport::CommandTable {
+  Table(const std::vector<std::vector<std::string>>& rows, bool title = true)
+      : CommandTable(Services().services()) {
+    std::vector<std::vector<std::string>> all;
+    if (title) all.push_back({"名称", "緯度", "経度"});
+    all.insert(all.end(), rows.begin(), rows.end());
+    fill(all, title, 5);
     doc.setLatLon(2, 3);
   }
-  CommandOutcome run(std::string_view action, const CommandOptions& options = {}) {
-    const CommandEntry* entry = FindCommandByAction(action);
-    CommandOptions all = DefaultOptions(*entry, settings);
-    for (const OptionSpec& spec : entry->options)
-      if (options.has(spec.key)) all.set(spec.key, options.text(spec.key));
-    return RunCommand(*entry, env, all);
-  }
-  std::string cell(int col, int row) const { return doc.grid().cellText(col, row); }
-  std::string snapshot() const { return grid::GridToSnapshot(doc.grid()); }
 };
 
 class ToolCommandsTest : public ::testing::Test {
