@@ -11,7 +11,8 @@ namespace {
 std::vector<CommandEntry> CollectCommands() {
   std::vector<CommandEntry> all;
   for (std::span<const CommandEntry> family :
-       {LatLonFormatCommands(), ReverseGeocodeCommands(), GeocodeCommands(), ElevationCommands(),
+       {LatLonFormatCommands(), PlaneCommands(), MeshCommands(), UtmCommands(), NacCommands(),
+        PolygonCommands(), ReverseGeocodeCommands(), GeocodeCommands(), ElevationCommands(),
         DistanceMapcodeCommands()})
     all.insert(all.end(), family.begin(), family.end());
   return all;

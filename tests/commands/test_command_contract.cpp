@@ -54,6 +54,13 @@ CommandOptions ContractOptions(const CommandEntry& entry, const DisplayFormatSet
   CommandOptions options = DefaultOptions(entry, settings);
   if (entry.action == "ActionDistanceYahoo") options.set("columns", "BC-BC");
   if (entry.action == "ActionMapcodeToLatLon") options.set("column", "A");
+  for (std::string_view decoder : {"ActionMeshTo5PLatLon", "ActionUTMToLatLon", "ActionNACToLatLng"})
+    if (entry.action == decoder) options.set("column", "A");
+  if (entry.action == "ActionAddXYToLatLon" || entry.action == "ActionGetPolygonArea") {
+    options.set("x", "B");
+    options.set("y", "C");
+  }
+  if (entry.action == "ActionDifference10") options.set("columns", "BC-BC");
   return options;
 }
 
