@@ -428,4 +428,19 @@ void ConfigForm::showEvent(QShowEvent* event) {
   refreshPreview();
 }
 
+QStringList ConfigForm::meshTypeItems() const {
+  QStringList items;
+  for (int i = 0; i < mesh_type_->count(); ++i) items << mesh_type_->itemText(i);
+  return items;
+}
+
+QStringList ConfigForm::utmStyleItems() const {
+  QStringList items;
+  for (int i = 0; i < utm_style_->count(); ++i) items << utm_style_->itemText(i);
+  return items;
+}
+
+QString ConfigForm::previewLatitudeCaption() const { return label_lat_->text(); }
+QString ConfigForm::previewLongitudeCaption() const { return label_lon_->text(); }
+
 }  // namespace velmora::app
