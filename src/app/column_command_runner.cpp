@@ -205,7 +205,7 @@ std::optional<commands::CommandOptions> ColumnCommandRunner::askMeshCode(
     const commands::CommandStart& start) {
   if (!mesh_code_dialog_) {
     mesh_code_dialog_ = new MeshCodeDialog(window_);
-    mesh_code_dialog_->setType(config_.displayFormat().meshType + 1);
+    mesh_code_dialog_->setType(IndexOf(config_.displayFormat().meshType) + 1);
   }
   config_.setSample(FromUtf8(start.sampleLatitude), FromUtf8(start.sampleLongitude));
   mesh_code_dialog_->setSample(config_.sampleLatitude(), config_.sampleLongitude());
@@ -219,7 +219,7 @@ std::optional<commands::CommandOptions> ColumnCommandRunner::askMeshLayout(
     const commands::CommandStart& start) {
   if (!mesh_layout_dialog_) mesh_layout_dialog_ = new MeshLayoutDialog(window_);
   config_.setSample(FromUtf8(start.sampleLatitude), FromUtf8(start.sampleLongitude));
-  mesh_layout_dialog_->setItems(config_.meshTypeItems(), config_.displayFormat().meshType);
+  mesh_layout_dialog_->setItems(config_.meshTypeItems(), IndexOf(config_.displayFormat().meshType));
   if (mesh_layout_dialog_->exec() != QDialog::Accepted) return std::nullopt;
   commands::CommandOptions options;
   options.setInteger(commands::kMeshLayoutOption, mesh_layout_dialog_->layout());
@@ -239,7 +239,7 @@ std::optional<commands::CommandOptions> ColumnCommandRunner::askUtmStyle(
   if (!utm_style_dialog_) utm_style_dialog_ = new UtmStyleDialog(window_);
   config_.setSample(FromUtf8(start.sampleLatitude), FromUtf8(start.sampleLongitude));
   utm_style_dialog_->setSample(config_.previewLatitudeCaption(), config_.previewLongitudeCaption());
-  utm_style_dialog_->setItems(config_.utmStyleItems(), config_.displayFormat().utmStyle);
+  utm_style_dialog_->setItems(config_.utmStyleItems(), IndexOf(config_.displayFormat().utmStyle));
   if (utm_style_dialog_->exec() != QDialog::Accepted) return std::nullopt;
   commands::CommandOptions options;
   options.setInteger(commands::kUtmStyleOption, utm_style_dialog_->style());

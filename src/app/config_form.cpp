@@ -282,8 +282,8 @@ DisplayFormatSettings ConfigForm::displayFormat() const {
   display.zeroFill = zero_fill_->isChecked();
   display.secondDigits = second_digits_->value();
   display.xyzDigits = xyz_digits_->value();
-  display.meshType = std::max(mesh_type_->itemIndex(), 0);
-  display.utmStyle = std::max(utm_style_->itemIndex(), 0);
+  display.meshType = MeshCodeLayoutFromIndex(mesh_type_->itemIndex());
+  display.utmStyle = UtmStyleFromIndex(utm_style_->itemIndex());
   display.nacLength = nac_length_->value();
   return display;
 }
@@ -302,8 +302,8 @@ void ConfigForm::setDisplayFormat(const DisplayFormatSettings& display) {
     zero_fill_->setChecked(display.zeroFill);
     second_digits_->setValue(display.secondDigits);
     xyz_digits_->setValue(display.xyzDigits);
-    mesh_type_->setItemIndex(display.meshType);
-    utm_style_->setItemIndex(display.utmStyle);
+    mesh_type_->setItemIndex(IndexOf(display.meshType));
+    utm_style_->setItemIndex(IndexOf(display.utmStyle));
     nac_length_->setValue(display.nacLength);
   }
   refreshPreview();

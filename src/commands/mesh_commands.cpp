@@ -6,6 +6,8 @@
 
 #include "commands/command_families.h"
 #include "commands/coordinate_command_support.h"
+#include "common/number_format.h"
+#include "coords/latlon_text.h"
 #include "coords/mesh_code.h"
 #include "grid/designations.h"
 
@@ -17,14 +19,24 @@ constexpr std::string_view kMeshTypeTitles[] = {"標準地域ﾒｯｼｭ", "標
                                                 "100mﾒｯｼｭ",     "10mﾒｯｼｭ",      "1mﾒｯｼｭ"};
 constexpr int kMeshTypeMax = 9;
 
-// Writes the six cell texts from result cell `first` on, in title order.
-void SetCellTexts(const MeshPointTexts& t, int first, grid::RowCells& out) {
-  out.set(first + 0, t.centreLatitude);
-  out.set(first + 1, t.centreLongitude);
-  out.set(first + 2, t.southLatitude);
-  out.set(first + 3, t.northLatitude);
-  out.set(first + 4, t.westLongitude);
-  out.set(first + 5, t.eastLongitude);
+// The six cell texts of a code as `MeshCodeToPoints` writes them, from
+// result cell `first` on in title order; false when the code names no cell.
+// `reused` keeps the conversion's storage from row to row.
+bool SetCellTexts(std::string_view code, const DisplayFormatSettings& settings, LatLonTextSet& reused,
+                  int first, grid::RowCells& out) {
+  const std::optional<MeshCell> cell = MeshCellOf(code);
+  if (!cell) return false;
+  auto put = [&](long double lat, long double lon, int latIndex, int lonIndex) {
+    const std::string latText = FormatGeneral(lat);
+    const std::string lonText = FormatGeneral(lon);
+    if (!ConvertLatLonText(latText, lonText, settings, reused)) return;
+    out.set(first + latIndex, reused[12]);
+    out.set(first + lonIndex, reused[13]);
+  };
+  put(cell->centreLatitude, cell->centreLongitude, 0, 1);
+  put(cell->south, cell->west, 2, 4);
+  put(cell->north, cell->east, 3, 5);
+  return true;
 }
 
 std::vector<std::string> CellTitles() { return {std::begin(kMeshCellTitles), std::end(kMeshCellTitles)}; }
@@ -59,21 +71,21 @@ grid::ColumnCommandResult ActionMeshPointLatLon(CommandEnv& env, int layout) {
   if (env.frame.gate.busy()) return {};
   grid::LatLonColumns columns;
   if (!grid::TryLatLonCol(env.document(), env.context(), columns)) return {};
-  env.displayFormat.meshType = std::clamp(layout, 0, DisplayFormatRanges::kMeshTypeMax);
-  layout = env.displayFormat.meshType;
+  env.displayFormat.meshType = MeshCodeLayoutFromIndex(layout);
+  layout = IndexOf(env.displayFormat.meshType);
   const DisplayFormatSettings settings = env.displayFormat;
   grid::ColumnCommand command;
   command.titles = CellTitles();
   command.titles.insert(command.titles.begin(), std::string(kMeshCodeTitle));
-  command.computeRow = [columns, layout, settings](const grid::Grid& grid, int row, grid::RowCells& out) {
+  command.computeRow = [columns, layout, settings, reused = LatLonTextSet{}](
+                           const grid::Grid& grid, int row, grid::RowCells& out) mutable {
     const std::optional<RowLatLon> p =
         CheckedLatLon(grid.cell(columns.latCol, row), grid.cell(columns.lonCol, row), settings);
     if (!p) return false;
     const std::string code = StandardMeshCodeOf(layout, p->longitude, p->latitude);
     if (code.empty()) return false;
     out.set(0, code);
-    if (const std::optional<MeshPointTexts> cell = MeshCodeToPoints(code, settings))
-      SetCellTexts(*cell, 1, out);
+    SetCellTexts(code, settings, reused, 1, out);
     return true;
   };
   return grid::RunColumnCommand(env.frame, command);
@@ -84,12 +96,10 @@ grid::ColumnCommandResult ActionMeshTo5PLatLon(CommandEnv& env, int column) {
   const DisplayFormatSettings settings = env.displayFormat;
   grid::ColumnCommand command;
   command.titles = CellTitles();
-  command.computeRow = [column, settings](const grid::Grid& grid, int row, grid::RowCells& out) {
+  command.computeRow = [column, settings, reused = LatLonTextSet{}](const grid::Grid& grid, int row,
+                                                                    grid::RowCells& out) mutable {
     if (!grid.contains(column, row)) return false;
-    const std::optional<MeshPointTexts> cell = MeshCodeToPoints(grid.cell(column, row), settings);
-    if (!cell) return false;
-    SetCellTexts(*cell, 0, out);
-    return true;
+    return SetCellTexts(grid.cell(column, row), settings, reused, 0, out);
   };
   return grid::RunColumnCommand(env.frame, command);
 }
@@ -120,10 +130,10 @@ constexpr std::array kMeshCommands = {
         .needs = Needs::LatLonColumns,
         .options = kMeshCodeOptions,
         .defaults = [](const DisplayFormatSettings& s,
-                       CommandOptions& o) { o.setInteger(kMeshTypeOption, s.meshType + 1); },
+                       CommandOptions& o) { o.setInteger(kMeshTypeOption, IndexOf(s.meshType) + 1); },
         .run =
             [](CommandEnv& env, const CommandOptions& o) {
-              return ActionMeshCode(env, o.integer(kMeshTypeOption, env.displayFormat.meshType + 1));
+              return ActionMeshCode(env, o.integer(kMeshTypeOption, IndexOf(env.displayFormat.meshType) + 1));
             },
     },
     CommandEntry{
@@ -133,10 +143,11 @@ constexpr std::array kMeshCommands = {
         .needs = Needs::LatLonColumns,
         .options = kMeshPointOptions,
         .defaults = [](const DisplayFormatSettings& s,
-                       CommandOptions& o) { o.setInteger(kMeshLayoutOption, s.meshType); },
+                       CommandOptions& o) { o.setInteger(kMeshLayoutOption, IndexOf(s.meshType)); },
         .run =
             [](CommandEnv& env, const CommandOptions& o) {
-              return ActionMeshPointLatLon(env, o.integer(kMeshLayoutOption, env.displayFormat.meshType));
+              return ActionMeshPointLatLon(env,
+                                           o.integer(kMeshLayoutOption, IndexOf(env.displayFormat.meshType)));
             },
     },
     CommandEntry{

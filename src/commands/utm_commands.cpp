@@ -53,8 +53,8 @@ grid::ColumnCommandResult ActionUtmPointCalculation(CommandEnv& env, int style) 
   if (env.frame.gate.busy()) return {};
   grid::LatLonColumns columns;
   if (!grid::TryLatLonCol(env.document(), env.context(), columns)) return {};
-  env.displayFormat.utmStyle = std::clamp(style, 0, kUtmStyleAll);
-  style = env.displayFormat.utmStyle;
+  env.displayFormat.utmStyle = UtmStyleFromIndex(style);
+  style = IndexOf(env.displayFormat.utmStyle);
   if (style != kUtmStyleAll) return RunOneStyle(env, columns, style);
   grid::ColumnCommandResult all;
   for (int s = 0; s < kUtmStyleAll; ++s) {
@@ -131,10 +131,11 @@ constexpr std::array kUtmCommands = {
         .needs = Needs::LatLonColumns,
         .options = kUtmStyleOptions,
         .defaults = [](const DisplayFormatSettings& s,
-                       CommandOptions& o) { o.setInteger(kUtmStyleOption, s.utmStyle); },
+                       CommandOptions& o) { o.setInteger(kUtmStyleOption, IndexOf(s.utmStyle)); },
         .run =
             [](CommandEnv& env, const CommandOptions& o) {
-              return ActionUtmPointCalculation(env, o.integer(kUtmStyleOption, env.displayFormat.utmStyle));
+              return ActionUtmPointCalculation(
+                  env, o.integer(kUtmStyleOption, IndexOf(env.displayFormat.utmStyle)));
             },
     },
     CommandEntry{

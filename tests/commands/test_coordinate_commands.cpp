@@ -172,7 +172,7 @@ TEST(MeshPointAndDecodeCommands, WriteCentreAndEdgesInTitleOrder) {
   const double want[] = {35.7125, 139.80625, 35.70833333, 35.71666667, 139.8, 139.8125};
   Table t({{"緯度", "経度", "コード"}, {"35.7100183", "139.8107335", "5339-46-54"}, {"x", "y", "5339-4"}});
   ASSERT_TRUE(t.run("ActionMeshPointLatLon", {{"layout", "1"}}).ran);
-  EXPECT_EQ(t.settings.meshType, 1);
+  EXPECT_EQ(t.settings.meshType, MeshCodeLayout::Grouped);
   ASSERT_EQ(t.cols(), 11);
   EXPECT_EQ(t.cell(4, 1), "地域メッシュコード");
   EXPECT_EQ(t.cell(4, 2), "5339-46-54");
@@ -207,7 +207,7 @@ TEST(UtmCommand, WritesEachStyleAndAllFiveInTurn) {
   const grid::ColumnCommandResult r = all.run("ActionUtmPointCalculation", {{"style", "5"}});
   ASSERT_TRUE(r.ran);
   EXPECT_EQ(r.resultColCount, 5);
-  EXPECT_EQ(all.settings.utmStyle, 5);
+  EXPECT_EQ(all.settings.utmStyle, UtmStyle::All);
   for (int s = 0; s < 5; ++s) {
     EXPECT_EQ(all.cell(3 + s, 1), styles[s].first);
     EXPECT_EQ(all.cell(3 + s, 2), styles[s].second);
