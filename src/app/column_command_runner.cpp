@@ -2,6 +2,7 @@
 
 #include "app/column_pair_dialog.h"
 #include "app/config_form.h"
+#include "app/coordinate_dialogs.h"
 #include "app/decimal_point_dialog.h"
 #include "app/select_one_column_dialog.h"
 #include "app/select_xyz_digits_dialog.h"
@@ -11,7 +12,13 @@
 #include "commands/distance_mapcode_commands.h"
 #include "commands/geodesic_commands.h"
 #include "commands/latlon_format_commands.h"
+#include "commands/mesh_commands.h"
+#include "commands/nac_commands.h"
+#include "commands/plane_commands.h"
+#include "commands/polygon_commands.h"
+#include "commands/utm_commands.h"
 #include "commands/web_command_support.h"
+#include "common/shell_open.h"
 #include "grid/column_letters.h"
 
 namespace velmora::app {
@@ -37,6 +44,17 @@ struct ColumnCommandDialogs {
       {"ActionElevationGsiGo", &ColumnCommandRunner::askMenuService},
       {"ActionDistanceYahoo", &ColumnCommandRunner::askDistancePairs},
       {"ActionMapcodeToLatLon", &ColumnCommandRunner::askMapcodeColumn},
+      {"ActionAddXY", &ColumnCommandRunner::askPlaneSystem},
+      {"ActionAddXYToLatLon", &ColumnCommandRunner::askPlaneXYColumns},
+      {"ActionMeshCode", &ColumnCommandRunner::askMeshCode},
+      {"ActionMeshPointLatLon", &ColumnCommandRunner::askMeshLayout},
+      {"ActionMeshTo5PLatLon", &ColumnCommandRunner::askMeshColumn},
+      {"ActionUtmPointCalculation", &ColumnCommandRunner::askUtmStyle},
+      {"ActionUTMToLatLon", &ColumnCommandRunner::askUtmColumn},
+      {"ActionLatLngToNAC", &ColumnCommandRunner::askNacLength},
+      {"ActionNACToLatLng", &ColumnCommandRunner::askNacColumn},
+      {"ActionGetPolygonArea", &ColumnCommandRunner::askPolygonColumns},
+      {"ActionDifference10", &ColumnCommandRunner::askDifferencePairs},
       {"ActionGetChisin_xyz", &ColumnCommandRunner::askXyzDigits},
       {"ActionXYZToLatLonH", &ColumnCommandRunner::askXyzColumns},
       {"ActionDistanceGeographicLib", &ColumnCommandRunner::askDistancePairs},
@@ -157,6 +175,155 @@ std::optional<commands::CommandOptions> ColumnCommandRunner::askXyzColumns(const
   const auto columns = AskXyzColumns(*xyz_columns_dialog_, letters);
   if (!columns) return std::nullopt;
   return commands::ToCommandOptions(*columns);
+}
+
+std::optional<std::string> ColumnCommandRunner::askSourceColumn(const QString& subject) {
+  if (!source_column_dialog_) source_column_dialog_ = new SelectOneColumnDialog({}, window_);
+  const SourceColumnChoice choice = source_column_dialog_->ask(subject, frame_.document);
+  if (!choice.chosen()) return std::nullopt;
+  return grid::ColumnName(choice.column);
+}
+
+bool ColumnCommandRunner::execPlaneSystemDialog(PlaneSystemDialog& dialog) {
+  if (plane_rows_) dialog.setSystemRows(plane_rows_());
+  dialog.setColumns(ColumnHeaderTexts(frame_.document));
+  if (load_plane_system_) dialog.setSystem(load_plane_system_());
+  const bool ok = dialog.exec() == QDialog::Accepted;
+  if (save_plane_system_) save_plane_system_(dialog.system());
+  return ok;
+}
+
+namespace {
+
+// The system choice of a system dialog as command options.
+void SetSystemOptions(const PlaneSystemDialog& dialog, commands::CommandOptions& options) {
+  options.setInteger(commands::kSystemOption, dialog.system() > 0 ? dialog.system() : 1);
+  options.set(commands::kSystemColumnOption,
+              dialog.systemColumn() > 0 ? grid::ColumnName(dialog.systemColumn()) : std::string());
+}
+
+}  // namespace
+
+std::optional<commands::CommandOptions> ColumnCommandRunner::askPlaneSystem(const commands::CommandStart&) {
+  if (!plane_system_dialog_) {
+    plane_system_dialog_ = new PlaneSystemDialog(false, window_);
+    plane_system_dialog_->openUrl = [](const std::string& url) { ShellOpen(url); };
+  }
+  plane_system_dialog_->setXyzDigits(config_.displayFormat().xyzDigits);
+  if (!execPlaneSystemDialog(*plane_system_dialog_)) return std::nullopt;
+  commands::CommandOptions options;
+  SetSystemOptions(*plane_system_dialog_, options);
+  options.setInteger(commands::kXyzDigitsOption, plane_system_dialog_->xyzDigits());
+  return options;
+}
+
+std::optional<commands::CommandOptions> ColumnCommandRunner::askPlaneXYColumns(
+    const commands::CommandStart&) {
+  if (!plane_xy_dialog_) {
+    plane_xy_dialog_ = new PlaneSystemDialog(true, window_);
+    plane_xy_dialog_->openUrl = [](const std::string& url) { ShellOpen(url); };
+  }
+  if (!execPlaneSystemDialog(*plane_xy_dialog_)) return std::nullopt;
+  commands::CommandOptions options;
+  SetSystemOptions(*plane_xy_dialog_, options);
+  options.set(commands::kXColumnOption, grid::ColumnName(plane_xy_dialog_->xColumn()));
+  options.set(commands::kYColumnOption, grid::ColumnName(plane_xy_dialog_->yColumn()));
+  options.setInteger(commands::kLatLonStyleOption, IndexOf(config_.displayFormat().latLonStyle));
+  return options;
+}
+
+std::optional<commands::CommandOptions> ColumnCommandRunner::askMeshCode(
+    const commands::CommandStart& start) {
+  if (!mesh_code_dialog_) {
+    mesh_code_dialog_ = new MeshCodeDialog(window_);
+    mesh_code_dialog_->setType(IndexOf(config_.displayFormat().meshType) + 1);
+  }
+  config_.setSample(FromUtf8(start.sampleLatitude), FromUtf8(start.sampleLongitude));
+  mesh_code_dialog_->setSample(config_.sampleLatitude(), config_.sampleLongitude());
+  if (mesh_code_dialog_->exec() != QDialog::Accepted) return std::nullopt;
+  commands::CommandOptions options;
+  options.setInteger(commands::kMeshTypeOption, mesh_code_dialog_->type());
+  return options;
+}
+
+std::optional<commands::CommandOptions> ColumnCommandRunner::askMeshLayout(
+    const commands::CommandStart& start) {
+  if (!mesh_layout_dialog_) mesh_layout_dialog_ = new MeshLayoutDialog(window_);
+  config_.setSample(FromUtf8(start.sampleLatitude), FromUtf8(start.sampleLongitude));
+  mesh_layout_dialog_->setItems(config_.meshTypeItems(), IndexOf(config_.displayFormat().meshType));
+  if (mesh_layout_dialog_->exec() != QDialog::Accepted) return std::nullopt;
+  commands::CommandOptions options;
+  options.setInteger(commands::kMeshLayoutOption, mesh_layout_dialog_->layout());
+  return options;
+}
+
+std::optional<commands::CommandOptions> ColumnCommandRunner::askMeshColumn(const commands::CommandStart&) {
+  const std::optional<std::string> column = askSourceColumn(QStringLiteral("地域メッシュコード"));
+  if (!column) return std::nullopt;
+  commands::CommandOptions options;
+  options.set(commands::kMeshColumnOption, *column);
+  return options;
+}
+
+std::optional<commands::CommandOptions> ColumnCommandRunner::askUtmStyle(
+    const commands::CommandStart& start) {
+  if (!utm_style_dialog_) utm_style_dialog_ = new UtmStyleDialog(window_);
+  config_.setSample(FromUtf8(start.sampleLatitude), FromUtf8(start.sampleLongitude));
+  utm_style_dialog_->setSample(config_.previewLatitudeCaption(), config_.previewLongitudeCaption());
+  utm_style_dialog_->setItems(config_.utmStyleItems(), IndexOf(config_.displayFormat().utmStyle));
+  if (utm_style_dialog_->exec() != QDialog::Accepted) return std::nullopt;
+  commands::CommandOptions options;
+  options.setInteger(commands::kUtmStyleOption, utm_style_dialog_->style());
+  return options;
+}
+
+std::optional<commands::CommandOptions> ColumnCommandRunner::askUtmColumn(const commands::CommandStart&) {
+  const std::optional<std::string> column = askSourceColumn(QStringLiteral("MGRS(UTM)"));
+  if (!column) return std::nullopt;
+  commands::CommandOptions options;
+  options.set(commands::kUtmColumnOption, *column);
+  return options;
+}
+
+std::optional<commands::CommandOptions> ColumnCommandRunner::askNacLength(const commands::CommandStart&) {
+  // No dialog: the length is the settings window's "NAC".
+  commands::CommandOptions options;
+  options.setInteger(commands::kNacLengthOption, config_.displayFormat().nacLength);
+  return options;
+}
+
+std::optional<commands::CommandOptions> ColumnCommandRunner::askNacColumn(const commands::CommandStart&) {
+  const std::optional<std::string> column = askSourceColumn(QStringLiteral("NAC Address"));
+  if (!column) return std::nullopt;
+  commands::CommandOptions options;
+  options.set(commands::kNacColumnOption, *column);
+  return options;
+}
+
+std::optional<commands::CommandOptions> ColumnCommandRunner::askPolygonColumns(
+    const commands::CommandStart&) {
+  if (!polygon_dialog_) polygon_dialog_ = new PolygonColumnsDialog(window_);
+  polygon_dialog_->setColumns(ColumnHeaderTexts(frame_.document));
+  if (polygon_dialog_->exec() != QDialog::Accepted) return std::nullopt;
+  commands::CommandOptions options;
+  options.set(commands::kPolygonXOption, grid::ColumnName(polygon_dialog_->xColumn()));
+  options.set(commands::kPolygonYOption, grid::ColumnName(polygon_dialog_->yColumn()));
+  options.setInteger(commands::kPolygonDecimalsOption, polygon_dialog_->decimals());
+  return options;
+}
+
+std::optional<commands::CommandOptions> ColumnCommandRunner::askDifferencePairs(
+    const commands::CommandStart&) {
+  if (!column_pair_dialog_) column_pair_dialog_ = new ColumnPairDialog(window_);
+  const auto answer = AskColumnPair(*column_pair_dialog_, FromUtf8(std::string(commands::kDifferenceCaption)),
+                                    FromUtf8(std::string(commands::kColumnPairPrompt)), QString(),
+                                    FromUtf8(std::string(commands::kDifferenceUnitChoices)),
+                                    FromUtf8(std::string(commands::kUnitLabel)));
+  if (!answer || answer->letters.trimmed().isEmpty()) return std::nullopt;
+  commands::CommandOptions options;
+  options.set(commands::kDifferencePairsOption, answer->letters.toStdString());
+  options.setInteger(commands::kDifferenceUnitOption, answer->unitIndex);
+  return options;
 }
 
 }  // namespace velmora::app

@@ -10,12 +10,18 @@
 #include <string_view>
 
 #include "commands/run_command.h"
+#include "store/velmora_db.h"
 
 class QWidget;
 
 namespace velmora::app {
 
 class ColumnPairDialog;
+class MeshCodeDialog;
+class MeshLayoutDialog;
+class PlaneSystemDialog;
+class PolygonColumnsDialog;
+class UtmStyleDialog;
 class ConfigForm;
 class DecimalPointDialog;
 class SelectOneColumnDialog;
@@ -43,6 +49,16 @@ class ColumnCommandRunner : public QObject {
     forward_service_ = std::move(forward);
   }
 
+  /// The plane rectangular systems of the database (`Zahyoukei`), and the
+  /// system chosen last (INI "平面直角座標系", "選択系"): read when the system
+  /// dialog shows, written when it closes.
+  void setPlaneSystemSources(std::function<std::vector<store::VelmoraDb::PlaneSystemRow>()> rows,
+                             std::function<int()> loadChosen, std::function<void(int)> saveChosen) {
+    plane_rows_ = std::move(rows);
+    load_plane_system_ = std::move(loadChosen);
+    save_plane_system_ = std::move(saveChosen);
+  }
+
   /// True when the command with this menu action has a dialog here.
   static bool HasDialog(std::string_view action);
 
@@ -63,6 +79,22 @@ class ColumnCommandRunner : public QObject {
   std::optional<commands::CommandOptions> askMapcodeColumn(const commands::CommandStart& start);
   std::optional<commands::CommandOptions> askXyzDigits(const commands::CommandStart& start);
   std::optional<commands::CommandOptions> askXyzColumns(const commands::CommandStart& start);
+  std::optional<commands::CommandOptions> askPlaneSystem(const commands::CommandStart& start);
+  std::optional<commands::CommandOptions> askPlaneXYColumns(const commands::CommandStart& start);
+  std::optional<commands::CommandOptions> askMeshCode(const commands::CommandStart& start);
+  std::optional<commands::CommandOptions> askMeshLayout(const commands::CommandStart& start);
+  std::optional<commands::CommandOptions> askMeshColumn(const commands::CommandStart& start);
+  std::optional<commands::CommandOptions> askUtmStyle(const commands::CommandStart& start);
+  std::optional<commands::CommandOptions> askUtmColumn(const commands::CommandStart& start);
+  std::optional<commands::CommandOptions> askNacLength(const commands::CommandStart& start);
+  std::optional<commands::CommandOptions> askNacColumn(const commands::CommandStart& start);
+  std::optional<commands::CommandOptions> askPolygonColumns(const commands::CommandStart& start);
+  std::optional<commands::CommandOptions> askDifferencePairs(const commands::CommandStart& start);
+
+  /// The one-column dialog for `subject`; the column's letters, or nullopt.
+  std::optional<std::string> askSourceColumn(const QString& subject);
+  /// Shows a system dialog with the stored system and the grid's columns.
+  bool execPlaneSystemDialog(PlaneSystemDialog& dialog);
 
   grid::CommandEnvironment frame_;
   commands::CommandServices services_;
@@ -72,6 +104,15 @@ class ColumnCommandRunner : public QObject {
   SexagesimalTypeDialog* sexagesimal_dialog_ = nullptr;
   ColumnPairDialog* column_pair_dialog_ = nullptr;
   SelectOneColumnDialog* source_column_dialog_ = nullptr;
+  PlaneSystemDialog* plane_system_dialog_ = nullptr;
+  PlaneSystemDialog* plane_xy_dialog_ = nullptr;
+  MeshCodeDialog* mesh_code_dialog_ = nullptr;
+  MeshLayoutDialog* mesh_layout_dialog_ = nullptr;
+  UtmStyleDialog* utm_style_dialog_ = nullptr;
+  PolygonColumnsDialog* polygon_dialog_ = nullptr;
+  std::function<std::vector<store::VelmoraDb::PlaneSystemRow>()> plane_rows_;
+  std::function<int()> load_plane_system_;
+  std::function<void(int)> save_plane_system_;
   std::function<int()> reverse_service_;
   std::function<int()> forward_service_;
   SelectXyzDigitsDialog* xyz_digits_dialog_ = nullptr;

@@ -282,8 +282,8 @@ DisplayFormatSettings ConfigForm::displayFormat() const {
   display.zeroFill = zero_fill_->isChecked();
   display.secondDigits = second_digits_->value();
   display.xyzDigits = xyz_digits_->value();
-  display.meshType = std::max(mesh_type_->itemIndex(), 0);
-  display.utmStyle = std::max(utm_style_->itemIndex(), 0);
+  display.meshType = MeshCodeLayoutFromIndex(mesh_type_->itemIndex());
+  display.utmStyle = UtmStyleFromIndex(utm_style_->itemIndex());
   display.nacLength = nac_length_->value();
   return display;
 }
@@ -302,8 +302,8 @@ void ConfigForm::setDisplayFormat(const DisplayFormatSettings& display) {
     zero_fill_->setChecked(display.zeroFill);
     second_digits_->setValue(display.secondDigits);
     xyz_digits_->setValue(display.xyzDigits);
-    mesh_type_->setItemIndex(display.meshType);
-    utm_style_->setItemIndex(display.utmStyle);
+    mesh_type_->setItemIndex(IndexOf(display.meshType));
+    utm_style_->setItemIndex(IndexOf(display.utmStyle));
     nac_length_->setValue(display.nacLength);
   }
   refreshPreview();
@@ -427,5 +427,20 @@ void ConfigForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   refreshPreview();
 }
+
+QStringList ConfigForm::meshTypeItems() const {
+  QStringList items;
+  for (int i = 0; i < mesh_type_->count(); ++i) items << mesh_type_->itemText(i);
+  return items;
+}
+
+QStringList ConfigForm::utmStyleItems() const {
+  QStringList items;
+  for (int i = 0; i < utm_style_->count(); ++i) items << utm_style_->itemText(i);
+  return items;
+}
+
+QString ConfigForm::previewLatitudeCaption() const { return label_lat_->text(); }
+QString ConfigForm::previewLongitudeCaption() const { return label_lon_->text(); }
 
 }  // namespace velmora::app

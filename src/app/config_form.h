@@ -102,6 +102,14 @@ class ConfigForm : public QDialog {
   QStringList sexagesimalItems() const;
 
   void setSampleCodeSource(SampleCodeSource source);
+
+  /// The captions of `RadioGroupMeshType` and `RadioGroupUTMStyle` (with the
+  /// sample codes of the last preview) and the sample's decimal captions
+  /// (`LabelLat`, `LabelLon`), which the code dialogs show.
+  QStringList meshTypeItems() const;
+  QStringList utmStyleItems() const;
+  QString previewLatitudeCaption() const;
+  QString previewLongitudeCaption() const;
   void setMessageSink(PreviewMessageSink sink);
 
  Q_SIGNALS:

@@ -25,6 +25,7 @@
 
 #include "app/column_command_runner.h"
 #include "app/config_form.h"
+#include "app/coordinate_dialogs.h"
 #include "app/database_commands.h"
 #include "app/diagnostics_panel.h"
 #include "app/duplicate_list_window.h"
@@ -40,6 +41,8 @@
 #include "commands/command_registry.h"
 #include "commands/duplicate_list.h"
 #include "commands/reverse_geocode_commands.h"
+#include "common/ini_file.h"
+#include "common/number_format.h"
 #include "coords/latlon_text.h"
 #include "grid/column_letters.h"
 #include "grid/designations.h"
@@ -48,6 +51,12 @@
 #include "services/first_run_repair.h"
 
 namespace velmora::app {
+
+namespace {
+// Where the system dialogs keep the system chosen last.
+constexpr const char* kPlaneSystemSection = "平面直角座標系";
+constexpr const char* kChosenSystemKey = "選択系";
+}  // namespace
 
 namespace {
 
@@ -82,6 +91,23 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
   connect(import_, &ImportController::importFinished, this, &MainWindow::afterImport);
   config_form_ = new ConfigForm(session_.settings.config, this);
   column_commands_ = new ColumnCommandRunner(commandEnvironment(), *config_form_, this);
+  config_form_->setSampleCodeSource(&SampleCodesOf);
+  column_commands_->setPlaneSystemSources(
+      [this] {
+        return session_.db ? session_.db->planeSystemRows() : std::vector<store::VelmoraDb::PlaneSystemRow>{};
+      },
+      [this] {
+        const IniFile ini = IniFile::Load(session_.settingsFile.path());
+        const std::optional<long long> stored =
+            ParseInteger(TrimBlanks(ini.value(kPlaneSystemSection, kChosenSystemKey).value_or("1")));
+        return stored ? static_cast<int>(*stored) : 1;
+      },
+      [this](int system) {
+        if (session_.settingsFile.initialising()) return;
+        IniFile ini = IniFile::Load(session_.settingsFile.path());
+        ini.setValue(kPlaneSystemSection, kChosenSystemKey, std::to_string(system));
+        ini.save(session_.settingsFile.path());
+      });
   file_menus_ = new FileMenus(actions_, session_.recent, *import_, this,
                               [this](const std::function<void()>& command) { runCommand(command); });
   TableCommands::Hooks tableHooks;

@@ -28,7 +28,13 @@ int RadioGroupBox::itemIndex() const { return buttons_->checkedId(); }
 void RadioGroupBox::setItemIndex(int index) {
   if (count() == 0) return;
   const QSignalBlocker block(buttons_);
-  buttons_->button(std::clamp(index, 0, count() - 1))->setChecked(true);
+  if (index < 0) {  // no item checked
+    buttons_->setExclusive(false);
+    for (QAbstractButton* button : buttons_->buttons()) button->setChecked(false);
+    buttons_->setExclusive(true);
+    return;
+  }
+  buttons_->button(std::min(index, count() - 1))->setChecked(true);
 }
 
 QString RadioGroupBox::itemText(int index) const {

@@ -20,8 +20,8 @@ class RadioGroupBox : public QGroupBox {
   int count() const;
   /// Index of the checked item, -1 when none is checked.
   int itemIndex() const;
-  /// Checks item `index` (clamped to the items) without emitting
-  /// `itemIndexChanged`.
+  /// Checks item `index` (clamped to the items; a negative index unchecks
+  /// every item) without emitting `itemIndexChanged`.
   void setItemIndex(int index);
 
   QString itemText(int index) const;

@@ -11,6 +11,17 @@ namespace velmora::commands {
 /// "緯度経度変換(⇒10進)" and "緯度経度変換(⇒60進)".
 std::span<const CommandEntry> LatLonFormatCommands();
 
+/// "緯度経度→平面直角座標 XY" and "平面直角座標XY→緯度経度".
+std::span<const CommandEntry> PlaneCommands();
+/// The three regional mesh code commands.
+std::span<const CommandEntry> MeshCommands();
+/// "緯度経度→MGRS(UTM )" and "MGRS(UTM)→緯度経度".
+std::span<const CommandEntry> UtmCommands();
+/// "緯度緯度→NAC Address" and "NAC Address→緯度経度".
+std::span<const CommandEntry> NacCommands();
+/// "X,Y→多角形の面積、重心、周長" and "緯度経度差".
+std::span<const CommandEntry> PolygonCommands();
+
 /// "緯度経度→地名" (GSI or Yahoo! JAPAN).
 std::span<const CommandEntry> ReverseGeocodeCommands();
 /// "地名⇒緯度経度" (CSIS or Yahoo! JAPAN).

@@ -55,6 +55,12 @@ class CommandOptions {
   std::map<std::string, std::string, std::less<>> values_;
 };
 
+/// Option keys shared by several families: the decimals of X, Y, Z and the
+/// columns holding X and Y.
+inline constexpr std::string_view kXyzDigitsOption = "xyz-digits";
+inline constexpr std::string_view kXColumnOption = "x";
+inline constexpr std::string_view kYColumnOption = "y";
+
 /// Checks `value` against `spec` and stores it under the spec's key. The
 /// reason when it does not fit ("--digits: 0 to 18 expected"), else "".
 std::string SetOptionFromText(const OptionSpec& spec, std::string_view value, CommandOptions& options);

@@ -12,8 +12,8 @@ std::vector<CommandEntry> CollectCommands() {
   std::vector<CommandEntry> all;
   for (std::span<const CommandEntry> family :
        {LatLonFormatCommands(), ReverseGeocodeCommands(), GeocodeCommands(), ElevationCommands(),
-        GeoidCommands(), GeocentricCommands(), DistanceMapcodeCommands(), DatumCommands(),
-        GeodesicCommands()})
+        GeoidCommands(), PlaneCommands(), GeocentricCommands(), MeshCommands(), UtmCommands(), NacCommands(),
+        DistanceMapcodeCommands(), DatumCommands(), GeodesicCommands(), PolygonCommands()})
     all.insert(all.end(), family.begin(), family.end());
   return all;
 }

@@ -25,9 +25,6 @@ namespace velmora::commands {
 
 /// Option keys: "to" on the command line picks the direction ("jgd" or
 /// "tokyo"); the geocentric digits; the three geocentric columns.
-inline constexpr std::string_view kXyzDigitsOption = "xyz-digits";
-inline constexpr std::string_view kXColumnOption = "x";
-inline constexpr std::string_view kYColumnOption = "y";
 inline constexpr std::string_view kZColumnOption = "z";
 
 /// The elevation command the geocentric command runs first (its entry is

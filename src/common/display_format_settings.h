@@ -30,6 +30,15 @@ enum class SexagesimalStyle {
   Surveying = 4
 };
 
+/// The layouts of the standard third-mesh code, in the order of their radio
+/// items: Plain "53394654", Grouped "5339-46-54", Paired "5339-4654".
+enum class MeshCodeLayout { Plain = 0, Grouped = 1, Paired = 2 };
+
+/// The UTM/MGRS styles, in the order of their radio items: UTM without grid
+/// ID at 1 m ("54 S 392420 3952437"), MGRS at 1, 10, 100 and 1000 m, and
+/// All (every one of them, a column each).
+enum class UtmStyle { Utm1m = 0, Mgrs1m = 1, Mgrs10m = 2, Mgrs100m = 3, Mgrs1km = 4, All = 5 };
+
 struct DisplayFormatSettings {
   /// Default coordinate style written by commands (`RadioGroupLatLonStyle`).
   /// Decimal degrees ("10進", 0) or sexagesimal ("60進", 1) in the style of
@@ -64,14 +73,13 @@ struct DisplayFormatSettings {
   /// (`SpinEditXYZ`). Range 0-12. Settings file "表示桁数" / "XY,XYZ".
   int xyzDigits = 4;
 
-  /// Mesh-code text layout (`RadioGroupMeshType`). Range 0-2. Settings file
+  /// Mesh-code text layout (`RadioGroupMeshType`), items 0-2. Settings file
   /// "表示書式" / "メッシュコード".
-  int meshType = 1;
+  MeshCodeLayout meshType = MeshCodeLayout::Grouped;
 
-  /// MGRS/UTM style (`RadioGroupUTMStyle`). Range 0-5; items 0-4 are
-  /// "no grid ID, 1 m" and MGRS at 1, 10, 100, 1000 m. Settings file
+  /// MGRS/UTM style (`RadioGroupUTMStyle`), items 0-5. Settings file
   /// "表示書式" / "UTM".
-  int utmStyle = 1;
+  UtmStyle utmStyle = UtmStyle::Mgrs1m;
 
   /// Characters per Natural Area Code axis (`SpinEditNACLength`). Range 3-12.
   /// Settings file "表示書式" / "NAC".
@@ -104,7 +112,15 @@ inline LatLonStyle LatLonStyleFromIndex(int index) {
 inline SexagesimalStyle SexagesimalStyleFromIndex(int index) {
   return static_cast<SexagesimalStyle>(std::clamp(index, 0, DisplayFormatRanges::kSexagesimalStyleMax));
 }
+inline MeshCodeLayout MeshCodeLayoutFromIndex(int index) {
+  return static_cast<MeshCodeLayout>(std::clamp(index, 0, DisplayFormatRanges::kMeshTypeMax));
+}
+inline UtmStyle UtmStyleFromIndex(int index) {
+  return static_cast<UtmStyle>(std::clamp(index, 0, DisplayFormatRanges::kUtmStyleMax));
+}
 inline int IndexOf(LatLonStyle style) { return static_cast<int>(style); }
 inline int IndexOf(SexagesimalStyle style) { return static_cast<int>(style); }
+inline int IndexOf(MeshCodeLayout layout) { return static_cast<int>(layout); }
+inline int IndexOf(UtmStyle style) { return static_cast<int>(style); }
 
 }  // namespace velmora

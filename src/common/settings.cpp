@@ -75,8 +75,9 @@ ConfigSettings ReadConfigSettings(const IniFile& ini) {
       ReadClamped(ini, kFormat, "緯度経度", IndexOf(d.latLonStyle), 0, R::kLatLonStyleMax));
   d.sexagesimalStyle = SexagesimalStyleFromIndex(
       ReadClamped(ini, kFormat, "60進書式", IndexOf(d.sexagesimalStyle), 0, R::kSexagesimalStyleMax));
-  d.meshType = ReadClamped(ini, kFormat, "メッシュコード", d.meshType, 0, R::kMeshTypeMax);
-  d.utmStyle = ReadClamped(ini, kFormat, "UTM", d.utmStyle, 0, R::kUtmStyleMax);
+  d.meshType = MeshCodeLayoutFromIndex(
+      ReadClamped(ini, kFormat, "メッシュコード", IndexOf(d.meshType), 0, R::kMeshTypeMax));
+  d.utmStyle = UtmStyleFromIndex(ReadClamped(ini, kFormat, "UTM", IndexOf(d.utmStyle), 0, R::kUtmStyleMax));
   d.nacLength = ReadClamped(ini, kFormat, "NAC", d.nacLength, R::kNacLengthMin, R::kNacLengthMax);
   d.decimalDigits = ReadClamped(ini, kDigits, "10進表記", d.decimalDigits, 0, R::kDecimalDigitsMax);
   d.zeroFill = ini.readBool(kDigits, "10進表記ゼロ桁埋め", d.zeroFill);
@@ -91,8 +92,8 @@ void WriteConfigSettings(const ConfigSettings& s, IniFile& ini) {
   const DisplayFormatSettings& d = s.display;
   ini.writeInt(kFormat, "緯度経度", IndexOf(d.latLonStyle));
   ini.writeInt(kFormat, "60進書式", IndexOf(d.sexagesimalStyle));
-  ini.writeInt(kFormat, "メッシュコード", d.meshType);
-  ini.writeInt(kFormat, "UTM", d.utmStyle);
+  ini.writeInt(kFormat, "メッシュコード", IndexOf(d.meshType));
+  ini.writeInt(kFormat, "UTM", IndexOf(d.utmStyle));
   ini.writeInt(kFormat, "NAC", d.nacLength);
   ini.writeInt(kDigits, "10進表記", d.decimalDigits);
   ini.writeBool(kDigits, "10進表記ゼロ桁埋め", d.zeroFill);

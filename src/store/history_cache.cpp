@@ -1,4 +1,6 @@
 // The history operations of VelmoraDb: storing web answers and looking them up.
+#include <exception>
+
 #include "store/history_query.h"
 #include "store/velmora_db.h"
 
@@ -142,6 +144,19 @@ bool VelmoraDb::deleteHistory(std::string_view pattern) {
   } catch (const SqliteError&) {
     return false;
   }
+}
+
+std::vector<VelmoraDb::PlaneSystemRow> VelmoraDb::planeSystemRows() {
+  std::vector<PlaneSystemRow> rows;
+  if (!isWorking()) return rows;
+  try {
+    SqliteStatement select =
+        connection().prepare("Select KeiNo, Lat0, Lon0, Hani From Zahyoukei Order By cast(KeiNo as integer)");
+    while (select.step()) rows.push_back({select.text(0), select.text(1), select.text(2), select.text(3)});
+  } catch (const std::exception&) {
+    rows.clear();
+  }
+  return rows;
 }
 
 std::vector<HistoryRow> VelmoraDb::historyRows(std::optional<std::string_view> service) {

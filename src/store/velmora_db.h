@@ -184,6 +184,15 @@ class VelmoraDb {
   /// Deletes them (in one transaction; false when it failed and nothing changed).
   bool deleteHistory(std::string_view pattern);
 
+  /// One row of `Zahyoukei`: a plane rectangular system, its origin and the
+  /// area it covers, all as stored.
+  struct PlaneSystemRow {
+    std::string keiNo, lat0, lon0, hani;
+  };
+  /// The systems in the order of their numbers; empty when the database is
+  /// not working or the table cannot be read.
+  std::vector<PlaneSystemRow> planeSystemRows();
+
   /// Every history row, in natural order, optionally of one service (exact).
   std::vector<HistoryRow> historyRows(std::optional<std::string_view> service = std::nullopt);
 

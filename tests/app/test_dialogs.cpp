@@ -210,8 +210,8 @@ class DialogsTest : public QObject {
     changed.display.zeroFill = true;
     changed.display.secondDigits = 0;
     changed.display.xyzDigits = 11;
-    changed.display.meshType = 2;
-    changed.display.utmStyle = 5;
+    changed.display.meshType = MeshCodeLayout::Paired;
+    changed.display.utmStyle = UtmStyle::All;
     changed.display.nacLength = 3;
     changed.openLastFile = false;
 
@@ -228,8 +228,8 @@ class DialogsTest : public QObject {
     QCOMPARE(back.display.zeroFill, true);
     QCOMPARE(back.display.secondDigits, 0);
     QCOMPARE(back.display.xyzDigits, 11);
-    QCOMPARE(back.display.meshType, 2);
-    QCOMPARE(back.display.utmStyle, 5);
+    QCOMPARE(back.display.meshType, MeshCodeLayout::Paired);
+    QCOMPARE(back.display.utmStyle, UtmStyle::All);
     QCOMPARE(back.display.nacLength, 3);
     QCOMPARE(back.openLastFile, false);
     // With the sexagesimal default style the default samples are style 3.

@@ -115,7 +115,9 @@ class MainWindowTest : public QObject {
     QVERIFY(!window_->actions().action("ActionStop")->isVisible());
     QVERIFY(window_->actions().action("ActionCSVToStringGrid")->isEnabled());
     QVERIFY(!window_->actions().action("ActionUndo")->isEnabled());
-    QVERIFY(!window_->actions().action("ActionAddXY")->isEnabled());
+    // A command not built yet stays disabled; a built one is live.
+    QVERIFY(!window_->actions().action("ActionMakeGeoJson")->isEnabled());
+    QVERIFY(window_->actions().action("ActionAddXY")->isEnabled());
     QCOMPARE(window_->actions().action("ActionAddXY")->text(), QString("緯度経度→平面直角座標 XY(&N)"));
   }
 

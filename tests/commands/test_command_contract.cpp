@@ -84,6 +84,13 @@ CommandOptions OptionsFor(const CommandEntry& entry, const DisplayFormatSettings
   if (entry.action == "ActionDistanceGeographicLib") options.set(kPairColumnsOption, "BC-BC");
   if (entry.action == "ActionDistanceYahoo") options.set("columns", "BC-BC");
   if (entry.action == "ActionMapcodeToLatLon") options.set("column", "A");
+  for (std::string_view decoder : {"ActionMeshTo5PLatLon", "ActionUTMToLatLon", "ActionNACToLatLng"})
+    if (entry.action == decoder) options.set("column", "A");
+  if (entry.action == "ActionAddXYToLatLon" || entry.action == "ActionGetPolygonArea") {
+    options.set("x", "B");
+    options.set("y", "C");
+  }
+  if (entry.action == "ActionDifference10") options.set("columns", "BC-BC");
   return options;
 }
 

@@ -29,9 +29,10 @@ TEST(Settings, MissingFileGivesTheDefaults) {
       (std::vector<int>{z.gsi, z.google, z.yahoo, z.mapFan, z.mapion, z.openStreet, z.bing, z.itsumoNavi}),
       (std::vector<int>{15, 15, 16, 15, 15, 15, 15, 12}));
   const DisplayFormatSettings& d = s.config.display;
-  EXPECT_EQ((std::vector<int>{IndexOf(d.latLonStyle), IndexOf(d.sexagesimalStyle), d.meshType, d.utmStyle,
-                              d.nacLength, d.decimalDigits, d.secondDigits, d.xyzDigits}),
-            (std::vector<int>{0, 0, 1, 1, 8, 8, 4, 4}));
+  EXPECT_EQ(
+      (std::vector<int>{IndexOf(d.latLonStyle), IndexOf(d.sexagesimalStyle), IndexOf(d.meshType),
+                        IndexOf(d.utmStyle), d.nacLength, d.decimalDigits, d.secondDigits, d.xyzDigits}),
+      (std::vector<int>{0, 0, 1, 1, 8, 8, 4, 4}));
   EXPECT_FALSE(d.zeroFill);
   EXPECT_TRUE(s.config.openLastFile);
 }

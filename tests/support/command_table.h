@@ -3,11 +3,11 @@
 // history and busy gate, a scripted context, display settings, and the
 // services given (none by default), for the command tests.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "commands/run_command.h"
 #include "grid/edit_history.h"

@@ -1,0 +1,173 @@
+#include "commands/mesh_commands.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "commands/command_families.h"
+#include "commands/coordinate_command_support.h"
+#include "common/number_format.h"
+#include "coords/latlon_text.h"
+#include "coords/mesh_code.h"
+#include "grid/designations.h"
+
+namespace velmora::commands {
+namespace {
+
+constexpr std::string_view kMeshTypeTitles[] = {"標準地域ﾒｯｼｭ", "標準地域ﾒｯｼｭ", "標準地域ﾒｯｼｭ",
+                                                "500mﾒｯｼｭ",     "250mﾒｯｼｭ",     "125mﾒｯｼｭ",
+                                                "100mﾒｯｼｭ",     "10mﾒｯｼｭ",      "1mﾒｯｼｭ"};
+constexpr int kMeshTypeMax = 9;
+
+// The six cell texts of a code as `MeshCodeToPoints` writes them, from
+// result cell `first` on in title order; false when the code names no cell.
+// `reused` keeps the conversion's storage from row to row.
+bool SetCellTexts(std::string_view code, const DisplayFormatSettings& settings, LatLonTextSet& reused,
+                  int first, grid::RowCells& out) {
+  const std::optional<MeshCell> cell = MeshCellOf(code);
+  if (!cell) return false;
+  auto put = [&](long double lat, long double lon, int latIndex, int lonIndex) {
+    const std::string latText = FormatGeneral(lat);
+    const std::string lonText = FormatGeneral(lon);
+    if (!ConvertLatLonText(latText, lonText, settings, reused)) return;
+    out.set(first + latIndex, reused[12]);
+    out.set(first + lonIndex, reused[13]);
+  };
+  put(cell->centreLatitude, cell->centreLongitude, 0, 1);
+  put(cell->south, cell->west, 2, 4);
+  put(cell->north, cell->east, 3, 5);
+  return true;
+}
+
+std::vector<std::string> CellTitles() { return {std::begin(kMeshCellTitles), std::end(kMeshCellTitles)}; }
+
+}  // namespace
+
+std::string_view MeshTypeTitle(int type) {
+  return type >= 1 && type <= kMeshTypeMax ? kMeshTypeTitles[type - 1] : std::string_view{};
+}
+
+grid::ColumnCommandResult ActionMeshCode(CommandEnv& env, int type) {
+  if (env.frame.gate.busy()) return {};
+  grid::LatLonColumns columns;
+  if (!grid::TryLatLonCol(env.document(), env.context(), columns)) return {};
+  type = std::clamp(type, 1, kMeshTypeMax);
+  const DisplayFormatSettings settings = env.displayFormat;
+  grid::ColumnCommand command;
+  command.titles = {std::string(MeshTypeTitle(type))};
+  command.computeRow = [columns, type, settings](const grid::Grid& grid, int row, grid::RowCells& out) {
+    const std::optional<RowLatLon> p =
+        CheckedLatLon(grid.cell(columns.latCol, row), grid.cell(columns.lonCol, row), settings);
+    if (!p) return false;
+    const std::string code = MeshCodeOf(type, p->longitude, p->latitude);
+    if (code.empty()) return false;
+    out.set(0, code);
+    return true;
+  };
+  return grid::RunColumnCommand(env.frame, command);
+}
+
+grid::ColumnCommandResult ActionMeshPointLatLon(CommandEnv& env, int layout) {
+  if (env.frame.gate.busy()) return {};
+  grid::LatLonColumns columns;
+  if (!grid::TryLatLonCol(env.document(), env.context(), columns)) return {};
+  env.displayFormat.meshType = MeshCodeLayoutFromIndex(layout);
+  layout = IndexOf(env.displayFormat.meshType);
+  const DisplayFormatSettings settings = env.displayFormat;
+  grid::ColumnCommand command;
+  command.titles = CellTitles();
+  command.titles.insert(command.titles.begin(), std::string(kMeshCodeTitle));
+  command.computeRow = [columns, layout, settings, reused = LatLonTextSet{}](
+                           const grid::Grid& grid, int row, grid::RowCells& out) mutable {
+    const std::optional<RowLatLon> p =
+        CheckedLatLon(grid.cell(columns.latCol, row), grid.cell(columns.lonCol, row), settings);
+    if (!p) return false;
+    const std::string code = StandardMeshCodeOf(layout, p->longitude, p->latitude);
+    if (code.empty()) return false;
+    out.set(0, code);
+    SetCellTexts(code, settings, reused, 1, out);
+    return true;
+  };
+  return grid::RunColumnCommand(env.frame, command);
+}
+
+grid::ColumnCommandResult ActionMeshTo5PLatLon(CommandEnv& env, int column) {
+  if (env.frame.gate.busy()) return {};
+  const DisplayFormatSettings settings = env.displayFormat;
+  grid::ColumnCommand command;
+  command.titles = CellTitles();
+  command.computeRow = [column, settings, reused = LatLonTextSet{}](const grid::Grid& grid, int row,
+                                                                    grid::RowCells& out) mutable {
+    if (!grid.contains(column, row)) return false;
+    return SetCellTexts(grid.cell(column, row), settings, reused, 0, out);
+  };
+  return grid::RunColumnCommand(env.frame, command);
+}
+
+namespace {
+
+constexpr OptionSpec kMeshCodeOptions[] = {
+    {kMeshTypeOption, OptionKind::Integer, "N",
+     "1-3 standard (layouts 0-2), 4 500m, 5 250m, 6 125m, 7 100m, 8 10m, 9 1m (default: the display setting)",
+     1, kMeshTypeMax},
+};
+
+constexpr OptionSpec kMeshPointOptions[] = {
+    {kMeshLayoutOption, OptionKind::Integer, "N",
+     "standard code layout 0 \"53394654\", 1 \"5339-46-54\", 2 \"5339-4654\" (default: the display setting)",
+     0, DisplayFormatRanges::kMeshTypeMax},
+};
+
+constexpr OptionSpec kMeshDecodeOptions[] = {
+    {kMeshColumnOption, OptionKind::Column, "C", "the column holding the mesh codes"},
+};
+
+constexpr std::array kMeshCommands = {
+    CommandEntry{
+        .action = "ActionMeshCode",
+        .cliName = "mesh",
+        .summary = "緯度経度→地域メッシュコード: the mesh code of a chosen level",
+        .needs = Needs::LatLonColumns,
+        .options = kMeshCodeOptions,
+        .defaults = [](const DisplayFormatSettings& s,
+                       CommandOptions& o) { o.setInteger(kMeshTypeOption, IndexOf(s.meshType) + 1); },
+        .run =
+            [](CommandEnv& env, const CommandOptions& o) {
+              return ActionMeshCode(env, o.integer(kMeshTypeOption, IndexOf(env.displayFormat.meshType) + 1));
+            },
+    },
+    CommandEntry{
+        .action = "ActionMeshPointLatLon",
+        .cliName = "mesh-points",
+        .summary = "緯度経度→標準地域メッシュ コードと座標(南北西東+中心): the code, its centre and edges",
+        .needs = Needs::LatLonColumns,
+        .options = kMeshPointOptions,
+        .defaults = [](const DisplayFormatSettings& s,
+                       CommandOptions& o) { o.setInteger(kMeshLayoutOption, IndexOf(s.meshType)); },
+        .run =
+            [](CommandEnv& env, const CommandOptions& o) {
+              return ActionMeshPointLatLon(env,
+                                           o.integer(kMeshLayoutOption, IndexOf(env.displayFormat.meshType)));
+            },
+    },
+    CommandEntry{
+        .action = "ActionMeshTo5PLatLon",
+        .cliName = "mesh-decode",
+        .summary = "地域メッシュコード→緯度経度(南北西東+中心): centre and edges of the codes of a column",
+        .needs = Needs::LatLonColumns,
+        .options = kMeshDecodeOptions,
+        .defaults = [](const DisplayFormatSettings&, CommandOptions& o) { o.set(kMeshColumnOption, ""); },
+        .run = [](CommandEnv& env, const CommandOptions& o) -> grid::ColumnCommandResult {
+          if (env.frame.gate.busy()) return {};
+          const std::optional<int> col = SourceColumnOf(env, o.text(kMeshColumnOption), "地域メッシュコード");
+          if (!col) return {};
+          return ActionMeshTo5PLatLon(env, *col);
+        },
+    },
+};
+
+}  // namespace
+
+std::span<const CommandEntry> MeshCommands() { return kMeshCommands; }
+
+}  // namespace velmora::commands

@@ -1,0 +1,160 @@
+#include "commands/utm_commands.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "commands/command_families.h"
+#include "commands/coordinate_command_support.h"
+#include "coords/utm_mgrs.h"
+#include "grid/column_letters.h"
+#include "grid/designations.h"
+
+namespace velmora::commands {
+namespace {
+
+constexpr std::string_view kUtmStyleTitles[] = {"UTM(1m精度)", "MGRS(1m精度)", "MGRS(10m精度)",
+                                                "MGRS(100m精度)", "MGRS(1000m精度)"};
+
+bool IsBlank(std::string_view c) { return c == " " || c == "\t" || c == "\u3000"; }
+
+grid::ColumnCommandResult RunOneStyle(CommandEnv& env, grid::LatLonColumns columns, int style) {
+  const DisplayFormatSettings settings = env.displayFormat;
+  grid::ColumnCommand command;
+  command.titles = {std::string(UtmStyleTitle(style))};
+  command.stepOnlyPassedRows = true;
+  command.computeRow = [columns, style, settings](const grid::Grid& grid, int row, grid::RowCells& out) {
+    const std::optional<RowLatLon> p =
+        CheckedLatLon(grid.cell(columns.latCol, row), grid.cell(columns.lonCol, row), settings);
+    if (!p) return false;
+    const std::string text = MgrsTextOf(style, p->latitude, p->longitude);
+    if (text.empty()) return false;
+    out.set(0, text);
+    return true;
+  };
+  return grid::RunColumnCommand(env.frame, command);
+}
+
+}  // namespace
+
+std::string_view UtmStyleTitle(int style) {
+  return style >= 0 && style < kUtmStyleAll ? kUtmStyleTitles[style] : std::string_view{};
+}
+
+UtmTextKind ClassifyUtmText(std::string_view cell) {
+  if (cell.empty()) return UtmTextKind::Empty;
+  const std::vector<std::string> chars = grid::SplitCharacters(cell);
+  if (chars.size() < 3 || !IsBlank(chars[2])) return UtmTextKind::Mgrs;
+  if (chars.size() <= 4) return UtmTextKind::Unclassified;
+  return IsBlank(chars[4]) ? UtmTextKind::Utm : UtmTextKind::Mgrs;
+}
+
+grid::ColumnCommandResult ActionUtmPointCalculation(CommandEnv& env, int style) {
+  if (env.frame.gate.busy()) return {};
+  grid::LatLonColumns columns;
+  if (!grid::TryLatLonCol(env.document(), env.context(), columns)) return {};
+  env.displayFormat.utmStyle = UtmStyleFromIndex(style);
+  style = IndexOf(env.displayFormat.utmStyle);
+  if (style != kUtmStyleAll) return RunOneStyle(env, columns, style);
+  grid::ColumnCommandResult all;
+  for (int s = 0; s < kUtmStyleAll; ++s) {
+    const grid::ColumnCommandResult one = RunOneStyle(env, columns, s);
+    if (!one.ran) return s == 0 ? one : all;
+    if (s == 0)
+      all = one;
+    else {
+      all.resultColCount += one.resultColCount;
+      all.rowsPassed += one.rowsPassed;
+      all.rowsFailed += one.rowsFailed;
+      all.rowsWithError += one.rowsWithError;
+    }
+    if (one.discontinued) {
+      all.discontinued = true;
+      all.closing = one.closing;
+      break;
+    }
+  }
+  return all;
+}
+
+grid::ColumnCommandResult ActionUTMToLatLon(CommandEnv& env, int column) {
+  if (env.frame.gate.busy()) return {};
+  const DisplayFormatSettings settings = env.displayFormat;
+  const bool sexagesimal = settings.latLonStyle == LatLonStyle::Sexagesimal;
+  grid::ColumnCommand command;
+  command.titles = {std::string(kUtmLatTitle), std::string(kUtmLonTitle)};
+  command.computeRow = [column, settings, sexagesimal](const grid::Grid& grid, int row, grid::RowCells& out) {
+    if (!grid.contains(column, row)) return false;
+    const std::string_view cell = grid.cell(column, row);
+    UtmReading reading;
+    switch (ClassifyUtmText(cell)) {
+      case UtmTextKind::Empty:
+        return false;
+      case UtmTextKind::Unclassified:
+        out.stopHere("\"" + std::string(cell) + "\" は MGRS とも UTM とも読めません");
+        return false;
+      case UtmTextKind::Mgrs:
+        reading = MgrsTextToLatLon(cell);
+        break;
+      case UtmTextKind::Utm:
+        reading = UtmTextToLatLon(cell);
+        break;
+    }
+    if (!reading.ok) return false;
+    const LatLonTextPair texts =
+        DecodedLatLonTexts(reading.latitude, reading.longitude, sexagesimal, settings);
+    if (!texts.ok) return false;
+    out.set(0, texts.latitude);
+    out.set(1, texts.longitude);
+    return true;
+  };
+  return grid::RunColumnCommand(env.frame, command);
+}
+
+namespace {
+
+constexpr OptionSpec kUtmStyleOptions[] = {
+    {kUtmStyleOption, OptionKind::Integer, "N",
+     "0 UTM 1m, 1 MGRS 1m, 2 MGRS 10m, 3 MGRS 100m, 4 MGRS 1000m, 5 all five (default: the display setting)",
+     0, DisplayFormatRanges::kUtmStyleMax},
+};
+
+constexpr OptionSpec kUtmDecodeOptions[] = {
+    {kUtmColumnOption, OptionKind::Column, "C", "the column holding the MGRS or UTM texts"},
+};
+
+constexpr std::array kUtmCommands = {
+    CommandEntry{
+        .action = "ActionUtmPointCalculation",
+        .cliName = "mgrs",
+        .summary = "緯度経度→MGRS(UTM ): UTM or MGRS texts in a chosen style",
+        .needs = Needs::LatLonColumns,
+        .options = kUtmStyleOptions,
+        .defaults = [](const DisplayFormatSettings& s,
+                       CommandOptions& o) { o.setInteger(kUtmStyleOption, IndexOf(s.utmStyle)); },
+        .run =
+            [](CommandEnv& env, const CommandOptions& o) {
+              return ActionUtmPointCalculation(
+                  env, o.integer(kUtmStyleOption, IndexOf(env.displayFormat.utmStyle)));
+            },
+    },
+    CommandEntry{
+        .action = "ActionUTMToLatLon",
+        .cliName = "mgrs-decode",
+        .summary = "MGRS(UTM)→緯度経度: latitude and longitude of the MGRS/UTM texts of a column",
+        .options = kUtmDecodeOptions,
+        .defaults = [](const DisplayFormatSettings&, CommandOptions& o) { o.set(kUtmColumnOption, ""); },
+        .run = [](CommandEnv& env, const CommandOptions& o) -> grid::ColumnCommandResult {
+          if (env.frame.gate.busy()) return {};
+          const std::optional<int> col = SourceColumnOf(env, o.text(kUtmColumnOption), "MGRS(UTM)");
+          if (!col) return {};
+          return ActionUTMToLatLon(env, *col);
+        },
+    },
+};
+
+}  // namespace
+
+std::span<const CommandEntry> UtmCommands() { return kUtmCommands; }
+
+}  // namespace velmora::commands

@@ -1,0 +1,133 @@
+// velmora-cli run for the coordinate commands: each command's options reach
+// it, and the written grid holds its columns, on small files written here.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli_command.h"
+
+namespace velmora::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CliCoordinates : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("velmora-cli-coords-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string write(const std::string& name, const std::string& text) {
+    const fs::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+  }
+  std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  struct Run {
+    int code;
+    std::string out, err;
+  };
+  // `velmora-cli run NAME args…`.
+  Run run(const std::string& name, std::vector<std::string> args) {
+    std::istringstream in;
+    std::ostringstream out, err;
+    CliIo io{in, out, err};
+    args.insert(args.begin(), name);
+    const int code = RunColumnCommand(args, io);
+    return {code, out.str(), err.str()};
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(CliCoordinates, EveryCommandWritesItsColumnsWithTheGivenOptions) {
+  struct Case {
+    const char* name;
+    std::string table;
+    std::vector<std::string> args;
+    std::vector<std::string> wantInOutput;  // texts that must occur in the written grid
+  };
+  const std::string point = "名称,緯度,経度\nA,35.7100183,139.8107335\n";
+  const std::vector<Case> cases = {
+      {"plane-xy",
+       point,
+       {"--system", "9"},
+       {"平面直角座標(南北)X,平面直角座標(東西)Y,真北方向角,縮尺係数",
+        ",-32171.8482,-2044.9136,0.0131911434"}},
+      {"plane-xy",
+       "名称,緯度,経度,系\nA,35.7100183,139.8107335,9\n",
+       {"--system-column", "D", "--xyz-digits", "1"},
+       {",9,-32171.8,-2044.9,"}},
+      {"plane-latlon",
+       "X,Y\n-32171.8482,-2044.9136\n",
+       {"--x", "A", "--y", "B", "--system", "9"},
+       {"X→緯度,Y→経度", ",35.71001"}},
+      {"mesh", point, {"--type", "9"}, {"1mﾒｯｼｭ", ",53394654280528"}},
+      {"mesh-points", point, {"--layout", "2"}, {",5339-4654,", "メッシュ東経度"}},
+      {"mesh-decode",
+       "名称,緯度,経度,コード\nA,35.7,139.8,5339-46-54\n",
+       {"--column", "D"},
+       {"メッシュセンター緯度", "35.7125"}},
+      {"mgrs",
+       point,
+       {"--style", "5"},
+       {"UTM(1m精度),MGRS(1m精度),MGRS(10m精度),MGRS(100m精度),MGRS(1000m精度)",
+        ",\"54 S 392420 3952437\",54SUE9242052437,54SUE92425243,54SUE924524,54SUE9252"}},
+      {"mgrs-decode", "MGRS\n54SUE92425243\n", {"--column", "A"}, {"UTM→緯度,UTM→経度", ",35.70994"}},
+      {"nac", point, {"--length", "4"}, {"NAC Address", ",\"VMHS NXJH\""}},
+      {"nac-decode", "NAC\nVMHS4HB3 NXJH2G3F\n", {"--column", "A"}, {"NAC→緯度,NAC→経度", "35.7100183"}},
+      {"polygon",
+       "X,Y\n0,0\n0,1\n1,1\n1,0\n",
+       {"--x", "A", "--y", "B", "--decimals", "1"},
+       {"多角形面積,重心座標X,重心座標Y,辺長", "0,1,,,,1", ",,1.0,0.5,0.5,4.0"}},
+      {"difference",
+       "a,b,c,d\n35.5,139.5,35.25,139.75\n",
+       {"--columns", "AB-CD"},
+       {"\"緯度差 A-C\",\"経度差 B-D\"", ",0.250000000000000,-0.250000000000000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string in = write("in.csv", c.table);
+    const std::string out = (dir_ / "out.csv").string();
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--title", "on", in, "-o", out});
+    const Run r = run(c.name, args);
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    const std::string written = read(out);
+    for (const std::string& want : c.wantInOutput)
+      EXPECT_NE(written.find(want), std::string::npos) << want << "\n" << written;
+  }
+}
+
+TEST_F(CliCoordinates, OutOfRangeOptionsAreRefused) {
+  const std::string in = write("in.csv", "名称,緯度,経度\nA,35.7100183,139.8107335\n");
+  for (const auto& [name, args] :
+       std::vector<std::pair<std::string, std::vector<std::string>>>{{"plane-xy", {"--system", "20"}},
+                                                                     {"mesh", {"--type", "0"}},
+                                                                     {"mgrs", {"--style", "6"}},
+                                                                     {"nac", {"--length", "2"}},
+                                                                     {"polygon", {"--decimals", "21"}}}) {
+    std::vector<std::string> a = args;
+    a.push_back(in);
+    EXPECT_NE(run(name, a).code, kExitOk) << name;
+  }
+}
+
+}  // namespace
+}  // namespace velmora::cli
