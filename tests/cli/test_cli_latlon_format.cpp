@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "support/cli_run_fixture.h"
 
 namespace velmora::cli {
 
@@ -17,44 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CliLatLonFormat : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("velmora-cli-format-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string write(const std::string& name, const std::string& text) {
-    const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path.string();
-  }
-  std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  struct Run {
-    int code;
-    std::string out, err;
-  };
-  // `velmora-cli run NAME args…`.
-  Run run(const std::string& name, std::vector<std::string> args) {
-    std::istringstream in;
-    std::ostringstream out, err;
-    CliIo io{in, out, err};
-    args.insert(args.begin(), name);
-    const int code = RunColumnCommand(args, io);
-    return {code, out.str(), err.str()};
-  }
-
-  fs::path dir_;
-};
+class CliLatLonFormat : public testsupport::CliRunTest {};
 
 constexpr const char* kTable =
     "名称,緯度,経度\n"
