@@ -80,6 +80,7 @@ class CsvStream {
     buffer_[used_++] = c;
   }
   void put(std::string_view text) {
+    if (text.empty()) return;  // an empty view may have no data pointer at all
     if (text.size() > kCapacity - used_) {
       drain();
       if (text.size() >= kCapacity) {  // larger than the buffer: straight through
