@@ -77,8 +77,8 @@ grid::ColumnCommandResult ActionMeshPointLatLon(CommandEnv& env, int layout) {
   grid::ColumnCommand command;
   command.titles = CellTitles();
   command.titles.insert(command.titles.begin(), std::string(kMeshCodeTitle));
-  command.computeRow = [columns, layout, settings, reused = LatLonTextSet{}](
-                           const grid::Grid& grid, int row, grid::RowCells& out) mutable {
+  command.computeRow = [columns, layout, settings, reused = LatLonTextSet{}](const grid::Grid& grid, int row,
+                                                                             grid::RowCells& out) mutable {
     const std::optional<RowLatLon> p =
         CheckedLatLon(grid.cell(columns.latCol, row), grid.cell(columns.lonCol, row), settings);
     if (!p) return false;
@@ -158,7 +158,6 @@ constexpr std::array kMeshCommands = {
         .options = kMeshDecodeOptions,
         .defaults = [](const DisplayFormatSettings&, CommandOptions& o) { o.set(kMeshColumnOption, ""); },
         .run = [](CommandEnv& env, const CommandOptions& o) -> grid::ColumnCommandResult {
-          if (env.frame.gate.busy()) return {};
           const std::optional<int> col = SourceColumnOf(env, o.text(kMeshColumnOption), "地域メッシュコード");
           if (!col) return {};
           return ActionMeshTo5PLatLon(env, *col);

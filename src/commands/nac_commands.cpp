@@ -91,7 +91,6 @@ constexpr std::array kNacCommands = {
         .options = kNacDecodeOptions,
         .defaults = [](const DisplayFormatSettings&, CommandOptions& o) { o.set(kNacColumnOption, ""); },
         .run = [](CommandEnv& env, const CommandOptions& o) -> grid::ColumnCommandResult {
-          if (env.frame.gate.busy()) return {};
           const std::optional<int> col = SourceColumnOf(env, o.text(kNacColumnOption), "NAC Address");
           if (!col) return {};
           return ActionNACToLatLng(env, *col);

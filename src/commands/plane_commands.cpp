@@ -125,7 +125,6 @@ constexpr std::array kPlaneCommands = {
               o.setInteger(kXyzDigitsOption, s.xyzDigits);
             },
         .run = [](CommandEnv& env, const CommandOptions& o) -> grid::ColumnCommandResult {
-          if (env.frame.gate.busy()) return {};
           const std::optional<PlaneSystemChoice> choice = SystemChoiceOf(env, o);
           if (!choice) return {};
           return ActionAddXY(env, *choice, o.integer(kXyzDigitsOption, env.displayFormat.xyzDigits));
@@ -145,7 +144,6 @@ constexpr std::array kPlaneCommands = {
               o.setInteger(kLatLonStyleOption, IndexOf(s.latLonStyle));
             },
         .run = [](CommandEnv& env, const CommandOptions& o) -> grid::ColumnCommandResult {
-          if (env.frame.gate.busy()) return {};
           const std::optional<int> x = SourceColumnOf(env, o.text(kXColumnOption), "直角座標 (南北) X");
           if (!x) return {};
           const std::optional<int> y = SourceColumnOf(env, o.text(kYColumnOption), "直角座標 (東西) Y");

@@ -150,7 +150,6 @@ constexpr std::array kPolygonCommands = {
               o.setInteger(kPolygonDecimalsOption, kPolygonDecimalsDefault);
             },
         .run = [](CommandEnv& env, const CommandOptions& o) -> grid::ColumnCommandResult {
-          if (env.frame.gate.busy()) return {};
           const std::optional<int> x = SourceColumnOf(env, o.text(kPolygonXOption), "X");
           if (!x) return {};
           const std::optional<int> y = SourceColumnOf(env, o.text(kPolygonYOption), "Y");

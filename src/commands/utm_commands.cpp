@@ -145,7 +145,6 @@ constexpr std::array kUtmCommands = {
         .options = kUtmDecodeOptions,
         .defaults = [](const DisplayFormatSettings&, CommandOptions& o) { o.set(kUtmColumnOption, ""); },
         .run = [](CommandEnv& env, const CommandOptions& o) -> grid::ColumnCommandResult {
-          if (env.frame.gate.busy()) return {};
           const std::optional<int> col = SourceColumnOf(env, o.text(kUtmColumnOption), "MGRS(UTM)");
           if (!col) return {};
           return ActionUTMToLatLon(env, *col);
