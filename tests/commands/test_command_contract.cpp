@@ -13,6 +13,7 @@
 #include "commands/run_command.h"
 #include "grid/edit_history.h"
 #include "support/command_services_fixture.h"
+#include "support/command_table.h"
 #include "support/scripted_context.h"
 #include "support/service_double.h"
 #include "support/service_fixtures.h"
@@ -43,14 +44,7 @@ bool NeedsEveryRowValid(const CommandEntry& entry) {
 
 // A titled table of three points, one of them unreadable, with latitude and
 // longitude designated, and the names as the place-name column.
-struct Table {
-  grid::TableDocument doc;
-  grid::EditHistory history{doc};
-  grid::CommandGate gate;
-  ScriptedContext ctx;
-  DisplayFormatSettings settings;
-  CommandEnv env{{doc, history, gate, ctx}, settings, Services().services()};
-
+struct Table : testsupport::CommandTable {
   /// The table as `entry` needs it: every pair readable for the commands
   /// that refuse an unreadable one.
   explicit Table(const CommandEntry& entry) : Table() {
@@ -59,22 +53,15 @@ struct Table {
     doc.grid().setCell(3, 4, "135.495951");
   }
 
-  Table() {
-    grid::Grid& g = doc.grid();
-    const char* rows[][3] = {{"名称", "緯度", "経度"},
-                             {"東京駅", "35.681236", "139.767125"},
-                             {"函館", "41°47′51.1″N", "140°45′25.2″E"},
-                             {"不明", "abc", "def"}};
-    g.resize(4, 5);
-    for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 3; ++c) g.setCell(c + 1, r + 1, rows[r][c]);
-    g.writeRecordNumbers();
-    doc.setTitleRow(true);
-    doc.writeColumnLetters();
+  Table() : CommandTable(Services().services()) {
+    fill({{"名称", "緯度", "経度"},
+          {"東京駅", "35.681236", "139.767125"},
+          {"函館", "41°47′51.1″N", "140°45′25.2″E"},
+          {"不明", "abc", "def"}},
+         true);
     doc.setLatLon(2, 3);
     doc.setPosAddCols("B");
   }
-  std::string snapshot() const { return grid::GridToSnapshot(doc.grid()); }
 };
 
 // The options an entry runs with here: its defaults, and for the two-point

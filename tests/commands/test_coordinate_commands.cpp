@@ -17,6 +17,7 @@
 #include "common/number_format.h"
 #include "coords/latlon_text.h"
 #include "grid/edit_history.h"
+#include "support/command_table.h"
 #include "support/scripted_context.h"
 
 namespace velmora::commands {
@@ -26,37 +27,16 @@ using testsupport::ScriptedContext;
 
 // A document whose columns 1.. hold `rows` (row 1 the titles when `title`),
 // latitude and longitude designated in columns 1 and 2.
-struct Table {
-  grid::TableDocument doc;
-  grid::EditHistory history{doc};
-  grid::CommandGate gate;
-  ScriptedContext ctx;
-  DisplayFormatSettings settings;
-  CommandEnv env{{doc, history, gate, ctx}, settings};
-
+struct Table : testsupport::CommandTable {
   explicit Table(const std::vector<std::vector<std::string>>& rows, bool title = true) {
-    std::size_t width = 0;
-    for (const auto& r : rows) width = std::max(width, r.size());
-    grid::Grid& g = doc.grid();
-    g.resize(static_cast<int>(width) + 1, static_cast<int>(rows.size()) + 1);
-    for (std::size_t r = 0; r < rows.size(); ++r)
-      for (std::size_t c = 0; c < rows[r].size(); ++c)
-        g.setCell(static_cast<int>(c) + 1, static_cast<int>(r) + 1, rows[r][c]);
-    g.writeRecordNumbers();
-    doc.setTitleRow(title);
-    doc.writeColumnLetters();
+    fill(rows, title);
     doc.setLatLon(1, 2);
   }
-  std::string cell(int col, int row) const { return doc.grid().cellText(col, row); }
-  int cols() const { return doc.grid().colCount(); }
-  std::string snapshot() const { return grid::GridToSnapshot(doc.grid()); }
   grid::ColumnCommandResult run(std::string_view action,
                                 const std::vector<std::pair<std::string, std::string>>& set) {
-    const CommandEntry* entry = FindCommandByAction(action);
-    EXPECT_NE(entry, nullptr) << action;
-    CommandOptions options = DefaultOptions(*entry, settings);
+    CommandOptions options;
     for (const auto& [key, value] : set) options.set(key, value);
-    return RunCommand(*entry, env, options).result;
+    return CommandTable::run(action, options).result;
   }
 };
 

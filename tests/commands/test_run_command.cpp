@@ -6,6 +6,7 @@
 #include "commands/latlon_format_commands.h"
 #include "commands/run_command.h"
 #include "grid/edit_history.h"
+#include "support/command_table.h"
 #include "support/scripted_context.h"
 
 namespace velmora::commands {
@@ -13,23 +14,9 @@ namespace {
 
 using testsupport::ScriptedContext;
 
-struct Table {
-  grid::TableDocument doc;
-  grid::EditHistory history{doc};
-  grid::CommandGate gate;
-  ScriptedContext ctx;
-  DisplayFormatSettings settings;
-  CommandEnv env{{doc, history, gate, ctx}, settings};
-
-  Table(std::vector<std::vector<std::string>> rows, bool title) {
-    grid::Grid& g = doc.grid();
-    g.resize(3, static_cast<int>(rows.size()) + 1);
-    for (std::size_t r = 0; r < rows.size(); ++r)
-      for (std::size_t c = 0; c < rows[r].size(); ++c)
-        g.setCell(static_cast<int>(c) + 1, static_cast<int>(r) + 1, rows[r][c]);
-    g.writeRecordNumbers();
-    doc.setTitleRow(title);
-    doc.writeColumnLetters();
+struct Table : testsupport::CommandTable {
+  Table(const std::vector<std::vector<std::string>>& rows, bool title) {
+    fill(rows, title, 2);
     doc.setLatLon(1, 2);
   }
 };

@@ -20,6 +20,7 @@
 #include "services/answer_cutters.h"
 #include "services/service_names.h"
 #include "store/velmora_db.h"
+#include "support/command_table.h"
 #include "support/program_folder_fixture.h"
 #include "support/scripted_context.h"
 #include "support/service_double.h"
@@ -65,29 +66,11 @@ struct ProgramRun {
 };
 
 // A titled table: row 1 the titles, latitude and longitude in B and C.
-struct Table {
-  grid::TableDocument doc;
-  grid::EditHistory history{doc};
-  grid::CommandGate gate;
-  ScriptedContext ctx;
-  DisplayFormatSettings settings;
-  CommandEnv env;
-
-  Table(const Rows& rows, services::CachedLookup* lookup)
-      : env{{doc, history, gate, ctx}, settings, {.lookup = lookup}} {
-    grid::Grid& g = doc.grid();
-    const int cols = static_cast<int>(rows.front().size());
-    g.resize(cols + 1, static_cast<int>(rows.size()) + 1);
-    for (std::size_t r = 0; r < rows.size(); ++r)
-      for (std::size_t c = 0; c < rows[r].size(); ++c)
-        g.setCell(static_cast<int>(c) + 1, static_cast<int>(r) + 1, rows[r][c]);
-    g.writeRecordNumbers();
-    doc.setTitleRow(true);
-    doc.writeColumnLetters();
+struct Table : testsupport::CommandTable {
+  Table(const Rows& rows, services::CachedLookup* lookup) : CommandTable({.lookup = lookup}) {
+    fill(rows, true);
     doc.setLatLon(2, 3);
   }
-  std::string cell(int col, int row) const { return doc.grid().cellText(col, row); }
-  int cols() const { return doc.grid().colCount(); }
 };
 
 class WebCommandTest : public testsupport::ProgramFolderTest {
