@@ -1,6 +1,7 @@
 #pragma once
 // The command-line front end's command context: messages go to standard
-// error and every question takes its first answer.
+// error (control characters escaped) and every question takes its first
+// answer.
 
 #include <ostream>
 
@@ -14,7 +15,16 @@ class StreamContext : public grid::CommandContext {
   explicit StreamContext(std::ostream& err) : err_(err) {}
   grid::MessageAnswer message(grid::MessageKind kind, std::string_view text,
                               grid::MessageButtons buttons) override {
-    err_ << TerminalSafe(text) << "\n";
+    // The program's messages break their lines with CR LF: shown as line
+    // breaks; any other control character is shown escaped.
+    for (std::size_t from = 0;;) {
+      const std::size_t to = text.find("\r\n", from);
+      err_ << TerminalSafe(
+                  text.substr(from, to == std::string_view::npos ? std::string_view::npos : to - from))
+           << "\n";
+      if (to == std::string_view::npos) break;
+      from = to + 2;
+    }
     switch (buttons) {
       case grid::MessageButtons::Ok:
       case grid::MessageButtons::OkCancel:
