@@ -24,7 +24,6 @@
 #include "app/select_xyz_digits_dialog.h"
 #include "app/sexagesimal_type_dialog.h"
 #include "app/xyz_columns_dialog.h"
-#include "coords/format_preview.h"
 
 using namespace velmora;
 using namespace velmora::app;
@@ -81,59 +80,66 @@ class DialogsTest : public QObject {
     QVERIFY(messages.isEmpty());
   }
 
-  // Each change of a control refreshes the preview with the new settings.
+  // Each change of a control refreshes the preview with the new settings; the
+  // expected texts are written out, so a fault in the preview itself shows.
   void previewFollowsEveryControl() {
+    struct Expected {
+      const char* formatLat;
+      const char* latErrorDecimal;
+      const char* lonErrorSexagesimal;
+      const char* defaultLat;
+      const char* defaultLon;
+      const char* style0;
+    };
     struct Row {
       const char* name;
       std::function<void(ConfigForm&)> change;
-      std::function<void(DisplayFormatSettings&)> expected;
+      Expected expected;
     };
     const Row rows[] = {
-        {"decimals 4", [](ConfigForm& f) { Spin(f, "SpinEditDecimalLatLon")->setValue(4); },
-         [](DisplayFormatSettings& s) { s.decimalDigits = 4; }},
-        {"zero fill", [](ConfigForm& f) { f.findChild<QCheckBox*>("CheckBoxZeroFill")->setChecked(true); },
-         [](DisplayFormatSettings& s) { s.zeroFill = true; }},
-        {"second decimals 1", [](ConfigForm& f) { Spin(f, "SpinEditHexadecimalLatLon")->setValue(1); },
-         [](DisplayFormatSettings& s) { s.secondDigits = 1; }},
+        {"decimals 4",
+         [](ConfigForm& f) { Spin(f, "SpinEditDecimalLatLon")->setValue(4); },
+         {" 35.7100", "南北 ± 11.0953633160 m", "東西 ± 0.0025136838 m", " 35.7100", "139.8107",
+          "N 35ﾟ42'36.0659\"\nE 139ﾟ48'38.6406\""}},
+        {"zero fill",
+         [](ConfigForm& f) { f.findChild<QCheckBox*>("CheckBoxZeroFill")->setChecked(true); },
+         {" 35.71001830", "南北 ± 0.0011095363 m", "東西 ± 0.0025136838 m", " 35.71001830", "139.81073350",
+          "N 35ﾟ42'36.0659\"\nE 139ﾟ48'38.6406\""}},
+        {"second decimals 1",
+         [](ConfigForm& f) { Spin(f, "SpinEditHexadecimalLatLon")->setValue(1); },
+         {" 35.7100183", "南北 ± 0.0011095363 m", "東西 ± 2.5136837872 m", " 35.7100183", "139.8107335",
+          "N 35ﾟ42'36.1\"\nE 139ﾟ48'38.6\""}},
         {"sexagesimal default, style 2",
          [](ConfigForm& f) {
            f.setSexagesimalStyle(2);
-
            f.findChild<RadioGroupBox*>("RadioGroupLatLonStyle")->findChildren<QRadioButton*>()[1]->click();
          },
-         [](DisplayFormatSettings& s) {
-           s.sexagesimalStyle = velmora::SexagesimalStyle::Kanji;
-           s.latLonStyle = velmora::LatLonStyle::Sexagesimal;
-         }},
+         {" 35.7100183", "南北 ± 0.0011095363 m", "東西 ± 0.0025136838 m", "北緯35度42分36.0659秒",
+          "東経139度48分38.6406秒", "N 35ﾟ42'36.0659\"\nE 139ﾟ48'38.6406\""}},
         {"new sample, left edit",
          [](ConfigForm& f) {
            auto* lat = f.findChild<QLineEdit*>("EditLat");
            lat->setText(QStringLiteral("北緯35度41分22.5秒"));
            Q_EMIT lat->editingFinished();
          },
-         [](DisplayFormatSettings&) {}},
+         {" 35.68958333", "南北 ± 0.0011095326 m", "東西 ± 0.0025143252 m", " 35.68958333", "139.8107335",
+          "N 35ﾟ41'22.5000\"\nE 139ﾟ48'38.6406\""}},
     };
     for (const Row& row : rows) {
       ConfigForm form{ConfigSettings{}};
       form.show();
       row.change(form);
-      DisplayFormatSettings settings;
-      row.expected(settings);
-      const FormatPreview expected = BuildFormatPreview(form.sampleLatitude().toStdString(),
-                                                        form.sampleLongitude().toStdString(), settings);
-      QVERIFY2(expected.ok, row.name);
-      const auto check = [&](const char* what, const std::string& got, const std::string& want) {
-        QVERIFY2(got == want, qPrintable(QStringLiteral("%1, %2: \"%3\" instead of \"%4\"")
-                                             .arg(row.name, what, QString::fromStdString(got),
-                                                  QString::fromStdString(want))));
+      const auto check = [&](const char* what, const QString& got, const char* want) {
+        QVERIFY2(got == QString::fromUtf8(want),
+                 qPrintable(QStringLiteral("%1, %2: \"%3\" instead of \"%4\"")
+                                .arg(row.name, what, got, QString::fromUtf8(want))));
       };
-      check("LabelFormatLat", Label(form, "LabelFormatLat").toStdString(), expected.formattedLatitude);
-      check("LabelLatEror10", Label(form, "LabelLatEror10").toStdString(), expected.latitudeErrorDecimal);
-      check("LabelLonEror60", Label(form, "LabelLonEror60").toStdString(),
-            expected.longitudeErrorSexagesimal);
-      check("default latitude", form.defaultLatitude().toStdString(), expected.defaultLatitude);
-      check("default longitude", form.defaultLongitude().toStdString(), expected.defaultLongitude);
-      check("style 0 item", form.sexagesimalItems().value(0).toStdString(), expected.sexagesimalItems[0]);
+      check("LabelFormatLat", Label(form, "LabelFormatLat"), row.expected.formatLat);
+      check("LabelLatEror10", Label(form, "LabelLatEror10"), row.expected.latErrorDecimal);
+      check("LabelLonEror60", Label(form, "LabelLonEror60"), row.expected.lonErrorSexagesimal);
+      check("default latitude", form.defaultLatitude(), row.expected.defaultLat);
+      check("default longitude", form.defaultLongitude(), row.expected.defaultLon);
+      check("style 0 item", form.sexagesimalItems().value(0), row.expected.style0);
     }
   }
 

@@ -138,7 +138,7 @@ TEST(LatLonReader, ReadsEveryNotationOfOneAxis) {
       {"packed longitude", kLon, "1394122.5", true, kTokyoLon, P},
       {"signed packed latitude", kLat, "-354122.5", true, -kTokyo, P},
       {"signed packed longitude", kLon, "-1394122.5", true, -kTokyoLon, P},
-      {"packed without point is decimal", kLat, "354122", false, 0, D},
+      {"packed without point is decimal", kLat, "354122", false, 354122, D},
       {"western marks", kLat, "N35ﾟ41'22.5\"", true, kTokyo, X},
       {"primes and suffix", kLat, "35°41′22.5″N", true, kTokyo, X},
       {"kanji", kLat, "北緯35度41分22.5秒", true, kTokyo, X},
@@ -161,9 +161,9 @@ TEST(LatLonReader, ReadsEveryNotationOfOneAxis) {
       {"latitude -90", kLat, "-90", true, -90, D},
       {"longitude 180", kLon, "-180", true, -180, D},
       {"sexagesimal longitude near 180", kLon, "179 59 59.9", true, 179 + 59.0 / 60 + 59.9 / 3600, X},
-      {"latitude beyond 90", kLat, "90.0000001", false, 0, D},
-      {"longitude beyond 180", kLon, "180.5", false, 0, D},
-      {"sexagesimal latitude beyond 90", kLat, "135 5", false, 0, X},
+      {"latitude beyond 90", kLat, "90.0000001", false, 90.0000001, D},
+      {"longitude beyond 180", kLon, "180.5", false, 180.5, D},
+      {"sexagesimal latitude beyond 90", kLat, "135 5", false, 135 + 5.0 / 60, X},
       {"fourth number", kLat, "35 41 22 5", false, 0, X},
       {"minutes 60", kLat, "35 60 00", false, 0, X},
       {"seconds 60", kLon, "134°24'60.0\"E", false, 0, X},
@@ -178,10 +178,12 @@ TEST(LatLonReader, ReadsEveryNotationOfOneAxis) {
   for (const Row& row : rows) {
     const AxisReading r = row.axis == kLat ? ReadLatitude(row.text) : ReadLongitude(row.text);
     EXPECT_EQ(r.usable, row.usable) << row.name;
-    if (!row.usable || !r.usable) continue;
-    EXPECT_NEAR(static_cast<double>(r.value), row.value, 1e-12) << row.name;
+    // A rejected text still tells which reading refused it and what it read.
     EXPECT_EQ(r.notation, row.notation) << row.name;
-    EXPECT_GE(r.dms.degrees, 0) << row.name;
+    EXPECT_NEAR(static_cast<double>(r.value), row.value, 1e-12) << row.name;
+    if (row.usable) {
+      EXPECT_GE(r.dms.degrees, 0) << row.name;
+    }
   }
 }
 

@@ -103,6 +103,7 @@ const std::vector<ParseCase>& Cases() {
 
 TEST(ParseTableText, RecordsAndFields) {
   for (const auto& c : Cases()) {
+    SCOPED_TRACE(c.name);
     const ParsedTable t = ParseTableText(c.text);
     ExpectGridShape(t);
     EXPECT_EQ(t.colCount, c.colCount) << c.name;
@@ -311,6 +312,7 @@ TEST(ParseTableFile, OwnFixtures) {
       {"binary.dat", 0, {}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
     const ParsedTable t = ParseTableFile(Fixture(c.file));
     ExpectGridShape(t);
     EXPECT_EQ(t.codePage, c.codePage) << c.file;
