@@ -21,7 +21,6 @@ class CliWebCommandsTest : public testsupport::ProgramFolderTest {
  protected:
   void SetUp() override {
     ProgramFolderTest::SetUp();
-    if (!testsupport::HaveFixtures()) GTEST_SKIP() << "shared service fixtures not found";
     double_ = std::make_unique<testsupport::ServiceDouble>(testsupport::FixturesFolder());
     table_ = (folder_ / "points.csv").string();
     std::ofstream(table_) << "名称,緯度,経度,住所\n"
@@ -54,6 +53,7 @@ class CliWebCommandsTest : public testsupport::ProgramFolderTest {
 };
 
 TEST_F(CliWebCommandsTest, ASecondRunIsAnsweredFromTheProgramFoldersHistory) {
+  VELMORA_REQUIRE_FIXTURES();
   writeServices("cli-test-app-id-0123456789-0123456789-0123456789-01234");
   const std::string out = (folder_ / "out.csv").string();
   const Words words = {
@@ -74,6 +74,7 @@ TEST_F(CliWebCommandsTest, ASecondRunIsAnsweredFromTheProgramFoldersHistory) {
 }
 
 TEST_F(CliWebCommandsTest, CommandsOptionsAndRefusals) {
+  VELMORA_REQUIRE_FIXTURES();
   struct Case {
     const char* name;
     std::string appId;
@@ -112,6 +113,7 @@ TEST_F(CliWebCommandsTest, CommandsOptionsAndRefusals) {
 // sends anything. The limit counts grid rows with row 0 and the title row:
 // 19,998 records are the most that pass.
 TEST_F(CliWebCommandsTest, RowLimitStopsOnlyTheWebCommands) {
+  VELMORA_REQUIRE_FIXTURES();
   writeServices("x");
   const std::string warning = "Ｗｅｂサービスの利用制限";
   struct Case {

@@ -42,6 +42,19 @@ bool NeedsEveryRowValid(const CommandEntry& entry) {
   return false;
 }
 
+// The shared reference file an entry reads, if any: the parameter grid of
+// the grid method, the geoid model of the geoid program.
+std::filesystem::path SharedFileOf(const CommandEntry& entry) {
+  if (entry.action == "ActionWtoJGsiGoPara" || entry.action == "ActionJtoWGsiGoPara")
+    return testsupport::SubsetParFile();
+  if (entry.action == "ActionAddGeoGsiGo") return testsupport::KantoGeoidModel();
+  return {};
+}
+
+#define REQUIRE_SHARED_FILE_OF(entry)                                                         \
+  if (const auto file = SharedFileOf(entry); !file.empty() && !std::filesystem::exists(file)) \
+  GTEST_SKIP() << "shared reference data not found: " << file
+
 // A titled table of three points, one of them unreadable, with latitude and
 // longitude designated, and the names as the place-name column.
 struct Table : testsupport::CommandTable {
@@ -85,6 +98,7 @@ class CommandContract : public ::testing::TestWithParam<CommandEntry> {};
 
 TEST_P(CommandContract, UndoRestoresTheGridExactlyAndRedoBringsTheResultBack) {
   const CommandEntry& entry = GetParam();
+  REQUIRE_SHARED_FILE_OF(entry);
   Table t(entry);
   const std::string before = t.snapshot();
   const CommandOutcome outcome = RunCommand(entry, t.env, OptionsFor(entry, t.settings));
@@ -135,6 +149,7 @@ TEST_P(CommandContract, WithoutItsInputsAWarningAndNothingChanges) {
 
 TEST_P(CommandContract, StopIsShownExactlyForStoppableCommands) {
   const CommandEntry& entry = GetParam();
+  REQUIRE_SHARED_FILE_OF(entry);
   Table t(entry);
   ASSERT_TRUE(RunCommand(entry, t.env, OptionsFor(entry, t.settings)).result.ran);
   EXPECT_EQ(!t.ctx.stopCommandShown.empty(), entry.stoppable);

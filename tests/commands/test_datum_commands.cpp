@@ -45,15 +45,11 @@ struct Table : testsupport::CommandTable {
 
 class DatumCommandsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (!fs::exists(testsupport::SubsetParFile()) || !fs::exists(testsupport::KantoGeoidModel()))
-      GTEST_SKIP() << "shared reference data not found";
-    if (!testsupport::HaveFixtures()) GTEST_SKIP() << "shared service fixtures not found";
-    ASSERT_TRUE(Services().started());
-  }
+  void SetUp() override { ASSERT_TRUE(Services().started()); }
 };
 
 TEST_F(DatumCommandsTest, GridAndThreeParameterConversionsInBothDirections) {
+  REQUIRE_PARAMETER_GRID();
   // Published GSI TKY2JGD result (村松) and a point at sea.
   Table t({{"村松", "36.460890277778", "140.585030833333"}, {"海", "34.0", "139.0"}, {"不明", "abc", "def"}});
   struct Case {
@@ -111,6 +107,7 @@ TEST_F(DatumCommandsTest, WithoutTheParameterGridTheUserIsToldAndNothingChanges)
 }
 
 TEST_F(DatumCommandsTest, GsiServiceIsPacedAndHistoryRowsNeitherSendNorWait) {
+  VELMORA_REQUIRE_FIXTURES();
   auto& double_ = Services().serviceDouble();
   const std::string path = "/sokuchi/surveycalc/tky2jgd/tky2jgd.pl";
   // Five new points: the fourth and fifth request wait for the ten-second window.
@@ -159,6 +156,7 @@ TEST_F(DatumCommandsTest, StopWhileARequestWaitsForItsTurnSendsNothing) {
 }
 
 TEST_F(DatumCommandsTest, YahooAnswersAndErrorsAsStored) {
+  VELMORA_REQUIRE_FIXTURES();
   Table t({{"東京", "35.681236", "139.767125"}});
   const CommandOutcome o = t.run("ActionWtoJYahoo");
   ASSERT_TRUE(o.result.ran);
@@ -168,6 +166,7 @@ TEST_F(DatumCommandsTest, YahooAnswersAndErrorsAsStored) {
 }
 
 TEST_F(DatumCommandsTest, GeocentricXyzUsesTheGeoidHeightAndGoesBack) {
+  REQUIRE_GEOID_MODEL();
   Table t({{"東京", "35.681236", "139.767125"}, {"不明", "abc", "def"}});
   const CommandOutcome o = t.run("ActionGetChisin_xyz", [] {
     CommandOptions digits;

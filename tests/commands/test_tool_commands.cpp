@@ -43,13 +43,11 @@ struct Table : testsupport::CommandTable {
 
 class ToolCommandsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (!fs::exists(testsupport::KantoGeoidModel())) GTEST_SKIP() << "shared reference data not found";
-    ASSERT_TRUE(Services().started());
-  }
+  void SetUp() override { ASSERT_TRUE(Services().started()); }
 };
 
 TEST_F(ToolCommandsTest, GeoidHeightsThroughTheProgram) {
+  REQUIRE_GEOID_MODEL();
   Table t({{"東京", "35.681236", "139.767125"},
            {"不明", "abc", "def"},
            {"海", "34.9", "138.6"},
@@ -80,6 +78,7 @@ TEST_F(ToolCommandsTest, GeoidHeightsThroughTheProgram) {
 }
 
 TEST_F(ToolCommandsTest, GeoidFailuresAreToldAndLeaveTheGridAsItWas) {
+  REQUIRE_GEOID_MODEL();
   struct Case {
     const char* name;
     fs::path program;
@@ -110,6 +109,7 @@ TEST_F(ToolCommandsTest, GeoidFailuresAreToldAndLeaveTheGridAsItWas) {
 }
 
 TEST_F(ToolCommandsTest, GeoidWithOnlyTheTitleRowRemovesItsColumn) {
+  REQUIRE_GEOID_MODEL();
   Table t({});
   const CommandOutcome o = t.run("ActionAddGeoGsiGo");
   EXPECT_TRUE(o.result.columnsRemoved);

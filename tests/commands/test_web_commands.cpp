@@ -77,7 +77,6 @@ class WebCommandTest : public testsupport::ProgramFolderTest {
  protected:
   void SetUp() override {
     ProgramFolderTest::SetUp();
-    if (!testsupport::HaveFixtures()) GTEST_SKIP() << "shared service fixtures not found";
     double_ = std::make_unique<ServiceDouble>(testsupport::FixturesFolder());
     f_ = std::make_unique<Folders>(folders());
   }
@@ -97,6 +96,7 @@ const Rows kPlaces = {
 };
 
 TEST_F(WebCommandTest, GsiReverseGeocodingAsksEachPointOnceStoresNoSeaAndAnswersTheNextRunFromHistory) {
+  VELMORA_REQUIRE_FIXTURES();
   {
     auto r = newRun();
     Table t(kPlaces, r->lookup.get());
@@ -131,6 +131,7 @@ TEST_F(WebCommandTest, GsiReverseGeocodingAsksEachPointOnceStoresNoSeaAndAnswers
 }
 
 TEST_F(WebCommandTest, ServiceIndexBeyondTheLastItemSelectsTheLast) {
+  VELMORA_REQUIRE_FIXTURES();
   struct Case {
     int index;
     ReverseGeocoder service;
@@ -145,6 +146,7 @@ TEST_F(WebCommandTest, ServiceIndexBeyondTheLastItemSelectsTheLast) {
 // stored, and a service that gives no answer ends the command at that row
 // with a message naming it.
 TEST_F(WebCommandTest, FailuresLeaveTheGridUsableAndStoreNothingWrong) {
+  VELMORA_REQUIRE_FIXTURES();
   struct Case {
     const char* name;
     Failure failure;
@@ -236,6 +238,7 @@ TEST_F(WebCommandTest, WithoutAHistoryTheCommandsSaySoAndChangeNothing) {
 // ---- forward geocoding ----
 
 TEST_F(WebCommandTest, GeocodingComposesTheAddressAndStoresAsEachServiceSays) {
+  VELMORA_REQUIRE_FIXTURES();
   struct Case {
     const char* name;
     Geocoder service;
@@ -334,6 +337,7 @@ TEST(ReqPosAddStrTest, LettersUpperCasedRepeatedAndUnknownSkipped) {
 // ---- elevation ----
 
 TEST_F(WebCommandTest, ElevationsFromBothServices) {
+  VELMORA_REQUIRE_FIXTURES();
   const Rows rows = {{"名称", "緯度", "経度"},
                      {"向原", "35.38121266833199", "139.11849975585938"},
                      {"海", "34.5", "140.5"},
@@ -362,6 +366,7 @@ TEST_F(WebCommandTest, ElevationsFromBothServices) {
 }
 
 TEST_F(WebCommandTest, ElevationFailuresYahooWritesErrorGsiEndsAtTheRow) {
+  VELMORA_REQUIRE_FIXTURES();
   ProgramRun r(*f_, ServiceDouble::RefusingHosts());
   Table y(kPlaces, r.lookup.get());
   const grid::ColumnCommandResult yahoo = ActionElevation(y.env, ElevationService::Yahoo);
@@ -398,6 +403,7 @@ TEST(ColumnPairTest, TwoPairsOfLetters) {
 }
 
 TEST_F(WebCommandTest, DistancesPairsPathAndBase) {
+  VELMORA_REQUIRE_FIXTURES();
   const Rows rows = {{"名称", "緯度", "経度", "緯度2", "経度2"},
                      {"p1", "35.1", "139.1", "35.2", "139.2"},
                      {"p2", "35.2", "139.2", "35.1", "139.1"},
@@ -432,6 +438,7 @@ TEST_F(WebCommandTest, DistancesPairsPathAndBase) {
 }
 
 TEST_F(WebCommandTest, DistanceFailuresWriteErrorAndStoreNothing) {
+  VELMORA_REQUIRE_FIXTURES();
   const Rows rows = {{"名称", "緯度", "経度"}, {"p1", "35.1", "139.1"}};
   auto r = newRun();
   double_->failPath(kDistancePath, Failure::Http500);
@@ -444,6 +451,7 @@ TEST_F(WebCommandTest, DistanceFailuresWriteErrorAndStoreNothing) {
 // ---- mapcodes ----
 
 TEST_F(WebCommandTest, MapcodesBothWays) {
+  VELMORA_REQUIRE_FIXTURES();
   const Rows rows = {{"名称", "緯度", "経度"},
                      {"lux", "50.141706", "6.1358875"},
                      {"far", "89.99", "0"},
@@ -505,6 +513,7 @@ TEST(DuplicateListTest, GroupsByExactTextsAlternatingMarkers) {
 }
 
 TEST_F(WebCommandTest, HistoryDeletionCountsAsksAndDeletesByPattern) {
+  VELMORA_REQUIRE_FIXTURES();
   auto r = newRun();
   for (const char* service :
        {"GsiGo_TKY2JGD_API(WtoJ)", "GsiGo_TKY2JGD_API(JtoW)", "Yahoo_Distance", "GsiGo_ReGeoGecode"})
@@ -550,6 +559,7 @@ TEST(GsiTownNameTest, EscapesInsideANameAreRead) {
 }
 
 TEST(MuniListTest, EntriesAfterTheMarkerAndUnreadableLines) {
+  VELMORA_REQUIRE_FIXTURES();
   std::string problem;
   const auto list = ReadMuniList(testsupport::Fixture("gsi_muni.js"), problem);
   ASSERT_TRUE(list.has_value()) << problem;

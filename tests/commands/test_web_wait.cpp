@@ -24,7 +24,6 @@ class WebWait : public testsupport::ProgramFolderTest {
  protected:
   void SetUp() override {
     ProgramFolderTest::SetUp();
-    if (!testsupport::HaveFixtures()) GTEST_SKIP() << "shared service fixtures not found";
     double_ = std::make_unique<ServiceDouble>(testsupport::FixturesFolder());
     double_->failAll(testsupport::Failure::Timeout);  // every request stalls
   }

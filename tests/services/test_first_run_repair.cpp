@@ -45,7 +45,6 @@ class FirstRunRepairTest : public testsupport::ProgramFolderTest {
  protected:
   void SetUp() override {
     ProgramFolderTest::SetUp();
-    if (!testsupport::HaveFixtures()) GTEST_SKIP() << "shared service fixtures not found";
     double_ = std::make_unique<ServiceDouble>(testsupport::FixturesFolder());
     http_ = MakeCurlHttpClient();
     config_.hosts = double_->hosts();

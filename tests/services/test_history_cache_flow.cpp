@@ -52,7 +52,6 @@ class CacheFlowTest : public testsupport::ProgramFolderTest {
  protected:
   void SetUp() override {
     ProgramFolderTest::SetUp();
-    if (!testsupport::HaveFixtures()) GTEST_SKIP() << "shared service fixtures not found";
     double_ = std::make_unique<ServiceDouble>(testsupport::FixturesFolder());
     HttpLimits limits;
     limits.totalTimeoutMs = 3000;  // room for a loaded machine; the double stalls far longer
@@ -67,6 +66,7 @@ class CacheFlowTest : public testsupport::ProgramFolderTest {
 };
 
 TEST_F(CacheFlowTest, AskedOnceAnsweredFromHistoryAfterwardsAlsoInTheNextRun) {
+  VELMORA_REQUIRE_FIXTURES();
   const Folders f = folders();
   const LookupInputs meguro{"35.62172852580437", "139.69994768500328"};
   {
@@ -104,6 +104,7 @@ TEST_F(CacheFlowTest, AskedOnceAnsweredFromHistoryAfterwardsAlsoInTheNextRun) {
 }
 
 TEST_F(CacheFlowTest, NoAnswerStoresNothingAnEmptyAnswerIsStoredAndAskedAgain) {
+  VELMORA_REQUIRE_FIXTURES();
   const Folders f = folders();
   VelmoraDb db(f, "alice");
   ASSERT_TRUE(db.start().ok);
@@ -163,6 +164,7 @@ TEST_F(CacheFlowTest, AnEmptyInputLooksNothingUpAndSendsNothing) {
 // Every descriptor against the double's recorded answers: what is cut and
 // whether the row is stored.
 TEST_F(CacheFlowTest, EachServiceCutsAndStoresItsAnswer) {
+  VELMORA_REQUIRE_FIXTURES();
   const Folders f = folders();
   VelmoraDb db(f, "alice");
   ASSERT_TRUE(db.start().ok);
@@ -269,6 +271,7 @@ TEST_F(CacheFlowTest, EachServiceCutsAndStoresItsAnswer) {
 }
 
 TEST_F(CacheFlowTest, KeyTextLookupsTakeAStoredEmptyAnswerAsAHit) {
+  VELMORA_REQUIRE_FIXTURES();
   const Folders f = folders();
   VelmoraDb db(f, "alice");
   ASSERT_TRUE(db.start().ok);
@@ -309,6 +312,7 @@ TEST_F(CacheFlowTest, KeyTextLookupsTakeAStoredEmptyAnswerAsAHit) {
 }
 
 TEST_F(CacheFlowTest, FailedRequestsStoreOnlyWhatTheServiceSays) {
+  VELMORA_REQUIRE_FIXTURES();
   const Folders f = folders();
   VelmoraDb db(f, "alice");
   ASSERT_TRUE(db.start().ok);
@@ -418,6 +422,7 @@ TEST_F(CacheFlowTest, TheYahooGeocoderIsTriedTwiceWhenThereIsNoAnswer) {
 }
 
 TEST_F(CacheFlowTest, CancellingAStalledRequestEndsItAtOnceAndStoresNothing) {
+  VELMORA_REQUIRE_FIXTURES();
   const Folders f = folders();
   VelmoraDb db(f, "alice");
   ASSERT_TRUE(db.start().ok);
@@ -465,6 +470,7 @@ TEST_F(CacheFlowTest, KeepWaitingIsCalledAgainAndAgainWhileTheRequestWaits) {
 }
 
 TEST_F(CacheFlowTest, HistoryFailuresAreReported) {
+  VELMORA_REQUIRE_FIXTURES();
   const Folders f = folders();
   VelmoraDb db(f, "alice");
   ASSERT_TRUE(db.start().ok);

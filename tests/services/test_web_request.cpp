@@ -16,7 +16,6 @@ class WebRequestTest : public testsupport::ProgramFolderTest {
  protected:
   void SetUp() override {
     ProgramFolderTest::SetUp();
-    if (!testsupport::HaveFixtures()) GTEST_SKIP() << "shared service fixtures not found";
     double_ = std::make_unique<ServiceDouble>(testsupport::FixturesFolder());
     HttpLimits limits;
     limits.connectTimeoutMs = 2000;
@@ -34,6 +33,7 @@ class WebRequestTest : public testsupport::ProgramFolderTest {
 };
 
 TEST_F(WebRequestTest, AnswersAreReadAsCrLfTextAndTheTemporaryFileIsGone) {
+  VELMORA_REQUIRE_FIXTURES();
   const Folders f = folders();
   const std::string url = GsiReverseGeocodeUrl(double_->hosts(), "35.681382", "139.766084");
   const AnswerText answer = FetchAnswerText(*http_, f, url);
@@ -77,6 +77,7 @@ TEST_F(WebRequestTest, FailuresAreToldApart) {
 }
 
 TEST_F(WebRequestTest, OversizedAnswersAreRefused) {
+  VELMORA_REQUIRE_FIXTURES();
   HttpLimits tiny;
   tiny.maxBodyBytes = 1000;  // the municipality list is about 110 kB
   auto small = MakeCurlHttpClient(tiny);
@@ -85,6 +86,7 @@ TEST_F(WebRequestTest, OversizedAnswersAreRefused) {
 }
 
 TEST_F(WebRequestTest, APlantedLinkAtTheTemporaryNameIsNotFollowed) {
+  VELMORA_REQUIRE_FIXTURES();
   const Folders f = folders();
   const auto victim = folder_ / "victim.txt";
   std::ofstream(victim) << "keep me";
@@ -106,6 +108,7 @@ TEST_F(WebRequestTest, APlantedLinkAtTheTemporaryNameIsNotFollowed) {
 }
 
 TEST_F(WebRequestTest, DownloadToFileAndReachability) {
+  VELMORA_REQUIRE_FIXTURES();
   const ServiceHosts hosts = double_->hosts();
   const auto target = folder_ / "deep" / "folder" / "muni.js";
   EXPECT_TRUE(DownloadToFile(*http_, GsiMuniListUrl(hosts), target));

@@ -30,6 +30,14 @@ inline std::filesystem::path KantoGeoidModel() {
          "data/geoid/gsigeo2011_ver2_1_reconstructed_kanto_34.5-37N_138.5-141E.asc";
 }
 
+// Skip the current test when the shared file it reads is not there.
+#define REQUIRE_PARAMETER_GRID()                                         \
+  if (!std::filesystem::exists(::velmora::testsupport::SubsetParFile())) \
+  GTEST_SKIP() << "shared reference data not found: " << ::velmora::testsupport::SubsetParFile()
+#define REQUIRE_GEOID_MODEL()                                              \
+  if (!std::filesystem::exists(::velmora::testsupport::KantoGeoidModel())) \
+  GTEST_SKIP() << "shared reference data not found: " << ::velmora::testsupport::KantoGeoidModel()
+
 class CommandServicesFixture {
  public:
   CommandServicesFixture()
