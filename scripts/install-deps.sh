@@ -12,7 +12,7 @@ packages=(
   libgeographiclib-dev geographiclib-tools
   libimage-exiftool-perl
   libxlsxwriter-dev libzip-dev zlib1g-dev libxml2-dev python3-openpyxl
-  nlohmann-json3-dev libcpp-httplib-dev libssl-dev
+  nlohmann-json3-dev libcpp-httplib-dev libssl-dev openssl
   libjs-leaflet
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-noto-cjk

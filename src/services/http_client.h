@@ -34,6 +34,9 @@ struct HttpLimits {
   long totalTimeoutMs = 60'000;
   std::size_t maxBodyBytes = 64u * 1024 * 1024;
   long maxRedirects = 5;
+  /// A PEM file of certificate authorities trusted instead of the system's
+  /// (a private server's own certificate); empty: the system's store.
+  std::string trustedCaFile;
 };
 
 /// Called while a request waits; returning false cancels the request at once.
