@@ -84,6 +84,7 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
   context_->setGridFont(view_->font());
   context_->setTraceSink([this](const QString& line) { diagnostics_->appendTrace(line); });
   context_->setStatusSink([this](const QString& line) { status_[0]->setText(line); });
+  context_->setLoadStatusSink([this](const QString& line) { status_[1]->setText(line); });
   grid::ImportHooks hooks;
   hooks.recordRecentFile = [this](const std::filesystem::path& p) { file_menus_->touch(p.string()); };
   importer_ = std::make_unique<grid::TableImporter>(session_.document, session_.folders, *context_, hooks);

@@ -62,6 +62,11 @@ void QtCommandContext::showStatus(std::string_view line) {
   if (status_sink_) status_sink_(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
 }
 
+void QtCommandContext::showLoadStatus(std::string_view line) {
+  if (load_status_sink_)
+    load_status_sink_(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+}
+
 int QtCommandContext::textWidth(std::string_view text) { return measure_.textWidth(text); }
 
 int QtCommandContext::widestTextWidth(const grid::Grid& grid, int col, int cap) {

@@ -36,6 +36,7 @@ class QtCommandContext : public grid::CommandContext {
   int textWidth(std::string_view text) override;
   int widestTextWidth(const grid::Grid& grid, int col, int cap) override;
   void showStatus(std::string_view line) override;
+  void showLoadStatus(std::string_view line) override;
   void trace(std::string_view line) override;
   void showNotice(std::string_view text) override;
   void closeNotice() override;
@@ -43,6 +44,7 @@ class QtCommandContext : public grid::CommandContext {
   void setGridFont(const QFont& font) { measure_.setFont(font); }
   void setTraceSink(std::function<void(const QString&)> sink) { trace_sink_ = std::move(sink); }
   void setStatusSink(std::function<void(const QString&)> sink) { status_sink_ = std::move(sink); }
+  void setLoadStatusSink(std::function<void(const QString&)> sink) { load_status_sink_ = std::move(sink); }
   void setStopAction(QAction* action) { stop_action_ = action; }
   /// "中断" was chosen: the next poll asks for confirmation.
   void pressStop() { stop_pressed_ = true; }
@@ -66,6 +68,7 @@ class QtCommandContext : public grid::CommandContext {
   QAction* stop_action_ = nullptr;
   std::function<void(const QString&)> trace_sink_;
   std::function<void(const QString&)> status_sink_;
+  std::function<void(const QString&)> load_status_sink_;
   class ProcessingNotice* notice_ = nullptr;  ///< created on first use, kept for the run
 };
 

@@ -79,6 +79,10 @@ class CommandContext {
   /// A one-line report of the command just run, for the status bar.
   virtual void showStatus(std::string_view /*line*/) {}
 
+  /// What a load is doing, in the status panel that shows the record count
+  /// once the table is there (and then replaces this text).
+  virtual void showLoadStatus(std::string_view /*line*/) {}
+
   /// A trace line for the diagnostics panel.
   virtual void trace(std::string_view /*line*/) {}
 

@@ -183,7 +183,7 @@ ImportOutcome TableImporter::route(const fs::path& path, RouteOptions options) {
 ImportOutcome TableImporter::convertGpx(const fs::path& path, std::string_view bytes) {
   // The converted track goes through a file of its own, as every table does.
   ctx_.showNotice("Gpxを解析中！！");
-  ctx_.showStatus(path.string() + "をCSVに変換中...");
+  ctx_.showLoadStatus(path.string() + "をCSVに変換中...");
   ctx_.startProgress(1);
   GpxConversion converted;
   std::unique_ptr<ExclusiveTempFile> csv;

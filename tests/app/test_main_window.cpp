@@ -505,6 +505,10 @@ class MainWindowTest : public QObject {
                QString("lat"));
       QVERIFY2(!model->data(model->index(0, 0)).toString().contains('<'), c.name);
       QCOMPARE(window_->findChild<QLabel*>("LabelFileName")->text(), c.label);
+      // The conversion's "をCSVに変換中..." gave way to the record count.
+      QCOMPARE(window_->findChild<QLabel*>("StatusPanel1")->text(),
+               QString("%1件").arg(session_->document.dataRowCount()));
+      QVERIFY2(!window_->findChild<QLabel*>("StatusPanel0")->text().contains("変換中"), c.name);
       for (const auto& entry : session_->recent.entries())
         QVERIFY2(!QString::fromStdString(entry.fileName).endsWith(".gpx"), c.name);
     }

@@ -174,7 +174,8 @@ TEST_F(ImportTest, GpxConversionShowsItsStatusAndProgressAndNamesAnEmptyTrack) {
   const fs::path gpx =
       write("walk.gpx", "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg></trk></gpx>");
   ASSERT_TRUE(importer.openTableFile(gpx).loaded);
-  EXPECT_EQ(ctx_.statusLines, std::vector<std::string>{gpx.string() + "をCSVに変換中..."});
+  EXPECT_EQ(ctx_.loadStatusLines, std::vector<std::string>{gpx.string() + "をCSVに変換中..."});
+  EXPECT_TRUE(ctx_.statusLines.empty());
   EXPECT_EQ(ctx_.progressStarts, 1);
   EXPECT_EQ(ctx_.progressFinishes, 1);
   EXPECT_TRUE(ctx_.messages.empty());
