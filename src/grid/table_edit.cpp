@@ -297,11 +297,15 @@ void InsertSerialNumbers(TableDocument& doc, EditHistory& history, CommandContex
 void ClearTable(TableDocument& doc, EditHistory& history) {
   history.appendGridRecord();
   Grid& g = doc.grid();
+  const int oldCols = g.colCount();
   {
     Grid::Batch batch(g);
     g.clearBelowRow0();
     g.resize(1, 1);
   }
+  // Every data column is gone, and with it every designation and place-name
+  // letter that named one.
+  if (oldCols > 1) ShiftDesignations(doc, 1, -(oldCols - 1));
   Forget(history);
 }
 
@@ -333,6 +337,20 @@ void SortDataRows(TableDocument& doc, const SortOptions& options, EditHistory* h
     return false;
   });
   keys.clear();
+  bool moved = false;
+  for (std::size_t i = 0; i < order.size() && !moved; ++i) moved = order[i] != i;
+  if (!moved) {
+    Grid::Batch batch(g);
+    g.writeRecordNumbers();
+    return;
+  }
+  if (history != nullptr) {
+    // The order before the sort is recorded above any cell record: a cell
+    // record names a row position, which after the sort may hold another
+    // record's data, so it may only be undone once the sort has been.
+    history->appendGridRecord();
+    Forget(*history);
+  }
   {
     Grid::Batch batch(g);
     for (int col = 1; col < g.colCount(); ++col)

@@ -231,9 +231,31 @@ TEST(TableEdit, SortKeepsTheRecordOfACellTypedJustBefore) {
   doc.grid().setCell(1, 2, "c");  // typed in place, not yet recorded
   SortDataRows(doc, {{{1, false}}, true, true}, &history);
   EXPECT_EQ(ColumnTexts(doc, 1), (std::vector<std::string>{"a", "c"}));
-  ASSERT_EQ(history.undoRecords().size(), 1u);
+  ASSERT_EQ(history.undoRecords().size(), 2u);
   EXPECT_EQ(history.undoRecords()[0].cellText, "b");
+  EXPECT_EQ(history.undoRecords()[1].kind, EditRecord::Kind::WholeGrid);
   EXPECT_EQ(history.rememberedCol(), -1) << "no later selection records the moved row's text";
+}
+
+TEST(TableEdit, UndoingACellEditMadeBeforeASortNeverLandsOnAnotherRecord) {
+  TableDocument doc;
+  Fill(doc, {{"k", "id"}, {"b", "r1"}, {"a", "r2"}, {"c", "r3"}});
+  EditHistory history(doc);
+  history.cellSelected(1, 2);
+  doc.grid().setCell(1, 2, "z");  // r1: b -> z
+  history.cellSelected(2, 3);     // recorded
+  SortDataRows(doc, {{{1, false}}, true, true}, &history);
+  EXPECT_EQ(ColumnTexts(doc, 2), (std::vector<std::string>{"r2", "r3", "r1"}));
+  ScriptedContext ctx;
+  ASSERT_TRUE(history.undo(ctx));  // the sort
+  EXPECT_EQ(ColumnTexts(doc, 2), (std::vector<std::string>{"r1", "r2", "r3"}));
+  ASSERT_TRUE(history.undo(ctx));  // the cell, in its own record's row
+  EXPECT_EQ(ColumnTexts(doc, 1), (std::vector<std::string>{"b", "a", "c"}));
+  // A sort that moves nothing takes no record.
+  const std::size_t records = history.undoRecords().size();
+  Fill(doc, {{"k"}, {"a"}, {"b"}});
+  SortDataRows(doc, {{{1, false}}, true, true}, &history);
+  EXPECT_EQ(history.undoRecords().size(), records);
 }
 
 TEST(TableEdit, FindListsEachCellOnceRowByRow) {
@@ -267,9 +289,15 @@ TEST(TableEdit, ClearLeavesOneCellAndCanBeUndone) {
   TableDocument doc;
   Fill(doc, {{"a", "b"}, {"c", "d"}});
   EditHistory history(doc);
+  doc.setDesignations({1, 2, "AB?", "前"});
   ClearTable(doc, history);
   EXPECT_EQ(doc.grid().colCount(), 1);
   EXPECT_EQ(doc.grid().rowCount(), 1);
+  // No designation or place-name letter names a column that is gone.
+  EXPECT_EQ(doc.designations().latCol, -1);
+  EXPECT_EQ(doc.designations().lonCol, -1);
+  EXPECT_EQ(doc.designations().posAddCols, "?");
+  EXPECT_EQ(doc.designations().chimeiHokan, "前");
   ScriptedContext ctx;
   ASSERT_TRUE(history.undo(ctx));
   EXPECT_EQ(doc.grid().cellText(2, 2), "d");
