@@ -196,9 +196,9 @@ grid::CellRange TableCommands::selection() const {
   }
   grid::CellRange range{model->gridColumn(left), model->gridRow(top), model->gridColumn(right),
                         model->gridRow(bottom)};
-  bool wholeRows = true;
+  bool wholeRows = left == 0 && right == model->columnCount() - 1;
   for (int r = top; r <= bottom && wholeRows; ++r) wholeRows = selected->isRowSelected(r, QModelIndex());
-  if (wholeRows && left == 0 && right == model->columnCount() - 1) range.left = 0;
+  if (wholeRows) range.left = 0;
   return range;
 }
 

@@ -238,6 +238,8 @@ class TableWindowsTest : public QObject {
     dialog->sort();
     QCOMPARE(cell(1, 2), QString("札幌駅"));
     QCOMPARE(cell(1, 4), QString("大阪駅"));
+    // The rows' order before the sort is an undo record of its own.
+    QVERIFY(session_->history.canUndo());
     dialog->undoSorts();
     QCOMPARE(cell(1, 2), QString("東京駅"));
     shoot(dialog, "sort_dialog");
