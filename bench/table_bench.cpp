@@ -54,6 +54,22 @@ void BM_SortTwoKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_SortTwoKeys)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// A key with many distinct texts: the names (100,000 of them), descending.
+void BM_SortManyDistinctTexts(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  grid::TableDocument doc;
+  FillTable(doc, rows);
+  const grid::GridSnapshot original = doc.grid().snapshot();
+  for (auto _ : state) {
+    state.PauseTiming();
+    doc.grid().restore(original);
+    state.ResumeTiming();
+    grid::SortDataRows(doc, {{{1, true}}, true, true});
+  }
+  state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_SortManyDistinctTexts)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 void BM_SaveUtf16(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   grid::TableDocument doc;

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <climits>
 
@@ -176,8 +177,10 @@ grid::CellRange TableCommands::selection() const {
   auto* model = qobject_cast<GridModel*>(view_.model());
   const QItemSelectionModel* selected = view_.selectionModel();
   if (model == nullptr || selected == nullptr) return {};
-  const QModelIndexList indexes = selected->selectedIndexes();
-  if (indexes.isEmpty()) {
+  // The bounding box of the selected ranges (a whole column of a million
+  // rows is one range, never a million indexes).
+  const QItemSelection ranges = selected->selection();
+  if (ranges.isEmpty()) {
     const QModelIndex current = view_.currentIndex();
     if (!current.isValid()) return {};
     const int col = model->gridColumn(current.column());
@@ -185,38 +188,105 @@ grid::CellRange TableCommands::selection() const {
     return {col, row, col, row};
   }
   int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
-  for (const QModelIndex& i : indexes) {
-    left = std::min(left, i.column());
-    right = std::max(right, i.column());
-    top = std::min(top, i.row());
-    bottom = std::max(bottom, i.row());
+  for (const QItemSelectionRange& r : ranges) {
+    left = std::min(left, r.left());
+    right = std::max(right, r.right());
+    top = std::min(top, r.top());
+    bottom = std::max(bottom, r.bottom());
   }
   grid::CellRange range{model->gridColumn(left), model->gridRow(top), model->gridColumn(right),
                         model->gridRow(bottom)};
-  bool wholeRows = true;
+  bool wholeRows = left == 0 && right == model->columnCount() - 1;
   for (int r = top; r <= bottom && wholeRows; ++r) wholeRows = selected->isRowSelected(r, QModelIndex());
-  if (wholeRows && left == 0 && right == model->columnCount() - 1) range.left = 0;
+  if (wholeRows) range.left = 0;
   return range;
 }
 
+TableCommands::ViewPlace TableCommands::viewPlace() const {
+  ViewPlace place;
+  place.firstRow = view_.verticalScrollBar()->value();
+  place.firstColumn = view_.horizontalScrollBar()->value();
+  const QModelIndex current = view_.currentIndex();
+  auto* model = qobject_cast<GridModel*>(view_.model());
+  if (current.isValid() && model != nullptr) {
+    place.currentCol = model->gridColumn(current.column());
+    place.currentRow = model->gridRow(current.row());
+  }
+  return place;
+}
+
+void TableCommands::restoreView(const ViewPlace& place, const grid::CellRange* selected,
+                                grid::SelectionShape shape) {
+  auto* model = qobject_cast<GridModel*>(view_.model());
+  QItemSelectionModel* selection = view_.selectionModel();
+  if (model == nullptr || selection == nullptr) return;
+  // Selecting here is no cell edit: the edit history is not fed, and its
+  // remembered cell stays forgotten.
+  const QSignalBlocker quiet(&view_);
+  view_.doItemsLayout();  // the scroll ranges of the changed table
+  view_.verticalScrollBar()->setValue(place.firstRow);
+  view_.horizontalScrollBar()->setValue(place.firstColumn);
+  const QModelIndex current = model->index(model->modelRow(place.currentRow), place.currentCol - 1);
+  if (selected == nullptr) {
+    // The current cell alone is selected, as after a click on it.
+    if (current.isValid()) selection->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+  } else {
+    if (current.isValid()) selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    QItemSelection cells;
+    if (shape == grid::SelectionShape::WholeColumns) {
+      cells.select(model->index(0, selected->left - 1),
+                   model->index(model->rowCount() - 1, selected->right - 1));
+      selection->select(cells, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Columns);
+    } else {
+      cells.select(model->index(model->modelRow(selected->top), 0),
+                   model->index(model->modelRow(selected->bottom), model->columnCount() - 1));
+      selection->select(cells, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+  }
+  history_.forgetRememberedCell();
+}
+
 void TableCommands::insertAtSelection() {
-  grid::InsertAtSelection(doc_, history_, selection());
+  const grid::CellRange range = selection();
+  const grid::SelectionShape shape = grid::ShapeOfSelection(doc_, range);
+  ViewPlace place = viewPlace();
+  if (grid::InsertAtSelection(doc_, history_, range) != grid::KeyEditResult::Done) return;
+  // The selection and the current cell move with their columns (or rows):
+  // each edge at or after the insertion moves one on.
+  grid::CellRange moved = range;
+  if (shape == grid::SelectionShape::WholeColumns) {
+    const int at = range.right;
+    if (moved.left >= at) ++moved.left;
+    ++moved.right;
+    if (place.currentCol >= at) ++place.currentCol;
+  } else {
+    const int at = range.top;
+    ++moved.top;
+    ++moved.bottom;
+    if (place.currentRow >= at) ++place.currentRow;
+  }
+  restoreView(place, &moved, shape);
   changed();
 }
 
 void TableCommands::deleteSelection() {
   const grid::CellRange range = selection();
-  const int top = range.top;
   const grid::SelectionShape shape = grid::ShapeOfSelection(doc_, range);
+  if (shape == grid::SelectionShape::Other) return;
+  // The top visible row is the same before and after. Nothing is painted
+  // in between: the deletion and the restoring run without the event loop.
+  ViewPlace place = viewPlace();
   if (grid::DeleteSelection(doc_, history_, range, ctx_) != grid::KeyEditResult::Done) return;
   if (shape == grid::SelectionShape::WholeRows) {
-    // Rows were deleted: column 1 of the row above becomes current.
-    auto* model = qobject_cast<GridModel*>(view_.model());
-    if (model != nullptr) {
-      const QModelIndex index = model->index(std::max(0, model->modelRow(top - 1)), 0);
-      if (index.isValid()) view_.setCurrentIndex(index);
-    }
+    // Column 1 of the row above becomes current (the first data row when
+    // the rows above are fixed).
+    place.currentCol = 1;
+    place.currentRow = std::max(range.top - 1, doc_.firstDataRow());
+  } else {
+    // The column now standing where the first deleted one stood.
+    place.currentCol = std::min(range.left, doc_.grid().colCount() - 1);
   }
+  restoreView(place, nullptr, shape);
   changed();
 }
 

@@ -74,6 +74,19 @@ class TableCommands : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  /// Where the view stands: its first visible row and column (the scroll
+  /// positions) and the current cell in grid numbering (-1 when none).
+  struct ViewPlace {
+    int firstRow = 0;
+    int firstColumn = 0;
+    int currentCol = -1;
+    int currentRow = -1;
+  };
+  ViewPlace viewPlace() const;
+  /// After an insertion or deletion: the same first visible row and column,
+  /// the current cell, and `selected` as a whole-column or whole-row
+  /// selection (`shape`), or only the current cell when null.
+  void restoreView(const ViewPlace& place, const grid::CellRange* selected, grid::SelectionShape shape);
   void changed();
 
   grid::TableDocument& doc_;

@@ -23,6 +23,41 @@ std::string NotTextMessage(const fs::path& path) {
   return "テキストファイルとして読み込めません: " + path.string();
 }
 
+// Whether the bytes are UTF-16 with a byte-order mark whose text holds a tab
+// outside double quotes. The tab save writes exactly such files, whatever
+// name the user gave them; the comma save never does, as it quotes every
+// cell holding a tab. The code units are looked at directly: a tab or a
+// double quote is never part of another character in UTF-16.
+bool IsUtf16TabSeparated(std::string_view bytes) {
+  if (bytes.size() < 2) return false;
+  const auto b0 = static_cast<unsigned char>(bytes[0]);
+  const auto b1 = static_cast<unsigned char>(bytes[1]);
+  const bool little = b0 == 0xFF && b1 == 0xFE;
+  if (!little && !(b0 == 0xFE && b1 == 0xFF)) return false;
+  bool quoted = false;
+  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    const auto low = static_cast<unsigned char>(bytes[little ? i : i + 1]);
+    const auto high = static_cast<unsigned char>(bytes[little ? i + 1 : i]);
+    if (high != 0) continue;
+    if (low == '"')
+      quoted = !quoted;
+    else if (low == '\t' && !quoted)
+      return true;
+  }
+  return false;
+}
+
+// A table file's bytes: split at commas, except a UTF-16 file that is
+// tab-separated (above), which is split at its tabs as a pasted block is.
+ParsedTable ParseTableFileBytes(std::string_view bytes) {
+  if (!IsUtf16TabSeparated(bytes)) return ParseTableBytes(bytes);
+  const TextFileContent content = DecodeTextBytes(bytes);
+  ParsedTable table = ParseTableText(ClipboardTextToCsv(content.text));
+  table.codePage = content.codePage;
+  table.encodingName = content.encodingName;
+  return table;
+}
+
 }  // namespace
 
 std::string UnbalancedQuoteMessage(std::size_t line) {
@@ -86,7 +121,7 @@ ImportOutcome TableImporter::parseInto(const fs::path& path, const std::string& 
   ParsedTable table;
   try {
     bytes = ReadFileBytes(path.string());
-    table = ParseTableBytes(bytes);
+    table = ParseTableFileBytes(bytes);
   } catch (const std::exception& e) {
     return fail(route, std::string("ファイルを読み込めません: ") + path.string() + "\r\n" + e.what());
   }
@@ -154,7 +189,7 @@ ImportOutcome TableImporter::route(const fs::path& path, RouteOptions options) {
   } else if (ext == ".csv") {
     ParsedTable table;
     try {
-      table = ParseTableBytes(bytes);
+      table = ParseTableFileBytes(bytes);
     } catch (const std::exception& e) {
       return fail(ImportRoute::Table,
                   std::string("ファイルを読み込めません: ") + path.string() + "\r\n" + e.what());

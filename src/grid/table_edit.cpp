@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 
 #include "common/ascii_case.h"
@@ -83,16 +84,79 @@ bool HasUpperAscii(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
-// The prepared keys of one column for the data rows.
-struct KeyColumn {
-  bool numeric = false;
-  bool descending = false;
-  std::vector<double> numbers;
-  std::vector<std::string_view> texts;
-  std::vector<std::uint64_t> prefixes;  // 8 bytes after the common start, big-endian, for quick comparisons
-  std::size_t common = 0;               // bytes every text of the column starts with
-  std::vector<std::string> lowered;     // storage of lower-cased texts
+// The keys of one sort column as dense ranks over the data rows: equal keys
+// share a rank and a smaller key has a smaller rank, so that a pass of the
+// sort is a counting sort (stable, and linear in the rows).
+struct KeyRanks {
+  std::vector<std::uint32_t> rank;  // per data row
+  std::uint32_t count = 0;          // distinct keys
 };
+
+// Collects distinct keys: each row gets the id of its key, ids counted from
+// 0 in order of first appearance. Open addressing over a power-of-two table.
+template <typename Key, typename Hash>
+class DistinctKeys {
+ public:
+  DistinctKeys(std::size_t rows, Hash hash) : hash_(hash) {
+    std::size_t size = 16;
+    while (size < rows * 2) size <<= 1;
+    slots_.assign(size, kEmpty);
+    mask_ = size - 1;
+    ids_.reserve(rows);
+  }
+  void add(const Key& key) {
+    std::size_t at = hash_(key) & mask_;
+    while (true) {
+      const std::uint32_t id = slots_[at];
+      if (id == kEmpty) {
+        slots_[at] = static_cast<std::uint32_t>(keys_.size());
+        ids_.push_back(static_cast<std::uint32_t>(keys_.size()));
+        keys_.push_back(key);
+        return;
+      }
+      if (keys_[id] == key) {
+        ids_.push_back(id);
+        return;
+      }
+      at = (at + 1) & mask_;
+    }
+  }
+  const std::vector<Key>& keys() const { return keys_; }
+  // Dense ranks of the rows, given the distinct keys' ids in ascending order.
+  KeyRanks ranks(const std::vector<std::uint32_t>& sortedIds) const {
+    std::vector<std::uint32_t> rankOfId(keys_.size());
+    for (std::size_t r = 0; r < sortedIds.size(); ++r) rankOfId[sortedIds[r]] = static_cast<std::uint32_t>(r);
+    KeyRanks out;
+    out.count = static_cast<std::uint32_t>(keys_.size());
+    out.rank.resize(ids_.size());
+    for (std::size_t i = 0; i < ids_.size(); ++i) out.rank[i] = rankOfId[ids_[i]];
+    return out;
+  }
+
+ private:
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+  Hash hash_;
+  std::vector<std::uint32_t> slots_;
+  std::size_t mask_ = 0;
+  std::vector<Key> keys_;
+  std::vector<std::uint32_t> ids_;
+};
+
+std::uint64_t MixBits(std::uint64_t x) {
+  x ^= x >> 33;
+  x *= 0xff51afd7ed558ccdULL;
+  x ^= x >> 33;
+  x *= 0xc4ceb9fe1a85ec53ULL;
+  return x ^ (x >> 33);
+}
+
+// A double as an unsigned integer of the same order (-0 and 0 alike).
+std::uint64_t OrderedBits(double value) {
+  if (value == 0) value = 0;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return (bits & 0x8000000000000000ULL) != 0 ? ~bits : bits | 0x8000000000000000ULL;
+}
 
 std::uint64_t PrefixOf(std::string_view text, std::size_t from) {
   std::uint64_t prefix = 0;
@@ -101,73 +165,98 @@ std::uint64_t PrefixOf(std::string_view text, std::size_t from) {
   return prefix;
 }
 
-KeyColumn PrepareKey(const Grid& grid, const SortKey& key, int first, const SortOptions& options) {
-  KeyColumn k;
-  k.descending = key.descending;
-  const int n = grid.rowCount() - first;
-  if (options.numeric) {
-    k.numbers.resize(static_cast<std::size_t>(n));
-    bool all = true;
-    for (int i = 0; i < n && all; ++i) {
-      const std::string_view cell = grid.cell(key.col, first + i);
-      double v = 0;
-      if (cell.empty())
-        k.numbers[static_cast<std::size_t>(i)] = 0;
-      else if (ReadNumber(cell, v))
-        k.numbers[static_cast<std::size_t>(i)] = v;
-      else
-        all = false;
-    }
-    if (all) {
-      k.numeric = true;
-      return k;
-    }
-    k.numbers.clear();
+// Ranks of a column compared as numbers; empty when a non-empty cell is not
+// a number.
+std::optional<KeyRanks> NumericRanks(const Grid& grid, int col, int first, std::size_t n) {
+  const auto hash = [](std::uint64_t bits) { return static_cast<std::size_t>(MixBits(bits)); };
+  DistinctKeys<std::uint64_t, decltype(hash)> distinct(n, hash);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string_view cell = grid.cell(col, first + static_cast<int>(i));
+    double v = 0;
+    if (!cell.empty() && !ReadNumber(cell, v)) return std::nullopt;
+    distinct.add(OrderedBits(v));
   }
-  k.texts.resize(static_cast<std::size_t>(n));
-  std::vector<std::pair<int, std::size_t>> lowerAt;
-  for (int i = 0; i < n; ++i) {
-    const std::string_view cell = grid.cell(key.col, first + i);
-    if (options.ignoreCase && HasUpperAscii(cell)) {
-      lowerAt.emplace_back(i, k.lowered.size());
-      k.lowered.push_back(AsciiLower(cell));
+  const std::vector<std::uint64_t>& keys = distinct.keys();
+  std::vector<std::uint32_t> sorted(keys.size());
+  std::iota(sorted.begin(), sorted.end(), 0u);
+  std::sort(sorted.begin(), sorted.end(),
+            [&keys](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+  return distinct.ranks(sorted);
+}
+
+// Ranks of a column compared by character codes (ASCII letters lower-cased
+// first when `ignoreCase`).
+KeyRanks TextRanks(const Grid& grid, int col, int first, std::size_t n, bool ignoreCase) {
+  std::vector<std::string> lowered;  // storage of lower-cased texts
+  std::vector<std::string_view> texts(n);
+  std::vector<std::pair<std::size_t, std::size_t>> lowerAt;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string_view cell = grid.cell(col, first + static_cast<int>(i));
+    if (ignoreCase && HasUpperAscii(cell)) {
+      lowerAt.emplace_back(i, lowered.size());
+      lowered.push_back(AsciiLower(cell));
     } else {
-      k.texts[static_cast<std::size_t>(i)] = cell;
+      texts[i] = cell;
     }
   }
   // Views into `lowered` are taken once it no longer grows.
-  for (const auto& [i, at] : lowerAt) k.texts[static_cast<std::size_t>(i)] = k.lowered[at];
+  for (const auto& [i, at] : lowerAt) texts[i] = lowered[at];
+  const auto hash = [](std::string_view text) { return std::hash<std::string_view>{}(text); };
+  DistinctKeys<std::string_view, decltype(hash)> distinct(n, hash);
+  for (const std::string_view t : texts) distinct.add(t);
+  const std::vector<std::string_view>& keys = distinct.keys();
   // Texts that share a start (a prefecture, a city) are told apart by the
-  // bytes after it.
-  if (!k.texts.empty()) {
-    const std::string_view start = k.texts[0];
-    std::size_t common = start.size();
-    for (const std::string_view t : k.texts) {
-      std::size_t i = 0;
-      const std::size_t limit = std::min(common, t.size());
-      while (i < limit && t[i] == start[i]) ++i;
-      common = i;
-      if (common == 0) break;
-    }
-    k.common = common;
+  // bytes after it: eight of them compared at once, the rest only on a tie.
+  std::size_t common = keys.empty() ? 0 : keys[0].size();
+  for (const std::string_view t : keys) {
+    std::size_t i = 0;
+    const std::size_t limit = std::min(common, t.size());
+    while (i < limit && t[i] == keys[0][i]) ++i;
+    common = i;
+    if (common == 0) break;
   }
-  k.prefixes.resize(k.texts.size());
-  for (std::size_t i = 0; i < k.texts.size(); ++i) k.prefixes[i] = PrefixOf(k.texts[i], k.common);
-  return k;
+  std::vector<std::uint64_t> prefixes(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) prefixes[i] = PrefixOf(keys[i], common);
+  std::vector<std::uint32_t> sorted(keys.size());
+  std::iota(sorted.begin(), sorted.end(), 0u);
+  std::sort(sorted.begin(), sorted.end(), [&](std::uint32_t a, std::uint32_t b) {
+    if (prefixes[a] != prefixes[b]) return prefixes[a] < prefixes[b];
+    return keys[a].substr(common) < keys[b].substr(common);
+  });
+  return distinct.ranks(sorted);
 }
 
-// -1, 0, 1 as row a sorts before, with, after row b on this key (ascending).
-int CompareKey(const KeyColumn& k, std::uint32_t a, std::uint32_t b) {
-  if (k.numeric) {
-    const double x = k.numbers[a];
-    const double y = k.numbers[b];
-    return x < y ? -1 : (y < x ? 1 : 0);
+KeyRanks RanksOf(const Grid& grid, const SortKey& key, int first, const SortOptions& options) {
+  const std::size_t n = static_cast<std::size_t>(grid.rowCount() - first);
+  if (options.numeric)
+    if (std::optional<KeyRanks> numbers = NumericRanks(grid, key.col, first, n)) return std::move(*numbers);
+  return TextRanks(grid, key.col, first, n, options.ignoreCase);
+}
+
+// One stable pass: `order` rearranged by the ranks of its rows (descending:
+// by the reversed ranks, which is the reversed comparison, still stable).
+void CountingPass(std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& scratch, const KeyRanks& key,
+                  bool descending) {
+  std::vector<std::uint32_t> starts(static_cast<std::size_t>(key.count) + 1, 0);
+  const auto bucket = [&key, descending](std::uint32_t row) {
+    const std::uint32_t r = key.rank[row];
+    return descending ? key.count - 1 - r : r;
+  };
+  for (const std::uint32_t row : order) ++starts[bucket(row) + 1];
+  for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
+  scratch.resize(order.size());
+  for (const std::uint32_t row : order) scratch[starts[bucket(row)]++] = row;
+  order.swap(scratch);
+}
+
+// Whether column 0 holds 1, 2, 3 … from row 1 already.
+bool RecordNumbersWritten(const Grid& grid) {
+  char buffer[16];
+  for (int row = 1; row < grid.rowCount(); ++row) {
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, row);
+    if (grid.cell(0, row) != std::string_view(buffer, static_cast<std::size_t>(end - buffer))) return false;
   }
-  const std::uint64_t pa = k.prefixes[a];
-  const std::uint64_t pb = k.prefixes[b];
-  if (pa != pb) return pa < pb ? -1 : 1;
-  const int c = k.texts[a].substr(k.common).compare(k.texts[b].substr(k.common));
-  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+  return true;
 }
 
 bool NeedsClipboardQuotes(std::string_view cell) {
@@ -297,11 +386,15 @@ void InsertSerialNumbers(TableDocument& doc, EditHistory& history, CommandContex
 void ClearTable(TableDocument& doc, EditHistory& history) {
   history.appendGridRecord();
   Grid& g = doc.grid();
+  const int oldCols = g.colCount();
   {
     Grid::Batch batch(g);
     g.clearBelowRow0();
     g.resize(1, 1);
   }
+  // Every data column is gone, and with it every designation and place-name
+  // letter that named one.
+  if (oldCols > 1) ShiftDesignations(doc, 1, -(oldCols - 1));
   Forget(history);
 }
 
@@ -315,29 +408,44 @@ void SortDataRows(TableDocument& doc, const SortOptions& options, EditHistory* h
     Forget(*history);
   }
   if (n <= 0) return;
-  std::vector<KeyColumn> keys;
-  const std::size_t used = std::min<std::size_t>(options.keys.size(), kMaxSortKeys);
-  for (std::size_t k = 0; k < used; ++k) {
-    const SortKey& key = options.keys[k];
-    if (key.col < 1 || key.col >= g.colCount()) continue;
-    keys.push_back(PrepareKey(g, key, first, options));
-  }
-  if (keys.empty()) return;
+  // The most important key is applied last: every pass is stable, so ties
+  // of a key keep the order the less important keys gave them.
   std::vector<std::uint32_t> order(static_cast<std::size_t>(n));
   std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(), [&keys](std::uint32_t a, std::uint32_t b) {
-    for (const KeyColumn& k : keys) {
-      const int c = CompareKey(k, a, b);
-      if (c != 0) return k.descending ? c > 0 : c < 0;
+  std::vector<std::uint32_t> scratch;
+  bool sorted = false;
+  const std::size_t used = std::min<std::size_t>(options.keys.size(), kMaxSortKeys);
+  for (std::size_t k = used; k-- > 0;) {
+    const SortKey& key = options.keys[k];
+    if (key.col < 1 || key.col >= g.colCount()) continue;
+    CountingPass(order, scratch, RanksOf(g, key, first, options), key.descending);
+    sorted = true;
+  }
+  if (!sorted) return;
+  scratch = {};
+  bool moved = false;
+  for (std::size_t i = 0; i < order.size() && !moved; ++i) moved = order[i] != i;
+  if (!moved) {
+    if (!RecordNumbersWritten(g)) {
+      Grid::Batch batch(g);
+      g.writeRecordNumbers();
     }
-    return false;
-  });
-  keys.clear();
+    return;
+  }
+  if (history != nullptr) {
+    // The order before the sort is recorded above any cell record: a cell
+    // record names a row position, which after the sort may hold another
+    // record's data, so it may only be undone once the sort has been.
+    history->appendGridRecord();
+    Forget(*history);
+  }
   {
     Grid::Batch batch(g);
     for (int col = 1; col < g.colCount(); ++col)
       g.replaceColumn(col, g.column(col).permuted(static_cast<std::size_t>(first), order));
-    g.writeRecordNumbers();
+    // Only the data moved: numbers already in place stay (a large table's
+    // column 0 is not copied to write the same texts again).
+    if (!RecordNumbersWritten(g)) g.writeRecordNumbers();
   }
 }
 

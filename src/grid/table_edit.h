@@ -4,8 +4,8 @@
 // of a selection and of the whole table.
 //
 // Every whole-grid change here takes an undo record first (EditHistory::
-// appendGridRecord), except sorting, whose dialog keeps its own picture; all
-// of them forget the remembered cell of the history afterwards, so a later
+// appendGridRecord), sorting only when rows move (its dialog also keeps its
+// own picture); all of them forget the remembered cell of the history afterwards, so a later
 // selection never records another row's text as an edit.
 //
 // Columns keep their designations: when columns are inserted, deleted or
@@ -90,9 +90,12 @@ inline constexpr int kMaxSortKeys = 8;
 /// descending key reverses the comparison only, so it is stable as well.
 /// Compared as numbers when `numeric` and every non-empty key cell of that
 /// column is a decimal number (an empty cell counts as 0), else by character
-/// codes. Rewrites the record numbers. No undo record (the sort dialog keeps
-/// its own); `history`, when given, forgets its remembered cell. Keys naming
-/// no column of the grid are skipped.
+/// codes. Rewrites the record numbers. Keys naming no column of the grid are
+/// skipped. With `history` given (the sort dialog, which also keeps its own
+/// picture), a pending cell edit is recorded first, a sort that moves rows
+/// takes a whole-grid undo record (so that cell records made before it are
+/// never undone into rows that now hold other records), and the remembered
+/// cell is forgotten.
 void SortDataRows(TableDocument& doc, const SortOptions& options, EditHistory* history = nullptr);
 
 /// A cell holding the search text.

@@ -452,6 +452,44 @@ void SpliceSheet(const std::string& path, const std::string& addedPath, const Ex
   }
 }
 
+// A new workbook named ".xlsm" declares the macro-enabled workbook type,
+// which spreadsheet programs require of that extension (the package holds no
+// macros, which that type allows).
+void MarkMacroEnabled(const std::string& path) {
+  constexpr std::string_view kPlain =
+      "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
+  constexpr std::string_view kMacroEnabled = "application/vnd.ms-excel.sheet.macroEnabled.main+xml";
+  int error = 0;
+  zip_t* book = zip_open(path.c_str(), 0, &error);
+  if (book == nullptr) throw XlsxExportError("cannot save " + path);
+  try {
+    std::string types = ReadEntry(book, "[Content_Types].xml");
+    const std::size_t at = types.find(kPlain);
+    if (at == std::string::npos) throw XlsxExportError("cannot save " + path + ": no workbook content type");
+    types.replace(at, kPlain.size(), kMacroEnabled);
+    const zip_int64_t index = zip_name_locate(book, "[Content_Types].xml", 0);
+    zip_source_t* source = SourceOf(book, types);
+    if (source == nullptr || zip_file_replace(book, static_cast<zip_uint64_t>(index), source, 0) != 0) {
+      if (source != nullptr) zip_source_free(source);
+      throw XlsxExportError("cannot save " + path);
+    }
+    if (zip_close(book) != 0) throw XlsxExportError("cannot save " + path + ": " + zip_strerror(book));
+  } catch (...) {
+    zip_discard(book);
+    throw;
+  }
+}
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
+  if (text.size() < end.size()) return false;
+  for (std::size_t i = 0; i < end.size(); ++i) {
+    char c = text[text.size() - end.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c != end[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string XlsxFileName(const std::string& chosen) {
@@ -549,6 +587,7 @@ XlsxExportResult ExportTableToXlsx(const grid::TableDocument& doc, const std::st
   } else {
     result.sheetName = "Sheet1";
     WriteWorkbook(doc, temp.string(), result.sheetName, false, ctx, chosen);
+    if (EndsWithIgnoringCase(result.file, ".xlsm")) MarkMacroEnabled(temp.string());
     fs::rename(temp, target, ec);
     if (ec) throw XlsxExportError("cannot save " + result.file + ": " + ec.message());
   }

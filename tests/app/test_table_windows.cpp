@@ -144,6 +144,83 @@ class TableWindowsTest : public QObject {
     QCOMPARE(QApplication::clipboard()->text(), QString("2\t東京駅\t\t35.681236\t139.767125\r\n"));
   }
 
+  // The view after the insertion and deletion keys: the selection moves with
+  // its columns and rows, deleted rows leave the top visible row where it
+  // was, and none of it feeds the edit history.
+  void theViewFollowsInsertionsAndDeletions() {
+    std::string csv = "名称,緯度,経度\n";
+    for (int i = 1; i <= 300; ++i) csv += "p" + std::to_string(i) + ",35." + std::to_string(i) + ",139.5\n";
+    load(csv.c_str());
+    app::GridView* view = window_->gridView();
+    QAbstractItemModel* model = view->model();
+    QItemSelectionModel* selection = view->selectionModel();
+    view->setFocus();
+    const auto range = [this] {
+      const grid::CellRange r = table()->selection();
+      return QList<int>{r.left, r.top, r.right, r.bottom};
+    };
+    const auto selectColumns = [&](int left, int right, int current) {
+      selection->setCurrentIndex(model->index(0, current - 1), QItemSelectionModel::NoUpdate);
+      selection->select(
+          QItemSelection(model->index(0, left - 1), model->index(model->rowCount() - 1, right - 1)),
+          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Columns);
+    };
+    const auto selectRows = [&](int top, int bottom) {
+      selection->setCurrentIndex(model->index(top - 2, 0), QItemSelectionModel::NoUpdate);
+      selection->select(QItemSelection(model->index(top - 2, 0), model->index(bottom - 2, 0)),
+                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    const auto topRow = [&] { return view->rowAt(0); };
+
+    // Columns B and C: the new column stands left of C, and the selection
+    // runs from B to C's new place, the current cell with C.
+    selectColumns(2, 3, 3);
+    QTest::keyClick(view, Qt::Key_Insert, Qt::ControlModifier);
+    QCOMPARE(cell(4, 1), QString("経度"));
+    QCOMPARE(range(), (QList<int>{2, 2, 4, 301}));
+    QCOMPARE(view->currentIndex().column(), 3);
+    QCOMPARE(session_->history.rememberedCol(), -1);
+    // A single column moves on by one with its data.
+    selectColumns(4, 4, 4);
+    QTest::keyClick(view, Qt::Key_Insert, Qt::ControlModifier);
+    QCOMPARE(cell(5, 1), QString("経度"));
+    QCOMPARE(range(), (QList<int>{5, 2, 5, 301}));
+
+    // A row inserted above the selection a little below the view's top:
+    // the selection stays on its records and the view does not move.
+    view->scrollTo(model->index(10, 0), QAbstractItemView::PositionAtTop);
+    const int top = topRow();
+    QVERIFY(top > 0);
+    const int at = top + 2 + 2;  // grid row of the third visible row
+    selectRows(at, at + 1);
+    QTest::keyClick(view, Qt::Key_Insert, Qt::ControlModifier);
+    QCOMPARE(cell(1, at), QString());
+    QCOMPARE(cell(1, at + 1), QString("p%1").arg(at - 1));
+    QCOMPARE(range(), (QList<int>{0, at + 1, 5, at + 2}));
+    QCOMPARE(topRow(), top);
+    QCOMPARE(session_->history.rememberedCol(), -1);
+
+    // Rows deleted below the view's top: the top visible row stays, column 1
+    // of the row above becomes current and alone selected.
+    view->scrollTo(model->index(100, 0), QAbstractItemView::PositionAtTop);
+    const int before = topRow();
+    const int first = before + 2 + 3;
+    selectRows(first, first + 2);
+    QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+    QTRY_COMPARE(doc().grid().rowCount(), 300);
+    QCOMPARE(topRow(), before);
+    QCOMPARE(view->currentIndex().row(), first - 1 - 2);
+    QCOMPARE(view->currentIndex().column(), 0);
+    QCOMPARE(range(), (QList<int>{1, first - 1, 1, first - 1}));
+    QCOMPARE(session_->history.rememberedCol(), -1);
+    // From the first data row, the first data row becomes current.
+    selectRows(2, 3);
+    QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+    QTRY_COMPARE(doc().grid().rowCount(), 298);
+    QCOMPARE(view->currentIndex().row(), 0);
+    QCOMPARE(cell(1, 2), QString("p3"));
+  }
+
   void sortDialogSortsAndUndoesItsOwnSorts() {
     table()->showSortDialog();  // rejected at once by the closer; the dialog stays
     app::SortDialog* dialog = table()->sortDialog();
@@ -161,6 +238,8 @@ class TableWindowsTest : public QObject {
     dialog->sort();
     QCOMPARE(cell(1, 2), QString("札幌駅"));
     QCOMPARE(cell(1, 4), QString("大阪駅"));
+    // The rows' order before the sort is an undo record of its own.
+    QVERIFY(session_->history.canUndo());
     dialog->undoSorts();
     QCOMPARE(cell(1, 2), QString("東京駅"));
     shoot(dialog, "sort_dialog");

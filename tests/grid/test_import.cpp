@@ -11,6 +11,8 @@
 #include "common/folders.h"
 #include "grid/command_context.h"
 #include "grid/import.h"
+#include "grid/table_parser.h"
+#include "grid/table_save.h"
 #include "support/scripted_context.h"
 
 namespace fs = std::filesystem;
@@ -304,6 +306,55 @@ TEST_F(ImportTest, ClipboardTabsBecomeCellsAndCommasStayInside) {
   EXPECT_EQ(doc_.grid().cell(1, 2), "東京都千代田区, 丸の内");
   EXPECT_EQ(doc_.grid().cell(2, 2), "35.68");
   EXPECT_TRUE(recent_.empty());
+}
+
+// The cells of rows 1 … last and columns 1 … last.
+std::vector<std::vector<std::string>> CellsOf(const Grid& g) {
+  std::vector<std::vector<std::string>> cells;
+  for (int r = 1; r < g.rowCount(); ++r) {
+    cells.emplace_back();
+    for (int c = 1; c < g.colCount(); ++c) cells.back().push_back(g.cellText(c, r));
+  }
+  return cells;
+}
+
+TEST_F(ImportTest, BothSavesOpenAgainUnchangedUnderACsvName) {
+  // Cells that each save quotes differently: the tab save leaves commas bare.
+  Grid table;
+  table.resize(4, 4);
+  const std::vector<std::vector<std::string>> cells = {
+      {"住所", "緯度", "メモ"},
+      {"東京都千代田区, 丸の内", "35.68", "say \"hi\""},
+      {"", "a\tb", "two  spaces"},
+  };
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) table.setCell(c + 1, r + 1, cells[r][c]);
+  std::vector<Grid> tables(1, table);
+  const fs::path data = fs::path(VELMORA_SHARED_DIR) / "data" / "csv";
+  if (fs::exists(data))
+    for (const auto& entry : fs::directory_iterator(data)) {
+      ParsedTable t = ParseTableFile(entry.path().string());
+      tables.emplace_back().adoptColumns(std::move(t.columns), t.rowCount);
+    }
+  TableImporter importer(doc_, folders_, ctx_, hooks_);
+  const fs::path saved = root_ / "saved.csv";
+  for (const Grid& original : tables)
+    for (const char delimiter : {kCommaDelimiter, kTabDelimiter}) {
+      SaveTableFile(original, saved.string(), delimiter);
+      ASSERT_TRUE(importer.openTableFile(saved).loaded);
+      EXPECT_EQ(doc_.encodingName(), "1200 (UTF-16LE)");
+      EXPECT_EQ(CellsOf(doc_.grid()), CellsOf(original))
+          << "delimiter " << int(delimiter) << ", first cell " << original.cellText(1, 1);
+    }
+
+  // Other files keep their reading: a UTF-8 .csv with tabs splits at commas
+  // only, and a UTF-16 file whose tabs are all inside quotes is comma text.
+  const fs::path utf8 = write("tabs.csv", "a\tb,c\r\n");
+  ASSERT_TRUE(importer.openTableFile(utf8).loaded);
+  EXPECT_EQ(CellsOf(doc_.grid()), (std::vector<std::vector<std::string>>{{"a\tb", "c"}}));
+  const fs::path quoted = write("quoted.csv", std::string("\xFF\xFE\"\0a\0\t\0b\0\"\0,\0c\0", 16));
+  ASSERT_TRUE(importer.openTableFile(quoted).loaded);
+  EXPECT_EQ(CellsOf(doc_.grid()), (std::vector<std::vector<std::string>>{{"a\tb", "c"}}));
 }
 
 TEST_F(ImportTest, RealFilesImportWithTheirEncoding) {

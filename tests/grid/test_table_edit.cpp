@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <numeric>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -213,6 +215,86 @@ TEST(TableEdit, SortOrders) {
   EXPECT_EQ(doc.grid().cellText(3, 1), "id") << "the title row stays";
 }
 
+// The sort as a plain stable sort over whole keys, to hold the fast one to.
+std::vector<std::string> ReferenceOrder(const std::vector<std::vector<std::string>>& rows,
+                                        const SortOptions& o) {
+  const auto number = [](const std::string& t, double& v) {
+    if (t.empty()) return v = 0, true;
+    char* end = nullptr;
+    v = std::strtod(t.c_str(), &end);
+    return end == t.c_str() + t.size();
+  };
+  std::vector<bool> numeric;
+  for (const SortKey& k : o.keys) {
+    bool all = o.numeric;
+    double v = 0;
+    for (const auto& r : rows) all = all && number(r[static_cast<std::size_t>(k.col - 1)], v);
+    numeric.push_back(all);
+  }
+  const auto text = [&o](std::string t) {
+    if (o.ignoreCase)
+      for (char& c : t) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    return t;
+  };
+  std::vector<std::size_t> order(rows.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    for (std::size_t k = 0; k < o.keys.size(); ++k) {
+      const std::size_t col = static_cast<std::size_t>(o.keys[k].col - 1);
+      int c = 0;
+      if (numeric[k]) {
+        double x = 0, y = 0;
+        number(rows[a][col], x);
+        number(rows[b][col], y);
+        c = x < y ? -1 : (y < x ? 1 : 0);
+      } else {
+        const int t = text(rows[a][col]).compare(text(rows[b][col]));
+        c = t < 0 ? -1 : (t > 0 ? 1 : 0);
+      }
+      if (c != 0) return o.keys[k].descending ? c > 0 : c < 0;
+    }
+    return false;
+  });
+  std::vector<std::string> ids;
+  for (const std::size_t i : order) ids.push_back(rows[i].back());
+  return ids;
+}
+
+TEST(TableEdit, SortAgreesWithAPlainStableSortOnRandomTables) {
+  const std::vector<std::string> pool = {"a", "A",   "b", "B",    "ab",   "",       "10", "9",   "100", "-0",
+                                         "0", "1.0", "1", "-2.5", "東京", "東京都", "ｱ",  "a b", "Ab"};
+  const std::vector<std::string> numbers = {"", "10", "9", "100", "-0", "0", "1.0", "1", "-2.5", "3e2"};
+  std::mt19937 random(11);
+  for (int round = 0; round < 300; ++round) {
+    const int cols = 1 + static_cast<int>(random() % 4);
+    const int count = static_cast<int>(random() % 40);
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < count; ++r) {
+      std::vector<std::string> row;
+      for (int c = 0; c < cols; ++c) {
+        const auto& from = (c % 2 == 1) ? numbers : pool;  // even columns may be numeric
+        row.push_back(from[random() % from.size()]);
+      }
+      row.push_back("id" + std::to_string(r));
+      rows.push_back(row);
+    }
+    SortOptions options;
+    options.ignoreCase = random() % 2 == 0;
+    options.numeric = random() % 3 != 0;
+    for (int k = 1 + static_cast<int>(random() % 8); k > 0; --k)
+      options.keys.push_back(
+          {1 + static_cast<int>(random() % static_cast<unsigned>(cols)), random() % 2 == 0});
+    TableDocument doc;
+    std::vector<std::vector<std::string>> withTitle = {
+        std::vector<std::string>(static_cast<std::size_t>(cols + 1), "t")};
+    withTitle.insert(withTitle.end(), rows.begin(), rows.end());
+    Fill(doc, withTitle);
+    SortDataRows(doc, options);
+    std::vector<std::string> got = ColumnTexts(doc, cols + 1);
+    EXPECT_EQ(got, ReferenceOrder(rows, options)) << "round " << round;
+  }
+}
+
 TEST(TableEdit, SortWithoutDataRowsAndForgettingTheRememberedCell) {
   TableDocument doc;
   Fill(doc, {{"title"}});
@@ -231,9 +313,31 @@ TEST(TableEdit, SortKeepsTheRecordOfACellTypedJustBefore) {
   doc.grid().setCell(1, 2, "c");  // typed in place, not yet recorded
   SortDataRows(doc, {{{1, false}}, true, true}, &history);
   EXPECT_EQ(ColumnTexts(doc, 1), (std::vector<std::string>{"a", "c"}));
-  ASSERT_EQ(history.undoRecords().size(), 1u);
+  ASSERT_EQ(history.undoRecords().size(), 2u);
   EXPECT_EQ(history.undoRecords()[0].cellText, "b");
+  EXPECT_EQ(history.undoRecords()[1].kind, EditRecord::Kind::WholeGrid);
   EXPECT_EQ(history.rememberedCol(), -1) << "no later selection records the moved row's text";
+}
+
+TEST(TableEdit, UndoingACellEditMadeBeforeASortNeverLandsOnAnotherRecord) {
+  TableDocument doc;
+  Fill(doc, {{"k", "id"}, {"b", "r1"}, {"a", "r2"}, {"c", "r3"}});
+  EditHistory history(doc);
+  history.cellSelected(1, 2);
+  doc.grid().setCell(1, 2, "z");  // r1: b -> z
+  history.cellSelected(2, 3);     // recorded
+  SortDataRows(doc, {{{1, false}}, true, true}, &history);
+  EXPECT_EQ(ColumnTexts(doc, 2), (std::vector<std::string>{"r2", "r3", "r1"}));
+  ScriptedContext ctx;
+  ASSERT_TRUE(history.undo(ctx));  // the sort
+  EXPECT_EQ(ColumnTexts(doc, 2), (std::vector<std::string>{"r1", "r2", "r3"}));
+  ASSERT_TRUE(history.undo(ctx));  // the cell, in its own record's row
+  EXPECT_EQ(ColumnTexts(doc, 1), (std::vector<std::string>{"b", "a", "c"}));
+  // A sort that moves nothing takes no record.
+  const std::size_t records = history.undoRecords().size();
+  Fill(doc, {{"k"}, {"a"}, {"b"}});
+  SortDataRows(doc, {{{1, false}}, true, true}, &history);
+  EXPECT_EQ(history.undoRecords().size(), records);
 }
 
 TEST(TableEdit, FindListsEachCellOnceRowByRow) {
@@ -267,9 +371,15 @@ TEST(TableEdit, ClearLeavesOneCellAndCanBeUndone) {
   TableDocument doc;
   Fill(doc, {{"a", "b"}, {"c", "d"}});
   EditHistory history(doc);
+  doc.setDesignations({1, 2, "AB?", "前"});
   ClearTable(doc, history);
   EXPECT_EQ(doc.grid().colCount(), 1);
   EXPECT_EQ(doc.grid().rowCount(), 1);
+  // No designation or place-name letter names a column that is gone.
+  EXPECT_EQ(doc.designations().latCol, -1);
+  EXPECT_EQ(doc.designations().lonCol, -1);
+  EXPECT_EQ(doc.designations().posAddCols, "?");
+  EXPECT_EQ(doc.designations().chimeiHokan, "前");
   ScriptedContext ctx;
   ASSERT_TRUE(history.undo(ctx));
   EXPECT_EQ(doc.grid().cellText(2, 2), "d");

@@ -151,6 +151,21 @@ TEST_F(XlsxExportTest, NewWorkbookLayoutAsAnotherReaderSeesIt) {
   doc.setTitleRow(false);
   const XlsxExportResult plain = ExportTableToXlsx(doc, (folder_ / "plain.xlsx").string(), ctx);
   EXPECT_NE(Describe(plain.file, "Sheet1").find("freeze: None\n"), std::string::npos);
+  // A new workbook under an ".xlsm" name declares the type that name needs;
+  // an ".xlsx" workbook keeps the plain type.
+  const auto contentTypes = [](const std::string& file) {
+    return RunShell(std::string(kPython) +
+                    " -c 'import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).read("
+                    "\"[Content_Types].xml\").decode())' '" +
+                    file + "'");
+  };
+  const XlsxExportResult macro = ExportTableToXlsx(doc, (folder_ / "macro.XLSM").string(), ctx);
+  ASSERT_EQ(macro.outcome, XlsxExportResult::Outcome::Written);
+  const std::string types = contentTypes(macro.file);
+  EXPECT_NE(types.find("application/vnd.ms-excel.sheet.macroEnabled.main+xml"), std::string::npos) << types;
+  EXPECT_EQ(types.find("spreadsheetml.sheet.main+xml"), std::string::npos) << types;
+  EXPECT_NE(Describe(macro.file, "Sheet1").find("sheets: Sheet1\n"), std::string::npos);
+  EXPECT_EQ(contentTypes(plain.file).find("macroEnabled"), std::string::npos);
   grid::TableDocument empty;
   EXPECT_EQ(ExportTableToXlsx(empty, (folder_ / "none").string(), ctx).outcome,
             XlsxExportResult::Outcome::NothingToExport);
