@@ -117,8 +117,8 @@ PlaneSystemDialog::PlaneSystemDialog(bool withXYColumns, QWidget* parent)
   }
 
   auto* buttons = new QDialogButtonBox(this);
-  QPushButton* run = buttons->addButton(QStringLiteral("実行"), QDialogButtonBox::AcceptRole);
-  run->setObjectName("BitBtn1");
+  run_ = buttons->addButton(QStringLiteral("実行"), QDialogButtonBox::AcceptRole);
+  run_->setObjectName("BitBtn1");
   buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
   connect(buttons, &QDialogButtonBox::accepted, this, &PlaneSystemDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -147,7 +147,15 @@ PlaneSystemDialog::PlaneSystemDialog(bool withXYColumns, QWidget* parent)
     kei_col_->setCurrentIndex(-1);
     setSystem(row + 1);
   });
+  if (withXYColumns) {
+    // "実行" only once both columns are chosen.
+    for (QComboBox* combo : {x_col_, y_col_})
+      connect(combo, &QComboBox::currentIndexChanged, this, [this] { run_->setEnabled(columnsChosen()); });
+    run_->setEnabled(columnsChosen());
+  }
 }
+
+bool PlaneSystemDialog::columnsChosen() const { return !x_col_ || (xColumn() > 0 && yColumn() > 0); }
 
 void PlaneSystemDialog::setSystemRows(std::vector<store::VelmoraDb::PlaneSystemRow> rows) {
   rows_ = std::move(rows);
@@ -181,6 +189,7 @@ int PlaneSystemDialog::yColumn() const { return y_col_ ? y_col_->currentIndex() 
 int PlaneSystemDialog::xyzDigits() const { return digits_ ? digits_->value() : 0; }
 
 void PlaneSystemDialog::accept() {
+  if (!columnsChosen()) return;  // "実行" is not offered then
   if (system() == 0 && systemColumn() == 0) {
     if (messageSink)
       messageSink(QString::fromUtf8(kNoSystemMessage));
