@@ -346,12 +346,24 @@ PolygonColumnsDialog::PolygonColumnsDialog(QWidget* parent)
   form->addRow(QStringLiteral("X の列"), x_);
   form->addRow(QStringLiteral("Y の列"), y_);
   form->addRow(QStringLiteral("小数点以下の桁数"), decimals_);
+  QDialogButtonBox* buttons = OkCancelButtons(this);
+  for (QAbstractButton* button : buttons->buttons())
+    if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) ok_ = qobject_cast<QPushButton*>(button);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
-  layout->addWidget(OkCancelButtons(this));
+  layout->addWidget(buttons);
   connect(x_, &QComboBox::activated, this, [this](int index) {
     if (index + 1 < y_->count()) y_->setCurrentIndex(index + 1);
   });
+  // OK only once both columns are chosen.
+  for (QComboBox* combo : {x_, y_})
+    connect(combo, &QComboBox::currentIndexChanged, this,
+            [this] { ok_->setEnabled(xColumn() > 0 && yColumn() > 0); });
+  ok_->setEnabled(false);
+}
+
+void PolygonColumnsDialog::accept() {
+  if (xColumn() > 0 && yColumn() > 0) QDialog::accept();
 }
 
 void PolygonColumnsDialog::setColumns(const QStringList& headers) {

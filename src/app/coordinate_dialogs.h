@@ -163,14 +163,18 @@ class PolygonColumnsDialog : public QDialog {
   int xColumn() const;  ///< grid column, 0 when none
   int yColumn() const;
   int decimals() const;
+  /// OK is offered, and accepts, only once both columns are chosen.
+  void accept() override;
   QComboBox* xCombo() const { return x_; }
   QComboBox* yCombo() const { return y_; }
   QSpinBox* decimalsSpin() const { return decimals_; }
+  QPushButton* okButton() const { return ok_; }
 
  private:
   QComboBox* x_;
   QComboBox* y_;
   QSpinBox* decimals_;
+  QPushButton* ok_ = nullptr;
 };
 
 }  // namespace velmora::app

@@ -190,10 +190,21 @@ class CoordinateDialogsTest : public QObject {
     QCOMPARE(dialog.decimalsSpin()->maximum(), 20);
     dialog.setColumns({"A", "B", "C"});
     QCOMPARE(dialog.xColumn(), 0);
+    QVERIFY(!dialog.okButton()->isEnabled());  // no columns chosen yet
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
     dialog.xCombo()->setCurrentIndex(0);
     Q_EMIT dialog.xCombo()->activated(0);
     QCOMPARE(dialog.yColumn(), 2);
+    QVERIFY(dialog.okButton()->isEnabled());
     Screenshot(dialog, "SelectXYforSForm");
+    // A rebuilt list without the Y column takes OK away again.
+    dialog.setColumns({"A"});
+    QCOMPARE(dialog.yColumn(), 0);
+    QVERIFY(!dialog.okButton()->isEnabled());
+    dialog.yCombo()->setCurrentIndex(0);
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
   }
 };
 
