@@ -472,13 +472,6 @@ bool ConvertLatLonText(std::string_view latitudeText, std::string_view longitude
   return ConvertPair(latitudeText, longitudeText, settings, reused);
 }
 
-LatLonTextPair CheckLatLon(std::string_view latitudeText, std::string_view longitudeText,
-                           const DisplayFormatSettings& settings) {
-  LatLonConversion conversion = ConvertLatLonText(latitudeText, longitudeText, settings);
-  if (!conversion.ok) return {};
-  return {true, std::move(conversion.texts[0]), std::move(conversion.texts[1])};
-}
-
 LatLonTextPair LatLonTo60Text(std::string_view latitudeText, std::string_view longitudeText,
                               const DisplayFormatSettings& settings) {
   LatLonTextPair pair;
@@ -512,6 +505,16 @@ bool WritePairTexts(std::string_view latitudeText, std::string_view longitudeTex
 }
 
 }  // namespace
+
+LatLonTextPair CheckLatLon(std::string_view latitudeText, std::string_view longitudeText,
+                           const DisplayFormatSettings&) {
+  // Slots 0 and 1 alone: the other notations are not written.
+  LatLonTextPair pair;
+  pair.ok = WritePairTexts(
+      latitudeText, longitudeText, pair.latitude, pair.longitude,
+      [](const AxisReading& reading, bool, std::string& out) { StoreGeneral(GeneralDigits(reading), out); });
+  return pair;
+}
 
 bool LatLonTo60Text(std::string_view latitudeText, std::string_view longitudeText,
                     const DisplayFormatSettings& settings, std::string& latitude, std::string& longitude) {

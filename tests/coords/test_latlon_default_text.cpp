@@ -1,6 +1,7 @@
 // The row loops write the default-style texts alone (`LatLonToDefaultText`,
-// the string form of `FormatLatLonDefault`) instead of converting the pair
-// into every notation. These tests hold them to the full conversion: the
+// the string form of `FormatLatLonDefault`) and the validity test writes the
+// decimal degrees alone (`CheckLatLon`), instead of converting the pair into
+// every notation. These tests hold them to the full conversion: the
 // same characters, the same ok, for many texts of every notation and every
 // default style and digit setting.
 #include <gtest/gtest.h>
@@ -117,14 +118,20 @@ TEST(LatLonDefaultText, SlotsTwelveAndThirteenAloneMatchTheFullConversion) {
     for (const TextPair& p : pairs) {
       const bool expected = ConvertLatLonText(p.latitude, p.longitude, settings, full);
       const bool ok = LatLonToDefaultText(p.latitude, p.longitude, settings, latitude, longitude);
+      const LatLonTextPair check = CheckLatLon(p.latitude, p.longitude, settings);
       ASSERT_EQ(ok, expected) << Describe(settings, p);
+      ASSERT_EQ(check.ok, expected) << Describe(settings, p);
       if (!ok) {
         ASSERT_TRUE(latitude.empty() && longitude.empty()) << Describe(settings, p);
+        ASSERT_TRUE(check.latitude.empty() && check.longitude.empty()) << Describe(settings, p);
         continue;
       }
       ++accepted;
       ASSERT_EQ(latitude, full[12]) << Describe(settings, p);
       ASSERT_EQ(longitude, full[13]) << Describe(settings, p);
+      // The validity test writes slots 0 and 1 alone.
+      ASSERT_EQ(check.latitude, full[0]) << Describe(settings, p);
+      ASSERT_EQ(check.longitude, full[1]) << Describe(settings, p);
     }
   }
   EXPECT_GT(accepted, 100000);
