@@ -51,7 +51,7 @@ grid::ColumnCommandResult ActionNACToLatLng(CommandEnv& env, int column) {
     if (TrimBlanks(cell).empty()) return false;
     const NacReading reading = NacTextToLatLon(cell);
     if (!reading.ok) {
-      out.stopHere("\"" + std::string(cell) + "\" は NAC Address の2組の文字(各2文字以上)ではありません");
+      out.stopHere(QuotedReason(cell, " は NAC Address の2組の文字(各2文字以上)ではありません"));
       return false;
     }
     FormatGeneralInto(buffers.latitudeGeneral, static_cast<double>(reading.latitude));
