@@ -117,8 +117,8 @@ PlaneSystemDialog::PlaneSystemDialog(bool withXYColumns, QWidget* parent)
   }
 
   auto* buttons = new QDialogButtonBox(this);
-  QPushButton* run = buttons->addButton(QStringLiteral("実行"), QDialogButtonBox::AcceptRole);
-  run->setObjectName("BitBtn1");
+  run_ = buttons->addButton(QStringLiteral("実行"), QDialogButtonBox::AcceptRole);
+  run_->setObjectName("BitBtn1");
   buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
   connect(buttons, &QDialogButtonBox::accepted, this, &PlaneSystemDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -147,7 +147,15 @@ PlaneSystemDialog::PlaneSystemDialog(bool withXYColumns, QWidget* parent)
     kei_col_->setCurrentIndex(-1);
     setSystem(row + 1);
   });
+  if (withXYColumns) {
+    // "実行" only once both columns are chosen.
+    for (QComboBox* combo : {x_col_, y_col_})
+      connect(combo, &QComboBox::currentIndexChanged, this, [this] { run_->setEnabled(columnsChosen()); });
+    run_->setEnabled(columnsChosen());
+  }
 }
+
+bool PlaneSystemDialog::columnsChosen() const { return !x_col_ || (xColumn() > 0 && yColumn() > 0); }
 
 void PlaneSystemDialog::setSystemRows(std::vector<store::VelmoraDb::PlaneSystemRow> rows) {
   rows_ = std::move(rows);
@@ -181,6 +189,7 @@ int PlaneSystemDialog::yColumn() const { return y_col_ ? y_col_->currentIndex() 
 int PlaneSystemDialog::xyzDigits() const { return digits_ ? digits_->value() : 0; }
 
 void PlaneSystemDialog::accept() {
+  if (!columnsChosen()) return;  // "実行" is not offered then
   if (system() == 0 && systemColumn() == 0) {
     if (messageSink)
       messageSink(QString::fromUtf8(kNoSystemMessage));
@@ -337,12 +346,24 @@ PolygonColumnsDialog::PolygonColumnsDialog(QWidget* parent)
   form->addRow(QStringLiteral("X の列"), x_);
   form->addRow(QStringLiteral("Y の列"), y_);
   form->addRow(QStringLiteral("小数点以下の桁数"), decimals_);
+  QDialogButtonBox* buttons = OkCancelButtons(this);
+  for (QAbstractButton* button : buttons->buttons())
+    if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) ok_ = qobject_cast<QPushButton*>(button);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
-  layout->addWidget(OkCancelButtons(this));
+  layout->addWidget(buttons);
   connect(x_, &QComboBox::activated, this, [this](int index) {
     if (index + 1 < y_->count()) y_->setCurrentIndex(index + 1);
   });
+  // OK only once both columns are chosen.
+  for (QComboBox* combo : {x_, y_})
+    connect(combo, &QComboBox::currentIndexChanged, this,
+            [this] { ok_->setEnabled(xColumn() > 0 && yColumn() > 0); });
+  ok_->setEnabled(false);
+}
+
+void PolygonColumnsDialog::accept() {
+  if (xColumn() > 0 && yColumn() > 0) QDialog::accept();
 }
 
 void PolygonColumnsDialog::setColumns(const QStringList& headers) {

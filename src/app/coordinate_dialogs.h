@@ -22,6 +22,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSpinBox;
 class QTableWidget;
 
@@ -63,6 +64,8 @@ class PlaneSystemDialog : public QDialog {
 
   /// "実行": accepts only with a system or a system column, else tells the
   /// user `kNoSystemMessage` (through `messageSink`, a message box when unset).
+  /// The inverse form offers it only once both the X and the Y column are
+  /// chosen.
   void accept() override;
   std::function<void(const QString&)> messageSink;
   /// Opens a web page (the reference link of the menu).
@@ -72,14 +75,17 @@ class PlaneSystemDialog : public QDialog {
   QComboBox* systemColumnCombo() const { return kei_col_; }
   QComboBox* xCombo() const { return x_col_; }
   QComboBox* yCombo() const { return y_col_; }
+  QPushButton* runButton() const { return run_; }
   QTableWidget* systemTable() const { return table_; }
   QLabel* originLabel() const { return origin_; }
   QLabel* areaLabel() const { return area_; }
 
  private:
   void showSystemRow(int system);
+  bool columnsChosen() const;
 
   std::vector<store::VelmoraDb::PlaneSystemRow> rows_;
+  QPushButton* run_ = nullptr;
   QComboBox* kei_no_;
   QComboBox* kei_col_;
   QComboBox* x_col_ = nullptr;
@@ -157,14 +163,18 @@ class PolygonColumnsDialog : public QDialog {
   int xColumn() const;  ///< grid column, 0 when none
   int yColumn() const;
   int decimals() const;
+  /// OK is offered, and accepts, only once both columns are chosen.
+  void accept() override;
   QComboBox* xCombo() const { return x_; }
   QComboBox* yCombo() const { return y_; }
   QSpinBox* decimalsSpin() const { return decimals_; }
+  QPushButton* okButton() const { return ok_; }
 
  private:
   QComboBox* x_;
   QComboBox* y_;
   QSpinBox* decimals_;
+  QPushButton* ok_ = nullptr;
 };
 
 }  // namespace velmora::app

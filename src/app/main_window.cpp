@@ -512,8 +512,13 @@ void MainWindow::wireColumnCommands() {
     if (!actions_.has(name)) continue;  // the menu test names it
     QAction* action = actions_.action(name);
     action->setEnabled(true);
-    connect(action, &QAction::triggered, this,
-            [this, &entry] { runCommand([this, &entry] { column_commands_->run(entry); }); });
+    // A command that ran may have changed what the samples show (the
+    // first data row, the live display settings): they are read again.
+    connect(action, &QAction::triggered, this, [this, &entry] {
+      runCommand([this, &entry] {
+        if (column_commands_->run(entry).result.ran) refreshSamples();
+      });
+    });
   }
   // The large buttons stand for their commands: enabled only once those exist
   // (applyWebServiceLimit); the duplicate list follows its menu action.

@@ -35,6 +35,16 @@ std::optional<RowLatLon> CheckedLatLon(std::string_view latitudeText, std::strin
 
 std::optional<long double> CellNumber(std::string_view cell) { return ParseDecimal(TrimBlanks(cell)); }
 
+std::string QuotedReason(std::string_view cell, std::string_view rest) {
+  std::string reason;
+  reason.reserve(cell.size() + rest.size() + 2);
+  reason += '"';
+  reason += cell;
+  reason += '"';
+  reason += rest;
+  return reason;
+}
+
 LatLonTextPair DecodedLatLonTexts(long double latitude, long double longitude, bool sexagesimal,
                                   const DisplayFormatSettings& settings) {
   const std::string lat = FormatGeneral(static_cast<double>(latitude));

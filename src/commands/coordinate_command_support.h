@@ -34,6 +34,10 @@ std::optional<RowLatLon> CheckedLatLon(std::string_view latitudeText, std::strin
 /// it is not one.
 std::optional<long double> CellNumber(std::string_view cell);
 
+/// The reason a row gives for ending a command: the cell text in double
+/// quotes, then `rest` ("\"54 S\" は …").
+std::string QuotedReason(std::string_view cell, std::string_view rest);
+
 /// Latitude and longitude as the decoding commands write them: the general
 /// form with up to 15 significant digits, or `LatLonTo60Text` in the
 /// settings' sexagesimal style when `sexagesimal` is set.

@@ -19,19 +19,27 @@ constexpr std::string_view kMeshTypeTitles[] = {"標準地域ﾒｯｼｭ", "標
                                                 "100mﾒｯｼｭ",     "10mﾒｯｼｭ",      "1mﾒｯｼｭ"};
 constexpr int kMeshTypeMax = 9;
 
+// Texts a row loop keeps from row to row, so that their storage is reused.
+struct CellTextBuffers {
+  std::string latitudeGeneral, longitudeGeneral;
+  std::string latitude, longitude;
+};
+
 // The six cell texts of a code as `MeshCodeToPoints` writes them, from
 // result cell `first` on in title order; false when the code names no cell.
-// `reused` keeps the conversion's storage from row to row.
-bool SetCellTexts(std::string_view code, const DisplayFormatSettings& settings, LatLonTextSet& reused,
+bool SetCellTexts(std::string_view code, const DisplayFormatSettings& settings, CellTextBuffers& buffers,
                   int first, grid::RowCells& out) {
   const std::optional<MeshCell> cell = MeshCellOf(code);
   if (!cell) return false;
   auto put = [&](long double lat, long double lon, int latIndex, int lonIndex) {
-    const std::string latText = FormatGeneral(lat);
-    const std::string lonText = FormatGeneral(lon);
-    if (!ConvertLatLonText(latText, lonText, settings, reused)) return;
-    out.set(first + latIndex, reused[12]);
-    out.set(first + lonIndex, reused[13]);
+    FormatGeneralInto(buffers.latitudeGeneral, lat);
+    FormatGeneralInto(buffers.longitudeGeneral, lon);
+    if (!LatLonToDefaultText(buffers.latitudeGeneral, buffers.longitudeGeneral, settings, buffers.latitude,
+                             buffers.longitude)) {
+      return;
+    }
+    out.set(first + latIndex, buffers.latitude);
+    out.set(first + lonIndex, buffers.longitude);
   };
   put(cell->centreLatitude, cell->centreLongitude, 0, 1);
   put(cell->south, cell->west, 2, 4);
@@ -77,15 +85,15 @@ grid::ColumnCommandResult ActionMeshPointLatLon(CommandEnv& env, int layout) {
   grid::ColumnCommand command;
   command.titles = CellTitles();
   command.titles.insert(command.titles.begin(), std::string(kMeshCodeTitle));
-  command.computeRow = [columns, layout, settings, reused = LatLonTextSet{}](const grid::Grid& grid, int row,
-                                                                             grid::RowCells& out) mutable {
+  command.computeRow = [columns, layout, settings, buffers = CellTextBuffers{}](
+                           const grid::Grid& grid, int row, grid::RowCells& out) mutable {
     const std::optional<RowLatLon> p =
         CheckedLatLon(grid.cell(columns.latCol, row), grid.cell(columns.lonCol, row), settings);
     if (!p) return false;
     const std::string code = StandardMeshCodeOf(layout, p->longitude, p->latitude);
     if (code.empty()) return false;
     out.set(0, code);
-    SetCellTexts(code, settings, reused, 1, out);
+    SetCellTexts(code, settings, buffers, 1, out);
     return true;
   };
   return grid::RunColumnCommand(env.frame, command);
@@ -96,10 +104,10 @@ grid::ColumnCommandResult ActionMeshTo5PLatLon(CommandEnv& env, int column) {
   const DisplayFormatSettings settings = env.displayFormat;
   grid::ColumnCommand command;
   command.titles = CellTitles();
-  command.computeRow = [column, settings, reused = LatLonTextSet{}](const grid::Grid& grid, int row,
-                                                                    grid::RowCells& out) mutable {
+  command.computeRow = [column, settings, buffers = CellTextBuffers{}](const grid::Grid& grid, int row,
+                                                                       grid::RowCells& out) mutable {
     if (!grid.contains(column, row)) return false;
-    return SetCellTexts(grid.cell(column, row), settings, reused, 0, out);
+    return SetCellTexts(grid.cell(column, row), settings, buffers, 0, out);
   };
   return grid::RunColumnCommand(env.frame, command);
 }

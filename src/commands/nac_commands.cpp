@@ -39,21 +39,29 @@ grid::ColumnCommandResult ActionNACToLatLng(CommandEnv& env, int column) {
   const DisplayFormatSettings settings = env.displayFormat;
   grid::ColumnCommand command;
   command.titles = {std::string(kNacLatTitle), std::string(kNacLonTitle)};
-  command.computeRow = [column, settings](const grid::Grid& grid, int row, grid::RowCells& out) {
+  // Texts kept from row to row, so that their storage is reused.
+  struct Buffers {
+    std::string latitudeGeneral, longitudeGeneral;
+    std::string latitude, longitude;
+  };
+  command.computeRow = [column, settings, buffers = Buffers{}](const grid::Grid& grid, int row,
+                                                               grid::RowCells& out) mutable {
     if (!grid.contains(column, row)) return false;
     const std::string_view cell = grid.cell(column, row);
     if (TrimBlanks(cell).empty()) return false;
     const NacReading reading = NacTextToLatLon(cell);
     if (!reading.ok) {
-      out.stopHere("\"" + std::string(cell) + "\" は NAC Address の2組の文字(各2文字以上)ではありません");
+      out.stopHere(QuotedReason(cell, " は NAC Address の2組の文字(各2文字以上)ではありません"));
       return false;
     }
-    const LatLonTextPair texts =
-        FormatLatLonDefault(FormatGeneral(static_cast<double>(reading.latitude)),
-                            FormatGeneral(static_cast<double>(reading.longitude)), settings);
-    if (!texts.ok) return false;
-    out.set(0, texts.latitude);
-    out.set(1, texts.longitude);
+    FormatGeneralInto(buffers.latitudeGeneral, static_cast<double>(reading.latitude));
+    FormatGeneralInto(buffers.longitudeGeneral, static_cast<double>(reading.longitude));
+    if (!FormatLatLonDefault(buffers.latitudeGeneral, buffers.longitudeGeneral, settings, buffers.latitude,
+                             buffers.longitude)) {
+      return false;
+    }
+    out.set(0, buffers.latitude);
+    out.set(1, buffers.longitude);
     return true;
   };
   return grid::RunColumnCommand(env.frame, command);

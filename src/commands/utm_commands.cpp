@@ -91,7 +91,7 @@ grid::ColumnCommandResult ActionUTMToLatLon(CommandEnv& env, int column) {
       case UtmTextKind::Empty:
         return false;
       case UtmTextKind::Unclassified:
-        out.stopHere("\"" + std::string(cell) + "\" は MGRS とも UTM とも読めません");
+        out.stopHere(QuotedReason(cell, " は MGRS とも UTM とも読めません"));
         return false;
       case UtmTextKind::Mgrs:
         reading = MgrsTextToLatLon(cell);

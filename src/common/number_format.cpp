@@ -639,6 +639,11 @@ std::string FormatGeneral(long double value, int significantDigits) {
   return out;
 }
 
+void FormatGeneralInto(std::string& out, long double value, int significantDigits) {
+  out.clear();
+  AppendGeneral(out, value, significantDigits);
+}
+
 std::string FormatInteger(long long value, int width, int minDigits) {
   std::string out;
   AppendInteger(out, value, minDigits);

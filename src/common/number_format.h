@@ -98,6 +98,10 @@ std::string FormatFixedWidth(long double value, int width, int decimals);
 /// `significantDigits`; zero is "0" (also negative zero).
 std::string FormatGeneral(long double value, int significantDigits = 15);
 
+/// `FormatGeneral` into `out`, replacing its text and reusing its storage
+/// (for row loops).
+void FormatGeneralInto(std::string& out, long double value, int significantDigits = 15);
+
 /// Integer right-aligned with blanks in `width` and with at least
 /// `minDigits` digits, zero-padded after any "-" ("%W.Md").
 std::string FormatInteger(long long value, int width = 0, int minDigits = 0);

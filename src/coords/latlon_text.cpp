@@ -10,7 +10,6 @@
 
 #include "common/extended_math.h"
 #include "common/number_format.h"
-#include "coords/format_preview.h"
 #include "coords/latlon_reader.h"
 
 namespace velmora {
@@ -344,20 +343,17 @@ void WriteAxis(const AxisReading& reading, const DecimalDigits& general, const A
   }
 }
 
-// Slot 12 or 13. The decimal forms format slot 0 (1) as the number it reads
-// back as; `general` holds exactly those digits.
-void WriteDefaultStyle(int base, const DecimalDigits& general, const DisplayFormatSettings& settings,
-                       LatLonTextSet& set) {
-  if (settings.latLonStyle == LatLonStyle::Sexagesimal) {
-    set[12 + base] = set[2 * SexagesimalStyleOf(settings) + 2 + base];
-    return;
-  }
+// The decimal form of the default style (slot 12 or 13) into `out`; `general`
+// are the digits of slot 0 (1), and the decimal forms format the number that
+// slot reads back as.
+void WriteDecimalDefault(const DecimalDigits& general, const DisplayFormatSettings& settings,
+                         std::string& out) {
   const int decimals = DecimalDigitsOf(settings);
   if (!settings.zeroFill && general.kind == DecimalDigits::Kind::kFinite && general.count > 0 &&
       general.exponent >= 1 && general.exponent <= 15 && general.count - general.exponent <= decimals) {
     // No digit to round and at least one integer digit: the optional-digit
     // picture gives the general form of slot 0 (1).
-    set[12 + base] = set[base];
+    StoreGeneral(general, out);
     return;
   }
   constexpr std::size_t kFieldWidth = 20;  // "%20.Nf"
@@ -372,16 +368,39 @@ void WriteDefaultStyle(int base, const DecimalDigits& general, const DisplayForm
       const bool hasPoint = text.find('.') != std::string::npos;
       text = std::string(DropOptionalDigits(text.data(), text.size(), hasPoint));
     }
-    set[12 + base] = std::move(text);
+    out = std::move(text);
     return;
   }
   if (settings.zeroFill) {
     const std::size_t pad = length < kFieldWidth ? kFieldWidth - length : 0;
     std::memset(fixed - pad, ' ', pad);
-    set[12 + base].assign(fixed - pad, length + pad);
+    out.assign(fixed - pad, length + pad);
   } else {
-    set[12 + base].assign(DropOptionalDigits(fixed, length, decimals > 0));
+    out.assign(DropOptionalDigits(fixed, length, decimals > 0));
   }
+}
+
+// Slot 12 or 13 of a set whose other slots are written.
+void WriteDefaultStyle(int base, const DecimalDigits& general, const DisplayFormatSettings& settings,
+                       LatLonTextSet& set) {
+  if (settings.latLonStyle == LatLonStyle::Sexagesimal) {
+    set[12 + base] = set[2 * SexagesimalStyleOf(settings) + 2 + base];
+    return;
+  }
+  WriteDecimalDefault(general, settings, set[12 + base]);
+}
+
+// Slot 12 or 13 alone into `out`, without the other slots.
+void WriteDefaultText(const AxisReading& reading, const AxisStyle& style,
+                      const DisplayFormatSettings& settings, std::string& out) {
+  if (settings.latLonStyle == LatLonStyle::Sexagesimal) {
+    SlotText text;
+    WriteSexagesimal(SexagesimalStyleOf(settings), SexagesimalNumbers(reading, SecondDigitsOf(settings)),
+                     style, text);
+    text.storeIn(out);
+    return;
+  }
+  WriteDecimalDefault(GeneralDigits(reading), settings, out);
 }
 
 // The value `PairToDecimalText` formats: a decimal text keeps its own value;
@@ -453,13 +472,6 @@ bool ConvertLatLonText(std::string_view latitudeText, std::string_view longitude
   return ConvertPair(latitudeText, longitudeText, settings, reused);
 }
 
-LatLonTextPair CheckLatLon(std::string_view latitudeText, std::string_view longitudeText,
-                           const DisplayFormatSettings& settings) {
-  LatLonConversion conversion = ConvertLatLonText(latitudeText, longitudeText, settings);
-  if (!conversion.ok) return {};
-  return {true, std::move(conversion.texts[0]), std::move(conversion.texts[1])};
-}
-
 LatLonTextPair LatLonTo60Text(std::string_view latitudeText, std::string_view longitudeText,
                               const DisplayFormatSettings& settings) {
   LatLonTextPair pair;
@@ -494,6 +506,16 @@ bool WritePairTexts(std::string_view latitudeText, std::string_view longitudeTex
 
 }  // namespace
 
+LatLonTextPair CheckLatLon(std::string_view latitudeText, std::string_view longitudeText,
+                           const DisplayFormatSettings&) {
+  // Slots 0 and 1 alone: the other notations are not written.
+  LatLonTextPair pair;
+  pair.ok = WritePairTexts(
+      latitudeText, longitudeText, pair.latitude, pair.longitude,
+      [](const AxisReading& reading, bool, std::string& out) { StoreGeneral(GeneralDigits(reading), out); });
+  return pair;
+}
+
 bool LatLonTo60Text(std::string_view latitudeText, std::string_view longitudeText,
                     const DisplayFormatSettings& settings, std::string& latitude, std::string& longitude) {
   // Only the style asked for is written.
@@ -525,11 +547,101 @@ bool PairToDecimalText(std::string_view latitudeText, std::string_view longitude
                         });
 }
 
+bool LatLonToDefaultText(std::string_view latitudeText, std::string_view longitudeText,
+                         const DisplayFormatSettings& settings, std::string& latitude,
+                         std::string& longitude) {
+  return WritePairTexts(latitudeText, longitudeText, latitude, longitude,
+                        [&](const AxisReading& reading, bool isLatitude, std::string& out) {
+                          WriteDefaultText(reading, isLatitude ? kLatitudeStyle : kLongitudeStyle, settings,
+                                           out);
+                        });
+}
+
+namespace {
+
+// Characters after the first "." of a text, or its whole length when it has
+// none: how the settings preview counts the decimals of its captions.
+int DecimalsAfterPoint(std::string_view text) {
+  const std::size_t point = text.find('.');
+  return static_cast<int>(text.size() - (point == std::string_view::npos ? 0 : point + 1));
+}
+
+// Format("%*.*f") with width decimals + 4 and precision `decimals` into `out`.
+void FixedInPreviewField(long double value, int decimals, std::string& out) {
+  const std::size_t width = static_cast<std::size_t>(decimals) + 4;
+  char buffer[kFixedCharsMax + 32];
+  char* const fixed = buffer + 32;
+  const std::size_t length = decimals <= 18 ? WriteFixed(value, decimals, fixed) : 0;
+  if (length == 0 || width > 32) {
+    out = FormatText("%*.*f", {decimals + 4, decimals, value});
+    return;
+  }
+  const std::size_t pad = length < width ? width - length : 0;
+  std::memset(fixed - pad, ' ', pad);
+  out.assign(fixed - pad, length + pad);
+}
+
+// One axis of the preview's default-style sample, from the slot 0 (1) text
+// already in `out`, whose value is `value`.
+void WritePreviewDefault(const AxisReading& reading, const AxisStyle& style, long double value,
+                         const DisplayFormatSettings& settings, std::string& out) {
+  if (settings.latLonStyle == LatLonStyle::Sexagesimal) {
+    SlotText text;
+    WriteSexagesimal(SexagesimalStyleOf(settings), SexagesimalNumbers(reading, SecondDigitsOf(settings)),
+                     style, text);
+    text.storeIn(out);
+    return;
+  }
+  const int n = DecimalDigitsOf(settings);
+  if (settings.zeroFill) {
+    FixedInPreviewField(value, n, out);
+    return;
+  }
+  // The decimals of the plain caption: the slot's own, as "%*.*f" writes
+  // them (a precision above 18 is formatted to find out).
+  const int slotDecimals = DecimalsAfterPoint(out);
+  int captionDecimals = slotDecimals;
+  if (slotDecimals <= 0 || slotDecimals > 18) {
+    FixedInPreviewField(value, slotDecimals, out);
+    captionDecimals = DecimalsAfterPoint(out);
+  }
+  FixedInPreviewField(value, std::min(captionDecimals, n), out);
+}
+
+}  // namespace
+
+bool FormatLatLonDefault(std::string_view latitudeText, std::string_view longitudeText,
+                         const DisplayFormatSettings& settings, std::string& latitude,
+                         std::string& longitude) {
+  try {
+    if (!latitudeText.empty() && !longitudeText.empty()) {
+      const AxisReading latitudeReading = ReadLatitude(latitudeText);
+      const AxisReading longitudeReading = ReadLongitude(longitudeText);
+      if (latitudeReading.usable && longitudeReading.usable) {
+        // The preview reads slots 0 and 1 back as numbers; both must read.
+        StoreGeneral(GeneralDigits(latitudeReading), latitude);
+        StoreGeneral(GeneralDigits(longitudeReading), longitude);
+        const std::optional<long double> lat = ParseDecimal(latitude);
+        const std::optional<long double> lon = ParseDecimal(longitude);
+        if (lat && lon) {
+          WritePreviewDefault(latitudeReading, kLatitudeStyle, *lat, settings, latitude);
+          WritePreviewDefault(longitudeReading, kLongitudeStyle, *lon, settings, longitude);
+          if (!latitude.empty() && !longitude.empty()) return true;
+        }
+      }
+    }
+  } catch (const std::exception&) {
+  }
+  latitude.clear();
+  longitude.clear();
+  return false;
+}
+
 LatLonTextPair FormatLatLonDefault(std::string_view latitudeText, std::string_view longitudeText,
                                    const DisplayFormatSettings& settings) {
-  FormatPreview preview = BuildFormatPreview(latitudeText, longitudeText, settings);
-  if (!preview.ok || preview.defaultLatitude.empty() || preview.defaultLongitude.empty()) return {};
-  return {true, std::move(preview.defaultLatitude), std::move(preview.defaultLongitude)};
+  LatLonTextPair pair;
+  pair.ok = FormatLatLonDefault(latitudeText, longitudeText, settings, pair.latitude, pair.longitude);
+  return pair;
 }
 
 std::string DecimalLatLonFormat(const DisplayFormatSettings& settings) {

@@ -93,12 +93,26 @@ LatLonTextPair PairToDecimalText(std::string_view latitudeText, std::string_view
 bool PairToDecimalText(std::string_view latitudeText, std::string_view longitudeText,
                        const DisplayFormatSettings& settings, std::string& latitude, std::string& longitude);
 
+/// The default-style slots 12 and 13 of `ConvertLatLonText` alone, into
+/// strings the caller keeps across rows (their storage is reused; both are
+/// emptied when the pair fails); returns ok. The other slots are not
+/// written. For row loops.
+bool LatLonToDefaultText(std::string_view latitudeText, std::string_view longitudeText,
+                         const DisplayFormatSettings& settings, std::string& latitude,
+                         std::string& longitude);
+
 /// `FormatLatLonDefault`: the default-style samples the settings preview
 /// shows for the pair (see `BuildFormatPreview`); ok when both are non-empty.
 /// Decimal samples are right-aligned in a field of decimals + 4 characters,
-/// so they may start with blanks.
+/// so they may start with blanks. Only these two texts are computed.
 LatLonTextPair FormatLatLonDefault(std::string_view latitudeText, std::string_view longitudeText,
                                    const DisplayFormatSettings& settings);
+
+/// The same into strings the caller keeps across rows; returns ok (both
+/// emptied when false). For row loops.
+bool FormatLatLonDefault(std::string_view latitudeText, std::string_view longitudeText,
+                         const DisplayFormatSettings& settings, std::string& latitude,
+                         std::string& longitude);
 
 /// `DecimalLatLonFormat`: "%20." + decimalDigits + "f" (for 8: "%20.8f").
 std::string DecimalLatLonFormat(const DisplayFormatSettings& settings);

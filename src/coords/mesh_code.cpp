@@ -160,10 +160,7 @@ std::optional<MeshPointTexts> MeshCodeToPoints(std::string_view codeText,
   MeshPointTexts out;
   const auto write = [&settings](long double lat, long double lon, std::string& latText,
                                  std::string& lonText) {
-    const LatLonConversion c = ConvertLatLonText(FormatGeneral(lat), FormatGeneral(lon), settings);
-    if (!c.ok) return;
-    latText = c.texts[12];
-    lonText = c.texts[13];
+    LatLonToDefaultText(FormatGeneral(lat), FormatGeneral(lon), settings, latText, lonText);
   };
   write(cell->centreLatitude, cell->centreLongitude, out.centreLatitude, out.centreLongitude);
   write(cell->south, cell->west, out.southLatitude, out.westLongitude);

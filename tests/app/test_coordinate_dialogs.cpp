@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QtTest>
@@ -93,6 +94,53 @@ class CoordinateDialogsTest : public QObject {
     Screenshot(dialog, "SelectXYtoLatLonForm");
   }
 
+  void inverseDialogOffersRunOnlyWithBothXYColumns() {
+    PlaneSystemDialog dialog(true);
+    QStringList messages;
+    dialog.messageSink = [&](const QString& text) { messages << text; };
+    dialog.setSystemRows(SystemRows());
+    dialog.setColumns({"A", "B", "C", "D"});
+    dialog.setSystem(9);
+    QPushButton* run = dialog.runButton();
+    QVERIFY(run);
+    QCOMPARE(run->text(), QStringLiteral("実行"));
+    QVERIFY(!run->isEnabled());  // nothing chosen yet
+    dialog.accept();             // Enter or a script: still not accepted
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+
+    dialog.xCombo()->setCurrentIndex(3);  // the last column: no next one for Y
+    Q_EMIT dialog.xCombo()->activated(3);
+    QCOMPARE(dialog.yColumn(), 0);
+    QVERIFY(!run->isEnabled());
+    dialog.yCombo()->setCurrentIndex(0);
+    QVERIFY(run->isEnabled());
+
+    // A rebuilt list that loses the Y column takes "実行" away again.
+    dialog.setColumns({"A", "B", "C", "D", "E"});
+    QVERIFY(run->isEnabled());
+    dialog.xCombo()->setCurrentIndex(-1);
+    QVERIFY(!run->isEnabled());
+    dialog.xCombo()->setCurrentIndex(1);
+    dialog.yCombo()->setCurrentIndex(4);
+    dialog.setColumns({"A", "B"});
+    QCOMPARE(dialog.yColumn(), 0);
+    QVERIFY(!run->isEnabled());
+
+    // With both columns the system rule still holds.
+    dialog.yCombo()->setCurrentIndex(0);
+    dialog.setSystem(0);
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(messages, QStringList{QString::fromUtf8(kNoSystemMessage)});
+    dialog.setSystem(9);
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+
+    // The forward form has no columns to choose: "実行" stays offered.
+    PlaneSystemDialog forward(false);
+    QVERIFY(forward.runButton()->isEnabled());
+  }
+
   void meshDialogShowsTheSampleCodesOfEveryLevel() {
     MeshCodeDialog dialog;
     dialog.setSample("35.7100183", "139.8107335");
@@ -142,10 +190,21 @@ class CoordinateDialogsTest : public QObject {
     QCOMPARE(dialog.decimalsSpin()->maximum(), 20);
     dialog.setColumns({"A", "B", "C"});
     QCOMPARE(dialog.xColumn(), 0);
+    QVERIFY(!dialog.okButton()->isEnabled());  // no columns chosen yet
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
     dialog.xCombo()->setCurrentIndex(0);
     Q_EMIT dialog.xCombo()->activated(0);
     QCOMPARE(dialog.yColumn(), 2);
+    QVERIFY(dialog.okButton()->isEnabled());
     Screenshot(dialog, "SelectXYforSForm");
+    // A rebuilt list without the Y column takes OK away again.
+    dialog.setColumns({"A"});
+    QCOMPARE(dialog.yColumn(), 0);
+    QVERIFY(!dialog.okButton()->isEnabled());
+    dialog.yCombo()->setCurrentIndex(0);
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
   }
 };
 

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include "app/column_pair_dialog.h"
 #include "app/enter_focus_filter.h"
 #include "app/grid_model.h"
 #include "app/grid_view.h"
@@ -528,6 +529,31 @@ class MainWindowTest : public QObject {
     }
     QCOMPARE(cancel, QString("キャンセル"));
     QVERIFY2(open != "Open", qPrintable(open));
+  }
+
+  void theCoordinateSamplesAreReadAgainAfterTheDifferenceCommand() {
+    window_->importController()->openDemo("名所一覧_ShiftJIS.csv");
+    QLabel* latSample = window_->upperPanel()->latSample();
+    QCOMPARE(latSample->text(), QString("35.681236"));
+    // The first data row's latitude changes without telling the window.
+    session_->document.grid().setCell(3, 2, "36.5");
+    QCOMPARE(latSample->text(), QString("35.681236"));
+
+    closer_.stop();
+    QTimer answer;  // "緯度経度差": the pairs C/D and C/D, unit 10進
+    connect(&answer, &QTimer::timeout, this, [] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<velmora::app::ColumnPairDialog*>(w); dialog && dialog->isVisible()) {
+          dialog->entry()->setText("CD-CD");
+          dialog->accept();
+        }
+    });
+    answer.start(20);
+    window_->actions().action("ActionDifference10")->trigger();
+    answer.stop();
+    QCOMPARE(window_->gridView()->model()->columnCount(), 7);
+    QCOMPARE(latSample->text(), QString("36.5"));
+    QCOMPARE(window_->upperPanel()->lonSample()->text(), QString("139.767125"));
   }
 
   void choosingALatitudeColumnDesignatesTheNextAsLongitude() {

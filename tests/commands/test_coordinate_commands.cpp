@@ -230,7 +230,7 @@ TEST(UtmDecodeCommand, ReadsBothKindsLeavesUnreadableRowsEmptyAndStopsAtAnUnclas
     }
   }
   EXPECT_EQ(r.stoppedAtRow, 9);
-  EXPECT_NE(r.stopReason.find("ab c"), std::string::npos);
+  EXPECT_EQ(r.stopReason, "\"ab c\" は MGRS とも UTM とも読めません");
   EXPECT_EQ(t.ctx.progressFinishes, 1);  // the frame's end ran
 }
 
@@ -273,7 +273,7 @@ TEST(NacCommands, DecodingSkipsBlankCellsAndEndsAtTheFirstCellWithoutTwoGroups) 
     EXPECT_NEAR(Number(t.cell(3, row)), 139.8107335, 1e-8);
   }
   EXPECT_EQ(r.stoppedAtRow, 6);  // the single group
-  EXPECT_FALSE(r.stopReason.empty());
+  EXPECT_EQ(r.stopReason, "\"VMHS4HB3\" は NAC Address の2組の文字(各2文字以上)ではありません");
   EXPECT_EQ(t.ctx.progressFinishes, 1);
 }
 
