@@ -82,15 +82,14 @@ ImportOutcome TableImporter::loadParsed(ParsedTable&& table, const fs::path& pat
 }
 
 ImportOutcome TableImporter::parseInto(const fs::path& path, const std::string& label, ImportRoute route) {
-  std::string bytes;
+  std::uint64_t size = 0;
   ParsedTable table;
   try {
-    bytes = ReadFileBytes(path.string());
-    table = ParseTableBytes(bytes);
+    table = ParseTableFile(path.string(), OpenFileBytes, &size);
   } catch (const std::exception& e) {
     return fail(route, std::string("ファイルを読み込めません: ") + path.string() + "\r\n" + e.what());
   }
-  return loadParsed(std::move(table), path, bytes.size(), label, route);
+  return loadParsed(std::move(table), path, size, label, route);
 }
 
 ImportOutcome TableImporter::parseTableFile(const fs::path& path, const std::string& label) {
@@ -124,6 +123,25 @@ ImportOutcome TableImporter::route(const fs::path& path, RouteOptions options) {
   }
   if (!fs::exists(path, ec)) return fail(ImportRoute::Failed, "ファイルが見つかりません: " + path.string());
 
+  const std::string ext = LowerExtension(path);
+  if (ext == ".csv") {
+    // Never handed to another program, so the file is streamed straight into
+    // the table and never held whole (a large table needs the memory for its
+    // columns). Only a regular file is read.
+    ParsedTable table;
+    std::uint64_t size = 0;
+    try {
+      table = ParseTableFile(path.string(), OpenFileBytes, &size);
+    } catch (const TextFileError& e) {
+      return fail(ImportRoute::Failed,
+                  std::string("ファイルを読み込めません: ") + path.string() + "\r\n" + e.what());
+    } catch (const std::exception& e) {
+      return fail(ImportRoute::Table,
+                  std::string("ファイルを読み込めません: ") + path.string() + "\r\n" + e.what());
+    }
+    return finishRoute(loadParsed(std::move(table), path, size, {}, ImportRoute::Table), path, options);
+  }
+
   // One read serves the binary test, the detection and the decoding. Only a
   // regular file is read (a FIFO or device is refused, not waited on).
   std::string bytes;
@@ -133,7 +151,6 @@ ImportOutcome TableImporter::route(const fs::path& path, RouteOptions options) {
     return fail(ImportRoute::Failed,
                 std::string("ファイルを読み込めません: ") + path.string() + "\r\n" + e.what());
   }
-  const std::string ext = LowerExtension(path);
 
   if (LooksBinaryBytes(ext, bytes)) {
     ImportOutcome outcome;
@@ -151,15 +168,6 @@ ImportOutcome TableImporter::route(const fs::path& path, RouteOptions options) {
   ImportOutcome outcome;
   if (ext == ".gpx") {
     outcome = convertGpx(path, bytes);
-  } else if (ext == ".csv") {
-    ParsedTable table;
-    try {
-      table = ParseTableBytes(bytes);
-    } catch (const std::exception& e) {
-      return fail(ImportRoute::Table,
-                  std::string("ファイルを読み込めません: ") + path.string() + "\r\n" + e.what());
-    }
-    outcome = loadParsed(std::move(table), path, bytes.size(), {}, ImportRoute::Table);
   } else {
     // Any other text file: tab-separated when it has tabs and no commas, and
     // always when it is UTF-16 (a spreadsheet's "Unicode text").
@@ -173,9 +181,14 @@ ImportOutcome TableImporter::route(const fs::path& path, RouteOptions options) {
     table.encodingName = content.encodingName;
     outcome = loadParsed(std::move(table), path, bytes.size(), {}, ImportRoute::Table);
   }
+  return finishRoute(std::move(outcome), path, options);
+}
+
+ImportOutcome TableImporter::finishRoute(ImportOutcome outcome, const fs::path& path, RouteOptions options) {
   if (!outcome.loaded) return outcome;
   if (options.checkRowLimit) applyRowLimit(outcome);
-  if (recordAsRecent && hooks_.recordRecentFile && path.string().find("DemoData") == std::string::npos)
+  if (options.recordAsRecent && hooks_.recordRecentFile &&
+      path.string().find("DemoData") == std::string::npos)
     hooks_.recordRecentFile(path);
   return outcome;
 }

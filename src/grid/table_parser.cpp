@@ -154,8 +154,16 @@ inline std::size_t NextSpecial(const char* p, std::size_t j, std::size_t n) {
 }
 
 std::size_t EstimateLineBreaks(std::string_view text) {
-  return static_cast<std::size_t>(
-      std::max(std::count(text.begin(), text.end(), '\n'), std::count(text.begin(), text.end(), '\r')));
+  std::uint64_t lf = 0;
+  std::uint64_t cr = 0;
+  CountLineBreakBytes(text, lf, cr);
+  return static_cast<std::size_t>(std::max(lf, cr));
+}
+
+// A parser sized for a text of `bytes` bytes and about `lineBreaks` lines.
+TableTextParser SizedParser(std::uint64_t bytes, std::uint64_t lineBreaks) {
+  const auto rows = static_cast<std::size_t>(lineBreaks) + 1;
+  return TableTextParser(rows, static_cast<std::size_t>(bytes / 2) + rows + 1024);
 }
 
 }  // namespace
@@ -385,8 +393,7 @@ ParsedTable ParseTableBytes(std::string_view bytes) {
   const int detected = DetectFileCodePage(bytes);
   if (detected <= 0) return ParseTableText({});
   const int code_page = DecodingCodePage(detected);
-  const std::size_t rows = EstimateLineBreaks(bytes) + 1;
-  TableTextParser parser(rows, bytes.size() / 2 + rows + 1024);
+  TableTextParser parser = SizedParser(bytes.size(), EstimateLineBreaks(bytes));
   auto decoder = MakeTextDecoder(code_page);
   for (std::size_t at = 0; at < bytes.size(); at += kReadChunkBytes) {
     const std::string_view piece = decoder->decodeView(bytes.substr(at, kReadChunkBytes));
@@ -401,8 +408,21 @@ ParsedTable ParseTableBytes(std::string_view bytes) {
   return table;
 }
 
-ParsedTable ParseTableFile(const std::string& path, const ByteSourceOpener& open) {
-  return ParseTableBytes(ReadFileBytes(path, open));
+ParsedTable ParseTableFile(const std::string& path, const ByteSourceOpener& open, std::uint64_t* bytesRead) {
+  // Two passes over the file, neither holding it whole: the survey detects
+  // the encoding and counts the lines (to size the columns once), then the
+  // text is decoded and parsed chunk by chunk.
+  const TextFileSurvey survey = SurveyTextFile(path, open);
+  if (bytesRead != nullptr) *bytesRead = survey.bytes;
+  if (survey.codePage <= 0) return ParseTableText({});
+  const int code_page = DecodingCodePage(survey.codePage);
+  TableTextParser parser = SizedParser(survey.bytes, survey.lineBreaks);
+  DecodeTextFile(
+      path, code_page, [&parser](std::string_view piece) { parser.feed(piece); }, open);
+  ParsedTable table = parser.finish();
+  table.codePage = code_page;
+  table.encodingName = EncodingDisplayName(code_page);
+  return table;
 }
 
 }  // namespace velmora::grid
