@@ -193,35 +193,37 @@ inline std::uint64_t LoadShort(const char* p, std::size_t n) {
 
 }  // namespace
 
-Column::Cell Column::makeCell(std::string_view text) {
-  Cell c;
-  if (text.size() <= sizeof(c.bytes)) {
-    // Built in two words rather than byte by byte: a cell is made for every
-    // field of an import.
-    if constexpr (std::endian::native == std::endian::little) {
-      const char* p = text.data();
-      const std::size_t n = text.size();
-      std::uint64_t low;
-      std::uint64_t high;
-      if (n >= 8) {
-        std::memcpy(&low, p, 8);
-        high = LoadShort(p + 8, n - 8);
-      } else {
-        low = LoadShort(p, n);
-        high = 0;
-      }
-      high |= std::uint64_t{n} << 56;  // the tag, the cell's last byte
-      auto* raw = reinterpret_cast<unsigned char*>(&c);
-      std::memcpy(raw, &low, 8);
-      std::memcpy(raw + 8, &high, 8);
-      return c;
+void Column::writeInline(Cell& c, std::string_view text) {
+  // Written as two words rather than byte by byte (and straight into the
+  // cell, not through a copy): a cell is made for every field of an import.
+  if constexpr (std::endian::native == std::endian::little) {
+    const char* p = text.data();
+    const std::size_t n = text.size();
+    std::uint64_t low;
+    std::uint64_t high;
+    if (n >= 8) {
+      std::memcpy(&low, p, 8);
+      high = LoadShort(p + 8, n - 8);
     } else {
-      if (!text.empty()) std::memcpy(c.bytes, text.data(), text.size());
-      c.tag = static_cast<std::uint8_t>(text.size());
-      return c;
+      low = LoadShort(p, n);
+      high = 0;
     }
+    high |= std::uint64_t{n} << 56;  // the tag, the cell's last byte
+    auto* raw = reinterpret_cast<unsigned char*>(&c);
+    std::memcpy(raw, &low, 8);
+    std::memcpy(raw + 8, &high, 8);
+  } else {
+    c = Cell{};
+    if (!text.empty()) std::memcpy(c.bytes, text.data(), text.size());
+    c.tag = static_cast<std::uint8_t>(text.size());
   }
-  return makeBlockCell(text);
+}
+
+Column::Cell Column::makeCell(std::string_view text) {
+  if (text.size() > sizeof(Cell::bytes)) return makeBlockCell(text);
+  Cell c;
+  writeInline(c, text);
+  return c;
 }
 
 Column::Cell Column::makeBlockCell(std::string_view text) {
@@ -271,15 +273,17 @@ void Column::set(std::size_t row, std::string_view text) {
 void Column::push_back(std::string_view text) {
   const std::size_t row = size_++;
   if (text.empty()) return;
-  const Cell cell = makeCell(text);
   // The importers' case: a dense column growing by one stored cell (what
   // putRaw would do, without its general bookkeeping).
   if (!sparse_ && row == cells_.size() && row + 1 <= kDenseSlack + 4 * (non_empty_ + 1)) {
-    cells_.push_back(cell);
+    if (text.size() <= sizeof(Cell::bytes))
+      writeInline(cells_.emplace_back(), text);
+    else
+      cells_.push_back(makeBlockCell(text));
     ++non_empty_;
     return;
   }
-  putRaw(row, cell);
+  putRaw(row, makeCell(text));
 }
 
 void Column::resize(std::size_t rows) {

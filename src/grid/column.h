@@ -81,7 +81,8 @@ class Column {
   static constexpr std::uint8_t kBlockTag = 0xFF;
 
   Cell makeCell(std::string_view text);
-  Cell makeBlockCell(std::string_view text);  // a text longer than a cell holds
+  static void writeInline(Cell& c, std::string_view text);  // a text of at most 15 bytes
+  Cell makeBlockCell(std::string_view text);                // a text longer than a cell holds
   std::string_view view(const Cell& c) const;
   static bool isEmpty(const Cell& c) { return c.tag == 0; }
   // The cell at `row` (an empty one where none is stored).
