@@ -140,8 +140,12 @@ void Column::putRaw(std::size_t row, const Cell& cell) {
     }
     if (empty) return;
     if (row + 1 <= kDenseSlack + 4 * (non_empty_ + 1)) {
-      cells_.resize(row + 1);
-      cells_[row] = cell;
+      if (row == cells_.size()) {  // the next row, as a column fills
+        cells_.push_back(cell);
+      } else {
+        cells_.resize(row + 1);
+        cells_[row] = cell;
+      }
       ++non_empty_;
       return;
     }

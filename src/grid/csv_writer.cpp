@@ -77,6 +77,30 @@ class CsvStream {
 
   explicit CsvStream(Flush flush) : buffer_(new char[kCapacity]), flush_(std::move(flush)) {}
 
+  // Most cells are short: those are copied in a few word moves (reading
+  // nothing past the text) rather than through a call.
+  static void copy(char* to, const char* from, std::size_t n) {
+    if (n > 16) {
+      std::memcpy(to, from, n);
+    } else if (n >= 8) {
+      std::uint64_t a;
+      std::uint64_t b;
+      std::memcpy(&a, from, 8);
+      std::memcpy(&b, from + n - 8, 8);
+      std::memcpy(to, &a, 8);
+      std::memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4) {
+      std::uint32_t a;
+      std::uint32_t b;
+      std::memcpy(&a, from, 4);
+      std::memcpy(&b, from + n - 4, 4);
+      std::memcpy(to, &a, 4);
+      std::memcpy(to + n - 4, &b, 4);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    }
+  }
+
   void put(char c) {
     if (used_ == kCapacity) drain();
     buffer_[used_++] = c;
@@ -90,7 +114,7 @@ class CsvStream {
         return;
       }
     }
-    std::memcpy(buffer_.get() + used_, text.data(), text.size());
+    copy(buffer_.get() + used_, text.data(), text.size());
     used_ += text.size();
   }
   void putQuoted(std::string_view cell) {
