@@ -1,5 +1,5 @@
 // Table operations on large grids: sorting 1,000,000 rows by two keys,
-// saving 1,000,000 rows as UTF-16, searching 1,000,000 × 10 cells, and the
+// saving 1,000,000 rows as UTF-16 and as UTF-8 CSV, searching 1,000,000 × 10 cells, and the
 // .xlsx export of 100,000 rows × 10.
 
 #include <benchmark/benchmark.h>
@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "grid/csv_writer.h"
 #include "grid/document.h"
 #include "grid/table_edit.h"
 #include "grid/table_save.h"
@@ -80,6 +81,18 @@ void BM_SaveUtf16(benchmark::State& state) {
   fs::remove(path);
 }
 BENCHMARK(BM_SaveUtf16)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The UTF-8 CSV the command line writes with -o.
+void BM_WriteCsvFile(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  grid::TableDocument doc;
+  FillTable(doc, rows);
+  const std::string path = (fs::temp_directory_path() / "velmora_bench_write.csv").string();
+  for (auto _ : state) grid::WriteCsvFile(doc.grid(), path, ',');
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
+  fs::remove(path);
+}
+BENCHMARK(BM_WriteCsvFile)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_FindCells(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));

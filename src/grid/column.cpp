@@ -1,6 +1,7 @@
 #include "grid/column.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 
@@ -68,6 +69,26 @@ std::string_view Column::get(std::size_t row) const {
   return {};
 }
 
+void Column::getRange(std::size_t first, std::size_t count, std::string_view* out) const {
+  std::size_t k = 0;
+  if (!sparse_) {
+    const std::size_t stored = first < cells_.size() ? std::min(count, cells_.size() - first) : 0;
+    for (; k < stored; ++k) {
+      const Cell& c = cells_[first + k];
+      out[k] = c.tag != kBlockTag ? std::string_view(c.bytes, c.tag) : view(c);
+    }
+  } else {
+    std::size_t i = sparseIndex(first);
+    for (; k < count; ++k) {
+      if (i < rows_.size() && rows_[i] == first + k)
+        out[k] = view(cells_[i++]);
+      else
+        out[k] = {};
+    }
+  }
+  for (; k < count; ++k) out[k] = {};
+}
+
 std::size_t Column::countNonEmpty(std::size_t from, std::size_t to) const {
   std::size_t n = 0;
   for (std::size_t r = from; r < to; ++r) n += isEmpty(cells_[r]) ? 0 : 1;
@@ -119,8 +140,12 @@ void Column::putRaw(std::size_t row, const Cell& cell) {
     }
     if (empty) return;
     if (row + 1 <= kDenseSlack + 4 * (non_empty_ + 1)) {
-      cells_.resize(row + 1);
-      cells_[row] = cell;
+      if (row == cells_.size()) {  // the next row, as a column fills
+        cells_.push_back(cell);
+      } else {
+        cells_.resize(row + 1);
+        cells_[row] = cell;
+      }
       ++non_empty_;
       return;
     }
@@ -148,13 +173,65 @@ void Column::putRaw(std::size_t row, const Cell& cell) {
   if (std::size_t{rows_.back()} + 1 <= 2 * non_empty_) toDense();
 }
 
-Column::Cell Column::makeCell(std::string_view text) {
-  Cell c;
-  if (text.size() <= sizeof(c.bytes)) {
+namespace {
+
+// The first `n` (< 8) bytes at `p` as a little-endian word, the rest zero;
+// reads only those bytes (two overlapping loads where n is not a power of two).
+inline std::uint64_t LoadShort(const char* p, std::size_t n) {
+  if (n >= 4) {
+    std::uint32_t a;
+    std::uint32_t b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    return a | std::uint64_t{b} << (8 * (n - 4));
+  }
+  if (n >= 2) {
+    std::uint16_t a;
+    std::uint16_t b;
+    std::memcpy(&a, p, 2);
+    std::memcpy(&b, p + n - 2, 2);
+    return a | std::uint64_t{b} << (8 * (n - 2));
+  }
+  return n == 1 ? static_cast<std::uint8_t>(p[0]) : 0;
+}
+
+}  // namespace
+
+void Column::writeInline(Cell& c, std::string_view text) {
+  // Written as two words rather than byte by byte (and straight into the
+  // cell, not through a copy): a cell is made for every field of an import.
+  if constexpr (std::endian::native == std::endian::little) {
+    const char* p = text.data();
+    const std::size_t n = text.size();
+    std::uint64_t low;
+    std::uint64_t high;
+    if (n >= 8) {
+      std::memcpy(&low, p, 8);
+      high = LoadShort(p + 8, n - 8);
+    } else {
+      low = LoadShort(p, n);
+      high = 0;
+    }
+    high |= std::uint64_t{n} << 56;  // the tag, the cell's last byte
+    auto* raw = reinterpret_cast<unsigned char*>(&c);
+    std::memcpy(raw, &low, 8);
+    std::memcpy(raw + 8, &high, 8);
+  } else {
+    c = Cell{};
     if (!text.empty()) std::memcpy(c.bytes, text.data(), text.size());
     c.tag = static_cast<std::uint8_t>(text.size());
-    return c;
   }
+}
+
+Column::Cell Column::makeCell(std::string_view text) {
+  if (text.size() > sizeof(Cell::bytes)) return makeBlockCell(text);
+  Cell c;
+  writeInline(c, text);
+  return c;
+}
+
+Column::Cell Column::makeBlockCell(std::string_view text) {
+  Cell c;
   if (text.size() > UINT32_MAX) throw std::length_error("cell text larger than 4 GiB");
   // A block this column does not share (open_block_) takes the text if it fits;
   // otherwise a new block is started. A text larger than a block gets one of
@@ -199,7 +276,18 @@ void Column::set(std::size_t row, std::string_view text) {
 
 void Column::push_back(std::string_view text) {
   const std::size_t row = size_++;
-  if (!text.empty()) putRaw(row, makeCell(text));
+  if (text.empty()) return;
+  // The importers' case: a dense column growing by one stored cell (what
+  // putRaw would do, without its general bookkeeping).
+  if (!sparse_ && row == cells_.size() && row + 1 <= kDenseSlack + 4 * (non_empty_ + 1)) {
+    if (text.size() <= sizeof(Cell::bytes))
+      writeInline(cells_.emplace_back(), text);
+    else
+      cells_.push_back(makeBlockCell(text));
+    ++non_empty_;
+    return;
+  }
+  putRaw(row, makeCell(text));
 }
 
 void Column::resize(std::size_t rows) {

@@ -33,6 +33,10 @@ class Column {
 
   std::size_t size() const { return size_; }
   std::string_view get(std::size_t row) const;
+  /// The texts of rows `first` … `first + count - 1` into `out` (rows past
+  /// the end read as empty): one call for a run of cells, for writers that
+  /// walk a whole column. Valid until the next change.
+  void getRange(std::size_t first, std::size_t count, std::string_view* out) const;
   void set(std::size_t row, std::string_view text);
 
   void resize(std::size_t rows);
@@ -77,6 +81,8 @@ class Column {
   static constexpr std::uint8_t kBlockTag = 0xFF;
 
   Cell makeCell(std::string_view text);
+  static void writeInline(Cell& c, std::string_view text);  // a text of at most 15 bytes
+  Cell makeBlockCell(std::string_view text);                // a text longer than a cell holds
   std::string_view view(const Cell& c) const;
   static bool isEmpty(const Cell& c) { return c.tag == 0; }
   // The cell at `row` (an empty one where none is stored).

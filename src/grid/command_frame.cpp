@@ -50,6 +50,11 @@ ColumnCommandResult RunColumnCommand(CommandEnvironment& env, const ColumnComman
     if (doc.titleRow() && grid.rowCount() > 1)
       for (int i = 0; i < n; ++i) grid.setCell(k + i, 1, command.titles[static_cast<std::size_t>(i)]);
 
+    // The new columns are filled row after row: sized once for every row,
+    // they never regrow (and copy) on the way.
+    for (int i = 0; i < n; ++i)
+      grid.mutableColumn(k + i).reserveForBulkFill(static_cast<std::size_t>(grid.rowCount()));
+
     ctx.startProgress(grid.rowCount());
     if (command.stoppable) ctx.showStopCommand(true);
 

@@ -1,5 +1,6 @@
 #include "grid/csv_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <ostream>
 #include <utility>
+#include <vector>
 
 #include "grid/text_decoder.h"
 #include "grid/text_file.h"
@@ -75,6 +77,30 @@ class CsvStream {
 
   explicit CsvStream(Flush flush) : buffer_(new char[kCapacity]), flush_(std::move(flush)) {}
 
+  // Most cells are short: those are copied in a few word moves (reading
+  // nothing past the text) rather than through a call.
+  static void copy(char* to, const char* from, std::size_t n) {
+    if (n > 16) {
+      std::memcpy(to, from, n);
+    } else if (n >= 8) {
+      std::uint64_t a;
+      std::uint64_t b;
+      std::memcpy(&a, from, 8);
+      std::memcpy(&b, from + n - 8, 8);
+      std::memcpy(to, &a, 8);
+      std::memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4) {
+      std::uint32_t a;
+      std::uint32_t b;
+      std::memcpy(&a, from, 4);
+      std::memcpy(&b, from + n - 4, 4);
+      std::memcpy(to, &a, 4);
+      std::memcpy(to + n - 4, &b, 4);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    }
+  }
+
   void put(char c) {
     if (used_ == kCapacity) drain();
     buffer_[used_++] = c;
@@ -88,7 +114,7 @@ class CsvStream {
         return;
       }
     }
-    std::memcpy(buffer_.get() + used_, text.data(), text.size());
+    copy(buffer_.get() + used_, text.data(), text.size());
     used_ += text.size();
   }
   void putQuoted(std::string_view cell) {
@@ -113,25 +139,43 @@ class CsvStream {
   Flush flush_;
 };
 
-// Rows 1 … last, columns 1 … last, through `stream`.
+// Rows 1 … last, columns 1 … last, through `stream`. The cells are fetched
+// a block of rows at a time, one call per column, and written row by row.
 template <typename Stream>
 void StreamGrid(const Grid& grid, char delimiter, Stream& stream) {
   const QuoteBytes quoting(delimiter);
   const int cols = grid.colCount();
-  for (int row = 1; row < grid.rowCount(); ++row) {
-    if (cols == 2 && grid.cell(1, row).empty()) {
-      stream.put("\"\"");
-    } else {
-      for (int col = 1; col < cols; ++col) {
-        if (col > 1) stream.put(delimiter);
-        const std::string_view cell = grid.cell(col, row);
-        if (quoting.needsQuotes(cell))
-          stream.putQuoted(cell);
-        else
-          stream.put(cell);
+  const int rows = grid.rowCount();
+  if (cols < 2) {
+    for (int row = 1; row < rows; ++row) stream.put("\r\n");
+    stream.drain();
+    return;
+  }
+  const auto fields = static_cast<std::size_t>(cols - 1);
+  const std::size_t block = std::clamp<std::size_t>((std::size_t{1} << 16) / fields, 1, 256);
+  std::vector<const Column*> columns(fields);
+  for (std::size_t f = 0; f < fields; ++f) columns[f] = &grid.column(static_cast<int>(f) + 1);
+  std::vector<std::string_view> cells(fields * block);  // cells[f * block + k]: field f of row first + k
+  for (int first = 1; first < rows;) {
+    const std::size_t count = std::min(block, static_cast<std::size_t>(rows - first));
+    for (std::size_t f = 0; f < fields; ++f)
+      columns[f]->getRange(static_cast<std::size_t>(first), count, cells.data() + f * block);
+    for (std::size_t k = 0; k < count; ++k) {
+      if (fields == 1 && cells[k].empty()) {
+        stream.put("\"\"");
+      } else {
+        for (std::size_t f = 0; f < fields; ++f) {
+          if (f > 0) stream.put(delimiter);
+          const std::string_view cell = cells[f * block + k];
+          if (quoting.needsQuotes(cell))
+            stream.putQuoted(cell);
+          else
+            stream.put(cell);
+        }
       }
+      stream.put("\r\n");
     }
-    stream.put("\r\n");
+    first += static_cast<int>(count);
   }
   stream.drain();
 }
@@ -193,50 +237,115 @@ void WriteCsvFile(const Grid& grid, const std::string& path, char delimiter) {
   if (!written || !closed) throw TextFileError("cannot write file: " + path, path);
 }
 
-std::string Utf16LeWithBom(std::string_view utf8) {
-  // Decode through the UTF-8 decoder so that bad bytes become U+FFFD.
-  const std::string clean = DecodeText(65001, utf8);
-  std::string out;
-  out.reserve(2 + clean.size() * 2);
-  auto put_unit = [&](char16_t u) {
-    out.push_back(static_cast<char>(u & 0xFF));
-    out.push_back(static_cast<char>(u >> 8));
-  };
-  put_unit(0xFEFF);
-  const auto* b = reinterpret_cast<const std::uint8_t*>(clean.data());
-  const std::size_t n = clean.size();
-  std::size_t i = 0;
-  while (i < n) {
-    char32_t cp;
-    if (b[i] < 0x80) {
-      cp = b[i];
-      i += 1;
-    } else if (b[i] < 0xE0) {
-      cp = (b[i] & 0x1Fu) << 6 | (b[i + 1] & 0x3Fu);
-      i += 2;
-    } else if (b[i] < 0xF0) {
-      cp = (b[i] & 0x0Fu) << 12 | (b[i + 1] & 0x3Fu) << 6 | (b[i + 2] & 0x3Fu);
-      i += 3;
-    } else {
-      cp = (b[i] & 0x07u) << 18 | (b[i + 1] & 0x3Fu) << 12 | (b[i + 2] & 0x3Fu) << 6 | (b[i + 3] & 0x3Fu);
-      i += 4;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      put_unit(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      put_unit(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      put_unit(static_cast<char16_t>(cp));
-    }
+namespace {
+
+// UTF-8 text arriving in pieces (cut anywhere, even inside a character) as
+// UTF-16LE bytes, through a buffer that is reused. Bytes that are not UTF-8
+// become U+FFFD, as the UTF-8 decoder replaces them; a U+FEFF at the start of
+// the text is a character of the text, not a byte-order mark.
+class Utf16Converter {
+ public:
+  Utf16Converter() : decoder_(MakeTextDecoder(65001)) {
+    (void)decoder_->decodeView("\n");  // past the start, where a mark would be dropped
   }
+
+  // The UTF-16LE bytes of the next piece; valid until the next call.
+  std::string_view convert(std::string_view utf8) { return widen(decoder_->decodeView(utf8)); }
+  // The bytes of a character the last piece left incomplete (as U+FFFD).
+  std::string_view finish() {
+    std::string rest;
+    decoder_->finish(rest);
+    return widen(rest);
+  }
+
+ private:
+  // `text` is well-formed UTF-8 (the decoder's output).
+  std::string_view widen(std::string_view text) {
+    if (capacity_ < 2 * text.size()) {
+      capacity_ = 2 * text.size();
+      out_ = std::make_unique<char[]>(capacity_);
+    }
+    const auto* b = reinterpret_cast<const std::uint8_t*>(text.data());
+    const std::size_t n = text.size();
+    char* w = out_.get();
+    auto put_unit = [&w](char16_t u) {
+      *w++ = static_cast<char>(u & 0xFF);
+      *w++ = static_cast<char>(u >> 8);
+    };
+    std::size_t i = 0;
+    while (i < n) {
+      if (b[i] < 0x80) {
+        // A run of ASCII, eight bytes at a time where it can.
+        while (i + 8 <= n) {
+          std::uint64_t word;
+          std::memcpy(&word, b + i, 8);
+          if ((word & 0x8080808080808080ULL) != 0) break;
+          for (int k = 0; k < 8; ++k) {
+            *w++ = static_cast<char>(b[i + k]);
+            *w++ = '\0';
+          }
+          i += 8;
+        }
+        while (i < n && b[i] < 0x80) put_unit(b[i++]);
+        continue;
+      }
+      char32_t cp;
+      if (b[i] < 0xE0) {
+        cp = (b[i] & 0x1Fu) << 6 | (b[i + 1] & 0x3Fu);
+        i += 2;
+      } else if (b[i] < 0xF0) {
+        cp = (b[i] & 0x0Fu) << 12 | (b[i + 1] & 0x3Fu) << 6 | (b[i + 2] & 0x3Fu);
+        i += 3;
+      } else {
+        cp = (b[i] & 0x07u) << 18 | (b[i + 1] & 0x3Fu) << 12 | (b[i + 2] & 0x3Fu) << 6 | (b[i + 3] & 0x3Fu);
+        i += 4;
+      }
+      if (cp >= 0x10000) {
+        cp -= 0x10000;
+        put_unit(static_cast<char16_t>(0xD800 + (cp >> 10)));
+        put_unit(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+      } else {
+        put_unit(static_cast<char16_t>(cp));
+      }
+    }
+    return {out_.get(), static_cast<std::size_t>(w - out_.get())};
+  }
+
+  std::unique_ptr<TextDecoder> decoder_;
+  std::unique_ptr<char[]> out_;
+  std::size_t capacity_ = 0;
+};
+
+}  // namespace
+
+std::string Utf16LeWithBom(std::string_view utf8) {
+  Utf16Converter converter;
+  std::string out("\xFF\xFE");
+  out.append(converter.convert(utf8));
+  out.append(converter.finish());
   return out;
 }
 
+void WriteCsvUtf16(const Grid& grid, char delimiter, const std::function<void(std::string_view)>& sink) {
+  Utf16Converter converter;
+  sink("\xFF\xFE");
+  CsvStream stream([&](std::string_view block) {
+    const std::string_view utf16 = converter.convert(block);
+    if (!utf16.empty()) sink(utf16);
+  });
+  StreamGrid(grid, delimiter, stream);
+  const std::string_view rest = converter.finish();
+  if (!rest.empty()) sink(rest);
+}
+
 void WriteCsvFileUtf16(const Grid& grid, const std::string& path, char delimiter) {
-  const std::string bytes = Utf16LeWithBom(CsvText(grid, delimiter));
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) throw TextFileError("cannot write file: " + path, path);
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  std::setvbuf(file, nullptr, _IONBF, 0);  // the writer has its own buffers
+  bool written = true;
+  WriteCsvUtf16(grid, delimiter, [&](std::string_view bytes) {
+    if (written) written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  });
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed) throw TextFileError("cannot write file: " + path, path);
 }

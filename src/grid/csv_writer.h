@@ -8,6 +8,7 @@
 // one empty cell is written as two double quotes. Every line ends with CR LF.
 
 #include <cstdio>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -41,8 +42,14 @@ bool WriteCsv(const Grid& grid, char delimiter, std::FILE* out);
 void WriteCsvFile(const Grid& grid, const std::string& path, char delimiter);
 
 /// UTF-8 text as UTF-16 little-endian bytes with a byte-order mark. Invalid
-/// UTF-8 becomes U+FFFD.
+/// UTF-8 becomes U+FFFD; a U+FEFF the text starts with is kept.
 std::string Utf16LeWithBom(std::string_view utf8);
+
+/// Streams the whole grid as UTF-16LE text with a byte-order mark (the bytes
+/// of `Utf16LeWithBom(CsvText(grid, delimiter))`) to `sink`, block by block
+/// through fixed buffers, so that neither form of the text is ever held
+/// whole. An exception thrown by `sink` ends the writing.
+void WriteCsvUtf16(const Grid& grid, char delimiter, const std::function<void(std::string_view)>& sink);
 
 /// Writes the grid to `path` as UTF-16LE with a byte-order mark. Throws
 /// TextFileError (see text_file.h) when the file cannot be written.

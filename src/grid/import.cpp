@@ -58,6 +58,34 @@ ParsedTable ParseTableFileBytes(std::string_view bytes) {
   return table;
 }
 
+// Whether the file starts with a UTF-16 byte-order mark.
+bool StartsWithUtf16Mark(const fs::path& path) {
+  const std::unique_ptr<ByteSource> source = OpenFileBytes(path.string());
+  char head[2] = {};
+  std::size_t got = 0;
+  while (got < 2) {
+    const std::size_t n = source->read(head + got, 2 - got);
+    if (n == 0) break;
+    got += n;
+  }
+  if (got < 2) return false;
+  const auto b0 = static_cast<unsigned char>(head[0]);
+  const auto b1 = static_cast<unsigned char>(head[1]);
+  return (b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF);
+}
+
+// A table file: streamed into the table without holding it whole, except a
+// UTF-16 file, which may be the program's own tab save under any name and is
+// read whole to tell (above). `size` receives the bytes read.
+ParsedTable ParseCsvFile(const fs::path& path, std::uint64_t& size) {
+  if (StartsWithUtf16Mark(path)) {
+    const std::string bytes = ReadFileBytes(path.string());
+    size = bytes.size();
+    return ParseTableFileBytes(bytes);
+  }
+  return ParseTableFile(path.string(), OpenFileBytes, &size);
+}
+
 }  // namespace
 
 std::string UnbalancedQuoteMessage(std::size_t line) {
@@ -117,15 +145,14 @@ ImportOutcome TableImporter::loadParsed(ParsedTable&& table, const fs::path& pat
 }
 
 ImportOutcome TableImporter::parseInto(const fs::path& path, const std::string& label, ImportRoute route) {
-  std::string bytes;
+  std::uint64_t size = 0;
   ParsedTable table;
   try {
-    bytes = ReadFileBytes(path.string());
-    table = ParseTableFileBytes(bytes);
+    table = ParseCsvFile(path, size);
   } catch (const std::exception& e) {
     return fail(route, std::string("ファイルを読み込めません: ") + path.string() + "\r\n" + e.what());
   }
-  return loadParsed(std::move(table), path, bytes.size(), label, route);
+  return loadParsed(std::move(table), path, size, label, route);
 }
 
 ImportOutcome TableImporter::parseTableFile(const fs::path& path, const std::string& label) {
@@ -159,6 +186,25 @@ ImportOutcome TableImporter::route(const fs::path& path, RouteOptions options) {
   }
   if (!fs::exists(path, ec)) return fail(ImportRoute::Failed, "ファイルが見つかりません: " + path.string());
 
+  const std::string ext = LowerExtension(path);
+  if (ext == ".csv") {
+    // Never handed to another program, so the file is streamed straight into
+    // the table and never held whole (a large table needs the memory for its
+    // columns). Only a regular file is read.
+    ParsedTable table;
+    std::uint64_t size = 0;
+    try {
+      table = ParseCsvFile(path, size);
+    } catch (const TextFileError& e) {
+      return fail(ImportRoute::Failed,
+                  std::string("ファイルを読み込めません: ") + path.string() + "\r\n" + e.what());
+    } catch (const std::exception& e) {
+      return fail(ImportRoute::Table,
+                  std::string("ファイルを読み込めません: ") + path.string() + "\r\n" + e.what());
+    }
+    return finishRoute(loadParsed(std::move(table), path, size, {}, ImportRoute::Table), path, options);
+  }
+
   // One read serves the binary test, the detection and the decoding. Only a
   // regular file is read (a FIFO or device is refused, not waited on).
   std::string bytes;
@@ -168,7 +214,6 @@ ImportOutcome TableImporter::route(const fs::path& path, RouteOptions options) {
     return fail(ImportRoute::Failed,
                 std::string("ファイルを読み込めません: ") + path.string() + "\r\n" + e.what());
   }
-  const std::string ext = LowerExtension(path);
 
   if (LooksBinaryBytes(ext, bytes)) {
     ImportOutcome outcome;
@@ -186,15 +231,6 @@ ImportOutcome TableImporter::route(const fs::path& path, RouteOptions options) {
   ImportOutcome outcome;
   if (ext == ".gpx") {
     outcome = convertGpx(path, bytes);
-  } else if (ext == ".csv") {
-    ParsedTable table;
-    try {
-      table = ParseTableFileBytes(bytes);
-    } catch (const std::exception& e) {
-      return fail(ImportRoute::Table,
-                  std::string("ファイルを読み込めません: ") + path.string() + "\r\n" + e.what());
-    }
-    outcome = loadParsed(std::move(table), path, bytes.size(), {}, ImportRoute::Table);
   } else {
     // Any other text file: tab-separated when it has tabs and no commas, and
     // always when it is UTF-16 (a spreadsheet's "Unicode text").
@@ -208,9 +244,14 @@ ImportOutcome TableImporter::route(const fs::path& path, RouteOptions options) {
     table.encodingName = content.encodingName;
     outcome = loadParsed(std::move(table), path, bytes.size(), {}, ImportRoute::Table);
   }
+  return finishRoute(std::move(outcome), path, options);
+}
+
+ImportOutcome TableImporter::finishRoute(ImportOutcome outcome, const fs::path& path, RouteOptions options) {
   if (!outcome.loaded) return outcome;
   if (options.checkRowLimit) applyRowLimit(outcome);
-  if (recordAsRecent && hooks_.recordRecentFile && path.string().find("DemoData") == std::string::npos)
+  if (options.recordAsRecent && hooks_.recordRecentFile &&
+      path.string().find("DemoData") == std::string::npos)
     hooks_.recordRecentFile(path);
   return outcome;
 }

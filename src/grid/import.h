@@ -102,6 +102,8 @@ class TableImporter {
     bool checkRowLimit = true;
   };
   ImportOutcome route(const std::filesystem::path& path, RouteOptions options);
+  // The row-limit check and the recent-files entry after a load.
+  ImportOutcome finishRoute(ImportOutcome outcome, const std::filesystem::path& path, RouteOptions options);
   ImportOutcome parseInto(const std::filesystem::path& path, const std::string& label, ImportRoute route);
   ImportOutcome loadParsed(ParsedTable&& table, const std::filesystem::path& path, std::uint64_t bytes,
                            const std::string& label, ImportRoute route);

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <limits>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -154,8 +156,16 @@ inline std::size_t NextSpecial(const char* p, std::size_t j, std::size_t n) {
 }
 
 std::size_t EstimateLineBreaks(std::string_view text) {
-  return static_cast<std::size_t>(
-      std::max(std::count(text.begin(), text.end(), '\n'), std::count(text.begin(), text.end(), '\r')));
+  std::uint64_t lf = 0;
+  std::uint64_t cr = 0;
+  CountLineBreakBytes(text, lf, cr);
+  return static_cast<std::size_t>(std::max(lf, cr));
+}
+
+// A parser sized for a text of `bytes` bytes and about `lineBreaks` lines.
+TableTextParser SizedParser(std::uint64_t bytes, std::uint64_t lineBreaks) {
+  const auto rows = static_cast<std::size_t>(lineBreaks) + 1;
+  return TableTextParser(rows, static_cast<std::size_t>(bytes / 2) + rows + 1024);
 }
 
 }  // namespace
@@ -385,8 +395,7 @@ ParsedTable ParseTableBytes(std::string_view bytes) {
   const int detected = DetectFileCodePage(bytes);
   if (detected <= 0) return ParseTableText({});
   const int code_page = DecodingCodePage(detected);
-  const std::size_t rows = EstimateLineBreaks(bytes) + 1;
-  TableTextParser parser(rows, bytes.size() / 2 + rows + 1024);
+  TableTextParser parser = SizedParser(bytes.size(), EstimateLineBreaks(bytes));
   auto decoder = MakeTextDecoder(code_page);
   for (std::size_t at = 0; at < bytes.size(); at += kReadChunkBytes) {
     const std::string_view piece = decoder->decodeView(bytes.substr(at, kReadChunkBytes));
@@ -401,8 +410,31 @@ ParsedTable ParseTableBytes(std::string_view bytes) {
   return table;
 }
 
-ParsedTable ParseTableFile(const std::string& path, const ByteSourceOpener& open) {
-  return ParseTableBytes(ReadFileBytes(path, open));
+ParsedTable ParseTableFile(const std::string& path, const ByteSourceOpener& open, std::uint64_t* bytesRead) {
+  // Two passes over the file, neither holding it whole: the survey detects
+  // the encoding and counts the lines (to size the columns once), then the
+  // text is decoded and parsed chunk by chunk.
+  // A file replaced or changed between the two passes would be decoded with
+  // what the survey found in other bytes: such a read is refused.
+  std::vector<std::string> identities;
+  const ByteSourceOpener recordingOpen = [&](const std::string& p) {
+    std::unique_ptr<ByteSource> source = open(p);
+    if (source) identities.push_back(source->identity());
+    return source;
+  };
+  const TextFileSurvey survey = SurveyTextFile(path, recordingOpen);
+  if (bytesRead != nullptr) *bytesRead = survey.bytes;
+  if (survey.codePage <= 0) return ParseTableText({});
+  const int code_page = DecodingCodePage(survey.codePage);
+  TableTextParser parser = SizedParser(survey.bytes, survey.lineBreaks);
+  DecodeTextFile(
+      path, code_page, [&parser](std::string_view piece) { parser.feed(piece); }, recordingOpen);
+  if (identities.size() == 2 && identities[0] != identities[1])
+    throw TextFileError("the file changed while it was read: " + path, path);
+  ParsedTable table = parser.finish();
+  table.codePage = code_page;
+  table.encodingName = EncodingDisplayName(code_page);
+  return table;
 }
 
 }  // namespace velmora::grid

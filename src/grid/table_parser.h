@@ -103,7 +103,10 @@ ParsedTable ParseTableBytes(std::string_view bytes);
 
 /// Reads a file of any supported encoding, decodes and parses it. A file the
 /// detection calls not text (or an empty file) gives the empty table with
-/// code page 0. Throws TextFileError when the file cannot be read.
-ParsedTable ParseTableFile(const std::string& path, const ByteSourceOpener& open = OpenFileBytes);
+/// code page 0. The file is streamed twice (detection, then decoding) and
+/// never held whole. `bytesRead`, when given, receives the file's size.
+/// Throws TextFileError when the file cannot be read.
+ParsedTable ParseTableFile(const std::string& path, const ByteSourceOpener& open = OpenFileBytes,
+                           std::uint64_t* bytesRead = nullptr);
 
 }  // namespace velmora::grid

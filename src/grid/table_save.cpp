@@ -14,8 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
-
 std::string Reason(int error) { return error != 0 ? std::strerror(error) : "write error"; }
 
 [[noreturn]] void Fail(const std::string& path, const std::string& reason) {
@@ -26,7 +24,10 @@ std::string Reason(int error) { return error != 0 ? std::strerror(error) : "writ
 // file system.
 fs::path TemporaryBeside(const fs::path& target) {
   std::random_device random;
-  const fs::path name = "." + target.filename().string() + ".tmp" + std::to_string(random() % 1000000);
+  std::string name = ".";
+  name += target.filename().string();
+  name += ".tmp";
+  name += std::to_string(random() % 1000000);
   return target.parent_path() / name;
 }
 
@@ -66,33 +67,12 @@ void SaveTableFile(const Grid& grid, const std::string& path, char delimiter) {
   if (fs::is_directory(target)) Fail(path, "it is a folder");
   TemporaryFile temp(TemporaryBeside(target));
   if (temp.get() == nullptr) Fail(path, Reason(errno));
+  std::setvbuf(temp.get(), nullptr, _IONBF, 0);  // the writer has its own buffers
 
   auto write = [&](std::string_view bytes) {
     if (std::fwrite(bytes.data(), 1, bytes.size(), temp.get()) != bytes.size()) Fail(path, Reason(errno));
   };
-  write("\xFF\xFE");
-  std::string block;
-  block.reserve(kBlockBytes + 4096);
-  auto flush = [&] {
-    if (block.empty()) return;
-    const std::string utf16 = Utf16LeWithBom(block);
-    write(std::string_view(utf16).substr(2));
-    block.clear();
-  };
-  const int cols = grid.colCount();
-  for (int row = 1; row < grid.rowCount(); ++row) {
-    if (cols == 2 && grid.cell(1, row).empty()) {
-      block.append("\"\"");
-    } else {
-      for (int col = 1; col < cols; ++col) {
-        if (col > 1) block.push_back(delimiter);
-        AppendCsvCell(block, grid.cell(col, row), delimiter);
-      }
-    }
-    block.append("\r\n");
-    if (block.size() >= kBlockBytes) flush();
-  }
-  flush();
+  WriteCsvUtf16(grid, delimiter, write);
   if (std::fflush(temp.get()) != 0) Fail(path, Reason(errno));
   if (temp.close() != 0) Fail(path, Reason(errno));
   std::error_code ec;

@@ -4,8 +4,8 @@
 //
 // The text is written to a temporary file beside the target and renamed over
 // it only when every byte has been written, so a failed save never leaves a
-// half-written file in place of a good one. Rows are converted and written in
-// blocks, so a large table is never held twice in memory.
+// half-written file in place of a good one. The text is converted and written
+// through fixed buffers, so a large table is never held whole in either form.
 
 #include <string>
 

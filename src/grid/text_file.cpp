@@ -11,6 +11,10 @@
 #include <filesystem>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "grid/encoding.h"
 #include "grid/text_decoder.h"
 
@@ -19,7 +23,13 @@ namespace {
 
 class FdByteSource final : public ByteSource {
  public:
-  FdByteSource(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  FdByteSource(int fd, std::string path, const struct stat& st)
+      : fd_(fd),
+        path_(std::move(path)),
+        size_(static_cast<std::uint64_t>(st.st_size)),
+        identity_(std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+                  std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+                  std::to_string(st.st_mtim.tv_nsec)) {}
   ~FdByteSource() override { ::close(fd_); }
   FdByteSource(const FdByteSource&) = delete;
   FdByteSource& operator=(const FdByteSource&) = delete;
@@ -32,10 +42,14 @@ class FdByteSource final : public ByteSource {
         throw TextFileError("cannot read file: " + path_ + " (" + std::strerror(errno) + ")", path_);
     }
   }
+  std::uint64_t sizeHint() const override { return size_; }
+  std::string identity() const override { return identity_; }
 
  private:
   int fd_;
   std::string path_;
+  std::uint64_t size_;
+  std::string identity_;
 };
 
 // Calls `chunk` with every piece of the file, in order.
@@ -49,19 +63,6 @@ void ForEachChunk(const std::string& path, const ByteSourceOpener& open,
     if (got == 0) break;
     chunk(std::string_view(buffer.data(), got));
   }
-}
-
-std::uint64_t CountByte(std::string_view text, char byte) {
-  std::uint64_t count = 0;
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while (p < end) {
-    const void* hit = std::memchr(p, byte, static_cast<std::size_t>(end - p));
-    if (hit == nullptr) break;
-    ++count;
-    p = static_cast<const char*>(hit) + 1;
-  }
-  return count;
 }
 
 std::string LowerExtension(const std::string& path) {
@@ -92,13 +93,61 @@ std::unique_ptr<ByteSource> OpenFileBytes(const std::string& path) {
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return std::make_unique<FdByteSource>(fd, path);
+  return std::make_unique<FdByteSource>(fd, path, st);
 }
 
 std::string ReadFileBytes(const std::string& path, const ByteSourceOpener& open) {
+  auto source = open(path);
+  if (!source) throw TextFileError("cannot open file: " + path, path);
+  // Read straight into the text, sized from the file once: no regrowth (and
+  // no copy of the whole) while it fills. A file that grows meanwhile is
+  // read to its end all the same.
   std::string bytes;
-  ForEachChunk(path, open, [&](std::string_view chunk) { bytes.append(chunk); });
+  const std::uint64_t hint = source->sizeHint();
+  std::size_t capacity = hint < (std::uint64_t{1} << 40) ? static_cast<std::size_t>(hint) + 1 : 0;
+  capacity = std::max(capacity, std::size_t{4096});
+  std::size_t used = 0;
+  while (true) {
+    if (used == capacity) capacity *= 2;
+    bytes.resize(capacity);
+    const std::size_t got = source->read(bytes.data() + used, capacity - used);
+    if (got == 0) break;
+    used += got;
+  }
+  bytes.resize(used);
   return bytes;
+}
+
+void CountLineBreakBytes(std::string_view bytes, std::uint64_t& lf, std::uint64_t& cr) {
+  const char* p = bytes.data();
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Byte counters of each kind, summed before they can overflow (255 blocks).
+  const __m128i lf_byte = _mm_set1_epi8('\n');
+  const __m128i cr_byte = _mm_set1_epi8('\r');
+  const __m128i zero = _mm_setzero_si128();
+  while (n - i >= 16) {
+    const std::size_t blocks = std::min<std::size_t>((n - i) / 16, 255);
+    __m128i lf_count = zero;
+    __m128i cr_count = zero;
+    for (std::size_t k = 0; k < blocks; ++k, i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      lf_count = _mm_sub_epi8(lf_count, _mm_cmpeq_epi8(v, lf_byte));
+      cr_count = _mm_sub_epi8(cr_count, _mm_cmpeq_epi8(v, cr_byte));
+    }
+    const __m128i lf_sum = _mm_sad_epu8(lf_count, zero);
+    const __m128i cr_sum = _mm_sad_epu8(cr_count, zero);
+    lf += static_cast<std::uint64_t>(_mm_cvtsi128_si32(lf_sum)) +
+          static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(lf_sum, 8)));
+    cr += static_cast<std::uint64_t>(_mm_cvtsi128_si32(cr_sum)) +
+          static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(cr_sum, 8)));
+  }
+#endif
+  for (; i < n; ++i) {
+    lf += p[i] == '\n' ? 1 : 0;
+    cr += p[i] == '\r' ? 1 : 0;
+  }
 }
 
 bool StartsWithByteOrderMark(std::string_view bytes) {
@@ -135,8 +184,7 @@ TextFileSurvey SurveyTextFile(const std::string& path, const ByteSourceOpener& o
   ForEachChunk(path, open, [&](std::string_view chunk) {
     survey.bytes += chunk.size();
     detector.feed(chunk);
-    lf += CountByte(chunk, '\n');
-    cr += CountByte(chunk, '\r');
+    CountLineBreakBytes(chunk, lf, cr);
   });
   survey.codePage = detector.finish();
   survey.lineBreaks = std::max(lf, cr);

@@ -35,6 +35,13 @@ class ByteSource {
   /// Reads up to `capacity` bytes into `buffer`; returns 0 at the end.
   /// Throws TextFileError on a read error.
   virtual std::size_t read(char* buffer, std::size_t capacity) = 0;
+  /// The expected number of bytes (the file's size when it was opened), for
+  /// sizing buffers only; 0 when unknown.
+  virtual std::uint64_t sizeHint() const { return 0; }
+  /// What the file was when it was opened (device, inode, size and
+  /// modification time), so that two reads can tell whether they read the
+  /// same file; empty when unknown.
+  virtual std::string identity() const { return {}; }
 };
 
 /// Opens a path for reading; throws TextFileError when it cannot.
@@ -51,6 +58,10 @@ std::string ReadFileBytes(const std::string& path, const ByteSourceOpener& open 
 bool StartsWithByteOrderMark(std::string_view bytes);
 
 inline constexpr std::size_t kReadChunkBytes = std::size_t{1} << 20;
+
+/// Counts the line feeds and carriage returns in `bytes`, adding them to
+/// `lf` and `cr`.
+void CountLineBreakBytes(std::string_view bytes, std::uint64_t& lf, std::uint64_t& cr);
 
 /// What the first pass over a file finds.
 struct TextFileSurvey {

@@ -176,12 +176,61 @@ TEST(WriteCsv, FailedWritesAreReported) {
   }
 }
 
+// The UTF-16 save converts block by block as the CSV text streams out: the
+// blocks end anywhere, inside a character too, and the bytes must be those
+// of the whole text converted at once.
+TEST(WriteCsvUtf16, StreamsTheBytesOfTheWholeTextConverted) {
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 0; i < 30000; ++i)
+    rows.push_back({std::to_string(i), i % 3 == 0 ? "東京都千代田区" : "\xF0\x9F\x98\x80x",
+                    i % 11 == 0 ? "a \"b\"" : "é"});
+  rows.push_back({std::string(300000, 'y') + "\xE3\x81\x82"});
+  const Grid grid = MakeGrid(rows);
+  for (const char delimiter : {',', '\t'}) {
+    std::string streamed;
+    int blocks = 0;
+    WriteCsvUtf16(grid, delimiter, [&](std::string_view bytes) {
+      streamed.append(bytes);
+      ++blocks;
+    });
+    EXPECT_GT(blocks, 3);
+    EXPECT_TRUE(streamed == Utf16LeWithBom(CsvText(grid, delimiter))) << delimiter;
+
+    const std::string path = (fs::temp_directory_path() / "velmora_test_stream16.csv").string();
+    WriteCsvFileUtf16(grid, path, delimiter);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_TRUE(bytes.str() == streamed) << delimiter;
+    fs::remove(path);
+  }
+}
+
+// U+FEFF in a cell is text: only the mark the writer puts first is a mark.
+TEST(WriteCsvUtf16, KeepsAByteOrderMarkCharacterOfTheFirstCell) {
+  EXPECT_EQ(Utf16LeWithBom("\xEF\xBB\xBF"
+                           "a"),
+            std::string("\xFF\xFE\xFF\xFE"
+                        "a\0",
+                        6));
+  std::string streamed;
+  WriteCsvUtf16(MakeGrid({{"\xEF\xBB\xBFx"}}), ',', [&](std::string_view bytes) { streamed.append(bytes); });
+  EXPECT_EQ(streamed, std::string("\xFF\xFE\xFF\xFE"
+                                  "x\0\r\0\n\0",
+                                  10));
+}
+
 TEST(Utf16LeWithBom, EncodesSurrogatesAndReplacesBadBytes) {
   EXPECT_EQ(Utf16LeWithBom("a"), std::string("\xFF\xFE"
                                              "a\0",
                                              4));
   EXPECT_EQ(Utf16LeWithBom("\xF0\x9F\x98\x80"), std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6));
   EXPECT_EQ(Utf16LeWithBom("\xFF"), "\xFF\xFE\xFD\xFF");
+  // A character cut off by the end of the text is one bad character.
+  EXPECT_EQ(Utf16LeWithBom("a\xE3\x81"), std::string("\xFF\xFE"
+                                                     "a\0\xFD\xFF",
+                                                     6));
+  EXPECT_EQ(Utf16LeWithBom(""), "\xFF\xFE");
 }
 
 }  // namespace

@@ -195,6 +195,54 @@ TEST(Column, ShortAndSparseStorageReadsLikeAFullColumn) {
   EXPECT_GT(sparseSteps, 100);
 }
 
+// Every length a cell holds inline and just beyond, with every byte value
+// (NUL and 0xFF too), through each way a text goes in and the ways it comes out.
+TEST(Column, TextsOfEveryShortLengthReadBackExactly) {
+  std::vector<std::string> texts;
+  for (std::size_t size = 0; size <= 20; ++size) {
+    std::string text;
+    for (std::size_t i = 0; i < size; ++i) text += static_cast<char>((size * 37 + i * 101) % 256);
+    texts.push_back(text);
+    texts.push_back(std::string(size, '\0'));
+    texts.push_back(std::string(size, '\xFF'));
+  }
+  Column pushed;
+  Column set(texts.size());
+  for (std::size_t r = 0; r < texts.size(); ++r) {
+    pushed.push_back(texts[r]);
+    set.set(texts.size() - 1 - r, texts[r]);
+  }
+  std::vector<std::string_view> range(texts.size() + 3, "x");
+  pushed.getRange(0, range.size(), range.data());
+  for (std::size_t r = 0; r < texts.size(); ++r) {
+    ASSERT_EQ(pushed.get(r), texts[r]) << "row " << r;
+    ASSERT_EQ(set.get(texts.size() - 1 - r), texts[r]) << "row " << r;
+    ASSERT_EQ(range[r], texts[r]) << "row " << r;
+  }
+  for (std::size_t r = texts.size(); r < range.size(); ++r) EXPECT_EQ(range[r], "") << "past the end";
+}
+
+// A run of rows read at once is what row-by-row reads give, dense or sparse,
+// for runs that start and end anywhere (past the end too).
+TEST(Column, RangesReadLikeSingleCells) {
+  std::mt19937 random(7);
+  for (const int form : {0, 1}) {
+    Column column(5000);
+    for (int k = 0; k < (form == 0 ? 4000 : 40); ++k)
+      column.set(random() % 4000,
+                 k % 3 == 0 ? std::string(30, static_cast<char>('a' + k % 26)) : std::to_string(k));
+    EXPECT_EQ(column.isSparse(), form == 1);
+    for (int round = 0; round < 200; ++round) {
+      const std::size_t first = random() % 5100;
+      const std::size_t count = random() % 300;
+      std::vector<std::string_view> range(count, "x");
+      column.getRange(first, count, range.data());
+      for (std::size_t k = 0; k < count; ++k)
+        ASSERT_EQ(range[k], column.get(first + k)) << "form " << form << " row " << first + k;
+    }
+  }
+}
+
 // Memory follows the content: empty cells and short columns cost next to nothing.
 TEST(Column, MemoryFollowsTheContentNotTheShape) {
   Column sparse(1'000'000);

@@ -2,9 +2,12 @@
 // that must neither crash nor hang.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -336,8 +339,9 @@ TEST(ParseTableFile, LoadsIntoTheGrid) {
 // A source that hands out the bytes a few at a time, or fails.
 class ScriptedSource : public ByteSource {
  public:
-  ScriptedSource(std::string bytes, std::size_t step, bool failAtEnd)
-      : bytes_(std::move(bytes)), step_(step), fail_at_end_(failAtEnd) {}
+  ScriptedSource(std::string bytes, std::size_t step, bool failAtEnd, std::uint64_t sizeHint = 0)
+      : bytes_(std::move(bytes)), step_(step), fail_at_end_(failAtEnd), size_hint_(sizeHint) {}
+  std::uint64_t sizeHint() const override { return size_hint_; }
   std::size_t read(char* buffer, std::size_t capacity) override {
     const std::size_t n = std::min({capacity, step_, bytes_.size() - pos_});
     if (n == 0 && fail_at_end_) throw TextFileError("cannot read file: scripted.csv", "scripted.csv");
@@ -350,6 +354,7 @@ class ScriptedSource : public ByteSource {
   std::string bytes_;
   std::size_t step_;
   bool fail_at_end_;
+  std::uint64_t size_hint_;
   std::size_t pos_ = 0;
 };
 
@@ -361,6 +366,94 @@ TEST(ParseTableFile, ReadsThroughTheSeamInSmallPieces) {
   const ParsedTable t = ParseTableFile("any.csv", open);
   EXPECT_EQ(t.codePage, 932);
   EXPECT_EQ(Rows(t), (std::vector<std::string>{"所|緯度", "東京|35.6, 139.7"}));
+}
+
+// The survey and the decoding read the file twice: a file replaced or
+// rewritten in between is refused, not decoded with what the survey found in
+// other bytes.
+TEST(ParseTableFile, AFileChangedBetweenThePassesIsRefused) {
+  const fs::path file =
+      fs::temp_directory_path() / ("velmora_changed_" + std::to_string(::getpid()) + ".csv");
+  std::ofstream(file, std::ios::binary) << "a,b\r\n";
+  int opens = 0;
+  const ByteSourceOpener rewriting = [&](const std::string& p) {
+    if (++opens == 2) std::ofstream(p, std::ios::binary | std::ios::trunc) << "\x93\x8C\x8B\x9E,x,y\r\n";
+    return OpenFileBytes(p);
+  };
+  EXPECT_THROW(ParseTableFile(file.string(), rewriting), TextFileError);
+  EXPECT_EQ(opens, 2);
+  const ParsedTable unchanged = ParseTableFile(file.string());
+  EXPECT_EQ(unchanged.colCount, 4);
+  fs::remove(file);
+}
+
+// The file's size only sizes the read: a file that grew or shrank since it
+// was opened is read to its end all the same.
+TEST(ReadFileBytes, ReadsToTheEndWhateverTheSizeSaid) {
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) bytes += static_cast<char>(i * 7);
+  for (const std::uint64_t hint :
+       {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{4095}, std::uint64_t{19999}, std::uint64_t{20000},
+        std::uint64_t{20001}, std::uint64_t{1} << 20}) {
+    for (const std::size_t step : {std::size_t{1000}, std::size_t{4096}, std::size_t{1} << 20}) {
+      const ByteSourceOpener open = [&](const std::string&) {
+        return std::make_unique<ScriptedSource>(bytes, step, false, hint);
+      };
+      EXPECT_TRUE(ReadFileBytes("x.csv", open) == bytes) << "size " << hint << ", pieces of " << step;
+    }
+  }
+  const ByteSourceOpener none = [](const std::string&) {
+    return std::make_unique<ScriptedSource>("", 7, false, 0);
+  };
+  EXPECT_EQ(ReadFileBytes("x.csv", none), "");
+}
+
+TEST(CountLineBreakBytes, CountsEveryByteOfEveryLength) {
+  std::mt19937 random(20261213);
+  const char alphabet[] = {'\n', '\r', 'a', '\0', '\xFF', '\x8D', '\x8A'};
+  // Long enough for the counters to be summed more than once.
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{17},
+        std::size_t{255 * 16}, std::size_t{255 * 16 + 5}, std::size_t{100000}}) {
+    for (int round = 0; round < 3; ++round) {
+      std::string text(size, 'a');
+      const std::size_t mostly = random() % 3;  // mostly line feeds, mostly CRs, or mixed
+      for (char& c : text) c = random() % 4 != 0 ? alphabet[mostly] : alphabet[random() % sizeof alphabet];
+      std::uint64_t lf = 5;
+      std::uint64_t cr = 7;  // added to, not replaced
+      CountLineBreakBytes(text, lf, cr);
+      EXPECT_EQ(lf, 5 + static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'))) << size;
+      EXPECT_EQ(cr, 7 + static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\r'))) << size;
+    }
+  }
+}
+
+// A file is streamed in two passes; the table must be the one its bytes
+// parse to in memory, for every real table and every fixture.
+TEST(ParseTableFile, StreamedFileIsTheTableOfItsBytes) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(VELMORA_TEST_DATA_DIR)) files.push_back(entry.path());
+  const fs::path shared = fs::path(VELMORA_SHARED_DIR) / "data" / "csv";
+  if (fs::is_directory(shared))
+    for (const auto& entry : fs::directory_iterator(shared)) files.push_back(entry.path());
+  ASSERT_FALSE(files.empty());
+  for (const auto& file : files) {
+    if (!fs::is_regular_file(file)) continue;
+    SCOPED_TRACE(file.string());
+    std::uint64_t size = 0;
+    const ParsedTable streamed = ParseTableFile(file.string(), OpenFileBytes, &size);
+    const std::string bytes = ReadFileBytes(file.string());
+    const ParsedTable whole = ParseTableBytes(bytes);
+    EXPECT_EQ(size, bytes.size());
+    EXPECT_EQ(streamed.codePage, whole.codePage);
+    EXPECT_EQ(streamed.encodingName, whole.encodingName);
+    EXPECT_EQ(streamed.unbalancedQuoteLine, whole.unbalancedQuoteLine);
+    ASSERT_EQ(streamed.rowCount, whole.rowCount);
+    ASSERT_EQ(streamed.colCount, whole.colCount);
+    for (int c = 0; c < whole.colCount; ++c)
+      for (int r = 0; r < whole.rowCount; ++r)
+        ASSERT_EQ(streamed.columns[c].get(r), whole.columns[c].get(r)) << "cell (" << c << ", " << r << ")";
+  }
 }
 
 TEST(ParseTableFile, ErrorsNameTheFile) {
