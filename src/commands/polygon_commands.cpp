@@ -108,6 +108,7 @@ grid::ColumnCommandResult ActionDifference10(CommandEnv& env, std::string_view p
   grid::ColumnCommand command;
   command.titles = {"緯度差 " + (*letters)[0] + "-" + (*letters)[2],
                     "経度差 " + (*letters)[1] + "-" + (*letters)[3]};
+  command.showsProgress = false;
   command.computeRow = [cols, differenceUnit, settings](const grid::Grid& grid, int row,
                                                         grid::RowCells& out) {
     for (int c : cols)

@@ -55,7 +55,7 @@ ColumnCommandResult RunColumnCommand(CommandEnvironment& env, const ColumnComman
     for (int i = 0; i < n; ++i)
       grid.mutableColumn(k + i).reserveForBulkFill(static_cast<std::size_t>(grid.rowCount()));
 
-    ctx.startProgress(grid.rowCount());
+    if (command.showsProgress) ctx.startProgress(grid.rowCount());
     if (command.stoppable) ctx.showStopCommand(true);
 
     RowCells out(n);
@@ -81,7 +81,7 @@ ColumnCommandResult RunColumnCommand(CommandEnvironment& env, const ColumnComman
         for (int i = 0; i < n; ++i)
           if (!out.get(i).empty()) grid.setCell(k + i, r, out.get(i));
       }
-      if (passed || !command.stepOnlyPassedRows) ctx.stepProgress();
+      if (command.showsProgress && (passed || !command.stepOnlyPassedRows)) ctx.stepProgress();
 
       const RunState state = ctx.poll();
       if (state != RunState::Run) {
@@ -99,7 +99,7 @@ ColumnCommandResult RunColumnCommand(CommandEnvironment& env, const ColumnComman
     } else {
       FitColumnWidths(doc, ctx, k, k + n - 1);
     }
-    ctx.finishProgress();
+    if (command.showsProgress) ctx.finishProgress();
   }
   return result;
 }

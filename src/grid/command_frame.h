@@ -120,6 +120,8 @@ struct ColumnCommand {
   bool removeColumnsWhenNoDataRows = false;
   /// Step the progress only for rows that passed (some commands do).
   bool stepOnlyPassedRows = false;
+  /// Show and step the progress bar (a few quick commands run without it).
+  bool showsProgress = true;
 };
 
 /// What a run did.

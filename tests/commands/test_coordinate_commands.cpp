@@ -354,6 +354,8 @@ TEST(DifferenceCommand, WritesFirstPairMinusSecondInEitherUnit) {
     EXPECT_EQ(t.cell(5, 2), lat);
     EXPECT_EQ(t.cell(6, 2), lon);
     EXPECT_EQ(t.cell(5, 3), "");
+    EXPECT_EQ(t.ctx.progressStarts, 0);  // runs without the progress bar
+    EXPECT_EQ(t.ctx.progressSteps, 0);
   }
   Table t({{"緯度1", "経度1"}, {"35.5", "139.5"}});
   const std::string before = t.snapshot();
