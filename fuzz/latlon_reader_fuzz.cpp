@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.decimalDigits = data[0] % 19;
   settings.zeroFill = (data[0] & 0x80) != 0;
   settings.secondDigits = data[1] % 19;
-  settings.latLonStyle = (data[1] >> 5) & 1;
-  settings.sexagesimalStyle = (data[1] >> 6) % 5;
+  settings.latLonStyle = static_cast<velmora::LatLonStyle>((data[1] >> 5) & 1);
+  settings.sexagesimalStyle = static_cast<velmora::SexagesimalStyle>(((data[0] >> 6) + (data[1] >> 6)) % 5);
   const std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
   const std::size_t tab = text.find('\t');
   const std::string_view lat = text.substr(0, tab);
@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         velmora::CheckLatLon(conversion.texts[2 * style + 2], conversion.texts[2 * style + 3], settings).ok);
   }
   Require(velmora::CheckLatLon(conversion.texts[12], conversion.texts[13], settings).ok ||
-          (settings.latLonStyle == 1 && settings.sexagesimalStyle == 3 && settings.secondDigits == 0));
+          (settings.latLonStyle == velmora::LatLonStyle::Sexagesimal &&
+           settings.sexagesimalStyle == velmora::SexagesimalStyle::Packed && settings.secondDigits == 0));
   (void)velmora::PairToDecimalText(lat, lon, settings);
   return 0;
 }
