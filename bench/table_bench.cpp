@@ -40,7 +40,8 @@ void FillTable(grid::TableDocument& doc, int rows) {
   doc.writeColumnLetters();
 }
 
-void BM_SortTwoKeys(benchmark::State& state) {
+// Sorts a fresh copy of the generated table by `options` in every iteration.
+void SortEachIteration(benchmark::State& state, const grid::SortOptions& options) {
   const int rows = static_cast<int>(state.range(0));
   grid::TableDocument doc;
   FillTable(doc, rows);
@@ -49,48 +50,45 @@ void BM_SortTwoKeys(benchmark::State& state) {
     state.PauseTiming();
     doc.grid().restore(original);
     state.ResumeTiming();
-    grid::SortDataRows(doc, {{{2, false}, {5, true}}, true, true});
+    grid::SortDataRows(doc, options);
   }
   state.SetItemsProcessed(state.iterations() * rows);
+}
+
+void BM_SortTwoKeys(benchmark::State& state) {
+  SortEachIteration(state, {{{2, false}, {5, true}}, true, true});
 }
 BENCHMARK(BM_SortTwoKeys)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // A key with many distinct texts: the names (100,000 of them), descending.
 void BM_SortManyDistinctTexts(benchmark::State& state) {
-  const int rows = static_cast<int>(state.range(0));
-  grid::TableDocument doc;
-  FillTable(doc, rows);
-  const grid::GridSnapshot original = doc.grid().snapshot();
-  for (auto _ : state) {
-    state.PauseTiming();
-    doc.grid().restore(original);
-    state.ResumeTiming();
-    grid::SortDataRows(doc, {{{1, true}}, true, true});
-  }
-  state.SetItemsProcessed(state.iterations() * rows);
+  SortEachIteration(state, {{{1, true}}, true, true});
 }
 BENCHMARK(BM_SortManyDistinctTexts)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-void BM_SaveUtf16(benchmark::State& state) {
+// Writes the generated table to a temporary file with `write` in every
+// iteration.
+template <typename Write>
+void WriteEachIteration(benchmark::State& state, const char* fileName, Write write) {
   const int rows = static_cast<int>(state.range(0));
   grid::TableDocument doc;
   FillTable(doc, rows);
-  const std::string path = (fs::temp_directory_path() / "velmora_bench_save.csv").string();
-  for (auto _ : state) grid::SaveTableFile(doc.grid(), path, ',');
+  const std::string path = (fs::temp_directory_path() / fileName).string();
+  for (auto _ : state) write(doc.grid(), path);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
   fs::remove(path);
+}
+
+void BM_SaveUtf16(benchmark::State& state) {
+  WriteEachIteration(state, "velmora_bench_save.csv",
+                     [](const grid::Grid& g, const std::string& path) { grid::SaveTableFile(g, path, ','); });
 }
 BENCHMARK(BM_SaveUtf16)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The UTF-8 CSV the command line writes with -o.
 void BM_WriteCsvFile(benchmark::State& state) {
-  const int rows = static_cast<int>(state.range(0));
-  grid::TableDocument doc;
-  FillTable(doc, rows);
-  const std::string path = (fs::temp_directory_path() / "velmora_bench_write.csv").string();
-  for (auto _ : state) grid::WriteCsvFile(doc.grid(), path, ',');
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
-  fs::remove(path);
+  WriteEachIteration(state, "velmora_bench_write.csv",
+                     [](const grid::Grid& g, const std::string& path) { grid::WriteCsvFile(g, path, ','); });
 }
 BENCHMARK(BM_WriteCsvFile)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
