@@ -390,14 +390,20 @@ void WriteDefaultStyle(int base, const DecimalDigits& general, const DisplayForm
   WriteDecimalDefault(general, settings, set[12 + base]);
 }
 
+// The default-style text of one axis when the default is sexagesimal.
+void WriteSexagesimalDefault(const AxisReading& reading, const AxisStyle& style,
+                             const DisplayFormatSettings& settings, std::string& out) {
+  SlotText text;
+  WriteSexagesimal(SexagesimalStyleOf(settings), SexagesimalNumbers(reading, SecondDigitsOf(settings)), style,
+                   text);
+  text.storeIn(out);
+}
+
 // Slot 12 or 13 alone into `out`, without the other slots.
 void WriteDefaultText(const AxisReading& reading, const AxisStyle& style,
                       const DisplayFormatSettings& settings, std::string& out) {
   if (settings.latLonStyle == LatLonStyle::Sexagesimal) {
-    SlotText text;
-    WriteSexagesimal(SexagesimalStyleOf(settings), SexagesimalNumbers(reading, SecondDigitsOf(settings)),
-                     style, text);
-    text.storeIn(out);
+    WriteSexagesimalDefault(reading, style, settings, out);
     return;
   }
   WriteDecimalDefault(GeneralDigits(reading), settings, out);
@@ -586,10 +592,7 @@ void FixedInPreviewField(long double value, int decimals, std::string& out) {
 void WritePreviewDefault(const AxisReading& reading, const AxisStyle& style, long double value,
                          const DisplayFormatSettings& settings, std::string& out) {
   if (settings.latLonStyle == LatLonStyle::Sexagesimal) {
-    SlotText text;
-    WriteSexagesimal(SexagesimalStyleOf(settings), SexagesimalNumbers(reading, SecondDigitsOf(settings)),
-                     style, text);
-    text.storeIn(out);
+    WriteSexagesimalDefault(reading, style, settings, out);
     return;
   }
   const int n = DecimalDigitsOf(settings);
