@@ -3,62 +3,28 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/cli_command.h"
 #include "grid/text_decoder.h"
+#include "support/cli_run_fixture.h"
 
 namespace velmora::cli {
 namespace {
 
-namespace fs = std::filesystem;
-
-class CliTables : public ::testing::Test {
+class CliTables : public testsupport::CliRunTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("velmora-cli-tables-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    CliRunTest::SetUp();
     table_ = write("t.csv",
                    "名称,緯度,経度\r\n"
                    "b 駅,35.681236,139.767125\r\n"
                    "a,-10,139\r\n"
                    "c,35.5,139.5\r\n");
   }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string write(const std::string& name, const std::string& bytes) {
-    const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path.string();
-  }
-  static std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
-  struct Result {
-    int code;
-    std::string out, err;
-  };
-  static Result cli(std::vector<std::string> words) {
-    std::istringstream in;
-    std::ostringstream out, err;
-    CliIo io{in, out, err};
-    const int code = RunCli(words, io);
-    return {code, out.str(), err.str()};
-  }
-
-  fs::path dir_;
   std::string table_;
 };
 
@@ -81,7 +47,7 @@ TEST_F(CliTables, SortAndNumber) {
   for (const auto& c : cases) {
     std::vector<std::string> words = c.words;
     words.insert(words.end(), {table_, "-o", path("out.csv")});
-    const Result r = cli(words);
+    const Run r = cli(words);
     EXPECT_EQ(r.code, kExitOk) << c.name << r.err;
     EXPECT_EQ(read(path("out.csv")), c.csv) << c.name;
   }
@@ -105,18 +71,18 @@ TEST_F(CliTables, SaveFindAndTheirErrors) {
                   .starts_with("名称\t緯度\t経度\r\n\"b 駅\"\t"));
 
   EXPECT_EQ(cli({"save", table_, "-o", path("x.csv")}).code, kExitUsage);
-  const Result failed = cli({"save", table_, "-o", path("missing/x.csv"), "--tab"});
+  const Run failed = cli({"save", table_, "-o", path("missing/x.csv"), "--tab"});
   EXPECT_EQ(failed.code, kExitFailure);
   EXPECT_NE(failed.err.find("missing/x.csv"), std::string::npos) << failed.err;
 
-  const Result found = cli({"find", table_, "139"});
+  const Run found = cli({"find", table_, "139"});
   EXPECT_EQ(found.code, kExitOk);
   EXPECT_EQ(found.out, "2,3\n3,3\n4,3\n");
   EXPECT_EQ(cli({"find", table_, "nowhere"}).code, kExitFailure);
 }
 
 TEST_F(CliTables, Tky2jgdInputAndMerge) {
-  const Result in = cli({"tky2jgd-in", table_, "-o", path("p.in")});
+  const Run in = cli({"tky2jgd-in", table_, "-o", path("p.in")});
   ASSERT_EQ(in.code, kExitOk) << in.err;
   EXPECT_EQ(in.out, "rows: 3\npoints: 2\n");
   const std::string text = grid::DecodeText(932, read(path("p.in")));
@@ -128,7 +94,7 @@ TEST_F(CliTables, Tky2jgdInputAndMerge) {
           "354052.4496 1394601.6500 354104.0000 1394550.0000\r\n"
           "# -10.00000000 139.00000000 \x81\xA9\x95\xCF\x8A\xB7\x91\xCE\x8F\xDB\x94\xCD\x88\xCD\x8A\x4F\r\n"
           "353000.0000 1393000.0000 -9999. -9999.\r\n");
-  const Result merged = cli({"tky2jgd-merge", table_, "--result", result, "-o", path("m.csv")});
+  const Run merged = cli({"tky2jgd-merge", table_, "--result", result, "-o", path("m.csv")});
   ASSERT_EQ(merged.code, kExitOk) << merged.err;
   EXPECT_EQ(merged.out, "columns: D E\nconverted: 1\nempty: 2\n");
   const std::string csv = read(path("m.csv"));
@@ -137,19 +103,19 @@ TEST_F(CliTables, Tky2jgdInputAndMerge) {
                       "駅\",35.681236,139.767125,35.6844444444444,139.763888888889\r\n"))
       << csv;
   EXPECT_NE(csv.find(",-10,139,,\r\n"), std::string::npos) << csv;
-  const Result wrong = cli({"tky2jgd-merge", table_, "--result", table_, "-o", path("w.csv")});
+  const Run wrong = cli({"tky2jgd-merge", table_, "--result", table_, "-o", path("w.csv")});
   EXPECT_EQ(wrong.code, kExitFailure);
   EXPECT_NE(wrong.err.find("ファイルが不適当"), std::string::npos);
 }
 
 TEST_F(CliTables, XlsxNewAndAppended) {
-  const Result first = cli({"xlsx", table_, "-o", path("book")});
+  const Run first = cli({"xlsx", table_, "-o", path("book")});
   ASSERT_EQ(first.code, kExitOk) << first.err;
   EXPECT_EQ(first.out, "file: " + path("book.xlsx") + "\nsheet: Sheet1\n");
-  const Result refused = cli({"xlsx", table_, "-o", path("book.xlsx")});
+  const Run refused = cli({"xlsx", table_, "-o", path("book.xlsx")});
   EXPECT_EQ(refused.code, kExitFailure);
   EXPECT_NE(refused.err.find("--append"), std::string::npos);
-  const Result appended = cli({"xlsx", table_, "-o", path("book.xlsx"), "--append"});
+  const Run appended = cli({"xlsx", table_, "-o", path("book.xlsx"), "--append"});
   ASSERT_EQ(appended.code, kExitOk) << appended.err;
   EXPECT_EQ(appended.out, "file: " + path("book.xlsx") + "\nsheet: Sheet2\n");
 }

@@ -43,6 +43,14 @@ class CliRunTest : public ::testing::Test {
     int code;
     std::string out, err;
   };
+  /// Any velmora-cli command line.
+  static Run cli(const std::vector<std::string>& words) {
+    std::istringstream in;
+    std::ostringstream out, err;
+    cli::CliIo io{in, out, err};
+    const int code = cli::RunCli(words, io);
+    return {code, out.str(), err.str()};
+  }
   /// `velmora-cli run NAME args…`.
   static Run run(const std::string& name, std::vector<std::string> args) {
     std::istringstream in;
