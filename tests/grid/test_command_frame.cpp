@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "grid/command_frame.h"
+#include "support/fill_document.h"
 #include "support/scripted_context.h"
 
 namespace velmora::grid {
@@ -13,20 +14,7 @@ namespace {
 
 using testsupport::ScriptedContext;
 
-// A document whose rows 1… hold `rows` (columns 1…), letters and record
-// numbers written.
-void Fill(TableDocument& doc, const std::vector<std::vector<std::string>>& rows, bool titleRow) {
-  std::size_t cols = 0;
-  for (const auto& r : rows) cols = std::max(cols, r.size());
-  Grid& g = doc.grid();
-  g.resize(static_cast<int>(cols) + 1, static_cast<int>(rows.size()) + 1);
-  for (std::size_t r = 0; r < rows.size(); ++r)
-    for (std::size_t c = 0; c < rows[r].size(); ++c)
-      g.setCell(static_cast<int>(c) + 1, static_cast<int>(r) + 1, rows[r][c]);
-  g.writeRecordNumbers();
-  doc.writeColumnLetters();
-  doc.setTitleRow(titleRow);
-}
+using testsupport::FillDocument;
 
 struct Fixture {
   TableDocument doc;
@@ -54,7 +42,7 @@ ColumnCommand Doubler() {
 
 TEST(ColumnCommandFrame, AppendsTitledColumnsLeavesFailedRowsEmptyAndUndoes) {
   Fixture f;
-  Fill(f.doc, {{"値"}, {"21"}, {"bad"}, {"boom"}, {"5"}}, /*titleRow=*/true);
+  FillDocument(f.doc, {{"値"}, {"21"}, {"bad"}, {"boom"}, {"5"}}, /*titleRow=*/true);
   const std::string before = GridToSnapshot(f.doc.grid());
 
   const ColumnCommandResult r = RunColumnCommand(f.env, Doubler());
@@ -107,7 +95,7 @@ TEST(ColumnCommandFrame, NoDataRows) {
   };
   for (const auto& row : rows) {
     Fixture f;
-    Fill(f.doc, {{"タイトル"}}, /*titleRow=*/true);
+    FillDocument(f.doc, {{"タイトル"}}, /*titleRow=*/true);
     ColumnCommand cmd = Doubler();
     cmd.removeColumnsWhenNoDataRows = row.removal;
     const ColumnCommandResult r = RunColumnCommand(f.env, cmd);
@@ -123,7 +111,7 @@ TEST(ColumnCommandFrame, NoDataRows) {
 
 TEST(ColumnCommandFrame, OnlyDataRowFailingStillAppendsAndFits) {
   Fixture f;
-  Fill(f.doc, {{"bad"}}, /*titleRow=*/false);
+  FillDocument(f.doc, {{"bad"}}, /*titleRow=*/false);
   const ColumnCommandResult r = RunColumnCommand(f.env, Doubler());
   EXPECT_EQ(r.rowsFailed, 1);
   ASSERT_EQ(f.doc.grid().colCount(), 4);
@@ -152,7 +140,7 @@ TEST(ColumnCommandFrame, StopAsksAndStopsOnlyOnYes) {
   };
   for (const auto& row : rows) {
     Fixture f;
-    Fill(f.doc, {{"1"}, {"2"}, {"3"}, {"4"}, {"5"}, {"6"}}, false);
+    FillDocument(f.doc, {{"1"}, {"2"}, {"3"}, {"4"}, {"5"}, {"6"}}, false);
     const std::string before = GridToSnapshot(f.doc.grid());
     f.ctx.pressStopAtPoll = row.pressAt;
     f.ctx.answers.assign(row.answers.begin(), row.answers.end());
@@ -180,7 +168,7 @@ TEST(ColumnCommandFrame, StopAsksAndStopsOnlyOnYes) {
 
 TEST(ColumnCommandFrame, ClosingTheProgramStopsEvenACommandWithoutStop) {
   Fixture f;
-  Fill(f.doc, {{"1"}, {"2"}, {"3"}}, false);
+  FillDocument(f.doc, {{"1"}, {"2"}, {"3"}}, false);
   f.ctx.closeFromPoll = 1;
   const ColumnCommandResult r = RunColumnCommand(f.env, Doubler());
   EXPECT_TRUE(r.discontinued);
@@ -190,7 +178,7 @@ TEST(ColumnCommandFrame, ClosingTheProgramStopsEvenACommandWithoutStop) {
 
 TEST(ColumnCommandFrame, ASecondCommandIsRefusedWhileOneRuns) {
   Fixture f;
-  Fill(f.doc, {{"1"}, {"2"}}, false);
+  FillDocument(f.doc, {{"1"}, {"2"}}, false);
   std::vector<ColumnCommandResult> inner;
   ColumnCommand outer = Doubler();
   const auto compute = outer.computeRow;
@@ -212,7 +200,7 @@ TEST(ColumnCommandFrame, ASecondCommandIsRefusedWhileOneRuns) {
 
 TEST(ColumnCommandFrame, OneChangeNotificationForTheWholeRun) {
   Fixture f;
-  Fill(f.doc, {{"1"}, {"2"}, {"3"}}, false);
+  FillDocument(f.doc, {{"1"}, {"2"}, {"3"}}, false);
   int notifications = 0;
   f.doc.grid().setListener([&](const GridChange&) { ++notifications; });
   RunColumnCommand(f.env, Doubler());

@@ -19,6 +19,7 @@
 #include "grid/table_parser.h"
 #include "grid/table_save.h"
 #include "grid/text_file.h"
+#include "support/fill_document.h"
 #include "support/scripted_context.h"
 
 namespace velmora::grid {
@@ -27,19 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::ScriptedContext;
 
-// A document whose rows are given from row 1 (title row on when `title`).
-void Fill(TableDocument& doc, const std::vector<std::vector<std::string>>& rows, bool title = true) {
-  std::size_t cols = 0;
-  for (const auto& r : rows) cols = std::max(cols, r.size());
-  Grid& g = doc.grid();
-  g.resize(static_cast<int>(cols) + 1, static_cast<int>(rows.size()) + 1);
-  for (std::size_t r = 0; r < rows.size(); ++r)
-    for (std::size_t c = 0; c < rows[r].size(); ++c)
-      g.setCell(static_cast<int>(c) + 1, static_cast<int>(r) + 1, rows[r][c]);
-  g.writeRecordNumbers();
-  doc.setTitleRow(title);
-  doc.writeColumnLetters();
-}
+using testsupport::FillDocument;
 
 std::vector<std::string> ColumnTexts(const TableDocument& doc, int col) {
   std::vector<std::string> out;
@@ -55,7 +44,7 @@ std::vector<std::string> RowTexts(const Grid& g, int row) {
 
 TEST(TableEdit, SelectionShapes) {
   TableDocument doc;
-  Fill(doc, {{"a", "b", "c"}, {"1", "2", "3"}, {"4", "5", "6"}});  // rows 1-3, cols 1-3, title on
+  FillDocument(doc, {{"a", "b", "c"}, {"1", "2", "3"}, {"4", "5", "6"}});  // rows 1-3, cols 1-3, title on
   const struct {
     const char* name;
     CellRange range;
@@ -74,7 +63,8 @@ TEST(TableEdit, SelectionShapes) {
 TEST(TableEdit, DeletingColumnsClearsAndShiftsDesignationsAndOneUndoRestores) {
   // Columns A-F; latitude in E, longitude in F, place names B, C and E.
   TableDocument doc;
-  Fill(doc, {{"id", "pref", "city", "x", "緯度", "経度"}, {"1", "東京都", "千代田区", "x", "35.6", "139.7"}});
+  FillDocument(
+      doc, {{"id", "pref", "city", "x", "緯度", "経度"}, {"1", "東京都", "千代田区", "x", "35.6", "139.7"}});
   doc.setDesignations({5, 6, "BCEz", "日本"});
   EditHistory history(doc);
   const GridSnapshot before = doc.grid().snapshot();
@@ -93,7 +83,7 @@ TEST(TableEdit, DeletingColumnsClearsAndShiftsDesignationsAndOneUndoRestores) {
 
 TEST(TableEdit, InsertingColumnsAndRows) {
   TableDocument doc;
-  Fill(doc, {{"a", "b", "c", "d", "e"}, {"1", "2", "3", "4", "5"}, {"6", "7", "8", "9", "10"}});
+  FillDocument(doc, {{"a", "b", "c", "d", "e"}, {"1", "2", "3", "4", "5"}, {"6", "7", "8", "9", "10"}});
   doc.setDesignations({4, 5, "CD", ""});
   EditHistory history(doc);
   ScriptedContext ctx;
@@ -118,7 +108,7 @@ TEST(TableEdit, InsertingColumnsAndRows) {
 
 TEST(TableEdit, DeletingRowsAfterConfirmationOnly) {
   TableDocument doc;
-  Fill(doc, {{"t"}, {"a"}, {"b"}, {"c"}});
+  FillDocument(doc, {{"t"}, {"a"}, {"b"}, {"c"}});
   EditHistory history(doc);
   ScriptedContext declined;
   declined.answers.push_back(MessageAnswer::Cancel);
@@ -137,7 +127,7 @@ TEST(TableEdit, DeletingRowsAfterConfirmationOnly) {
 
 TEST(TableEdit, NumberingShiftsDesignationsTakesAnUndoRecordAndForgetsTheCell) {
   TableDocument doc;
-  Fill(doc, {{"名称", "緯度", "経度"}, {"a", "35", "139"}, {"b", "36", "140"}});
+  FillDocument(doc, {{"名称", "緯度", "経度"}, {"a", "35", "139"}, {"b", "36", "140"}});
   doc.setDesignations({2, 3, "A", ""});
   EditHistory history(doc);
   history.cellSelected(2, 2);
@@ -201,7 +191,7 @@ TEST(TableEdit, SortOrders) {
   };
   for (const auto& c : cases) {
     TableDocument doc;
-    Fill(doc, c.rows, false);
+    FillDocument(doc, c.rows, false);
     SortDataRows(doc, {c.keys, c.ignoreCase, c.numeric});
     EXPECT_EQ(ColumnTexts(doc, 1), c.column1) << c.name;
     EXPECT_EQ(doc.grid().cellText(0, doc.grid().rowCount() - 1), std::to_string(doc.grid().rowCount() - 1))
@@ -209,7 +199,8 @@ TEST(TableEdit, SortOrders) {
   }
   // Rows travel whole, and the second key orders within ties of the first.
   TableDocument doc;
-  Fill(doc, {{"k", "v", "id"}, {"1", "b", "r1"}, {"2", "a", "r2"}, {"1", "a", "r3"}, {"2", "c", "r4"}});
+  FillDocument(doc,
+               {{"k", "v", "id"}, {"1", "b", "r1"}, {"2", "a", "r2"}, {"1", "a", "r3"}, {"2", "c", "r4"}});
   SortDataRows(doc, {{{1, true}, {2, false}}, true, true});
   EXPECT_EQ(ColumnTexts(doc, 3), (std::vector<std::string>{"r2", "r4", "r3", "r1"}));
   EXPECT_EQ(doc.grid().cellText(3, 1), "id") << "the title row stays";
@@ -288,7 +279,7 @@ TEST(TableEdit, SortAgreesWithAPlainStableSortOnRandomTables) {
     std::vector<std::vector<std::string>> withTitle = {
         std::vector<std::string>(static_cast<std::size_t>(cols + 1), "t")};
     withTitle.insert(withTitle.end(), rows.begin(), rows.end());
-    Fill(doc, withTitle);
+    FillDocument(doc, withTitle);
     SortDataRows(doc, options);
     std::vector<std::string> got = ColumnTexts(doc, cols + 1);
     EXPECT_EQ(got, ReferenceOrder(rows, options)) << "round " << round;
@@ -297,7 +288,7 @@ TEST(TableEdit, SortAgreesWithAPlainStableSortOnRandomTables) {
 
 TEST(TableEdit, SortWithoutDataRowsAndForgettingTheRememberedCell) {
   TableDocument doc;
-  Fill(doc, {{"title"}});
+  FillDocument(doc, {{"title"}});
   EditHistory history(doc);
   history.cellSelected(1, 1);
   SortDataRows(doc, {{{1, false}}, true, true}, &history);
@@ -307,7 +298,7 @@ TEST(TableEdit, SortWithoutDataRowsAndForgettingTheRememberedCell) {
 
 TEST(TableEdit, SortKeepsTheRecordOfACellTypedJustBefore) {
   TableDocument doc;
-  Fill(doc, {{"k"}, {"b"}, {"a"}});
+  FillDocument(doc, {{"k"}, {"b"}, {"a"}});
   EditHistory history(doc);
   history.cellSelected(1, 2);
   doc.grid().setCell(1, 2, "c");  // typed in place, not yet recorded
@@ -321,7 +312,7 @@ TEST(TableEdit, SortKeepsTheRecordOfACellTypedJustBefore) {
 
 TEST(TableEdit, UndoingACellEditMadeBeforeASortNeverLandsOnAnotherRecord) {
   TableDocument doc;
-  Fill(doc, {{"k", "id"}, {"b", "r1"}, {"a", "r2"}, {"c", "r3"}});
+  FillDocument(doc, {{"k", "id"}, {"b", "r1"}, {"a", "r2"}, {"c", "r3"}});
   EditHistory history(doc);
   history.cellSelected(1, 2);
   doc.grid().setCell(1, 2, "z");  // r1: b -> z
@@ -335,14 +326,14 @@ TEST(TableEdit, UndoingACellEditMadeBeforeASortNeverLandsOnAnotherRecord) {
   EXPECT_EQ(ColumnTexts(doc, 1), (std::vector<std::string>{"b", "a", "c"}));
   // A sort that moves nothing takes no record.
   const std::size_t records = history.undoRecords().size();
-  Fill(doc, {{"k"}, {"a"}, {"b"}});
+  FillDocument(doc, {{"k"}, {"a"}, {"b"}});
   SortDataRows(doc, {{{1, false}}, true, true}, &history);
   EXPECT_EQ(history.undoRecords().size(), records);
 }
 
 TEST(TableEdit, FindListsEachCellOnceRowByRow) {
   TableDocument doc;
-  Fill(doc, {{"abab", "x"}, {"no", "ab"}}, false);
+  FillDocument(doc, {{"abab", "x"}, {"no", "ab"}}, false);
   doc.grid().setCell(0, 1, "ab");  // record numbers are not searched
   EXPECT_EQ(FindCells(doc.grid(), "ab"), (std::vector<CellHit>{{1, 1}, {2, 2}}));
   EXPECT_EQ(FindCells(doc.grid(), "A"), std::vector<CellHit>{}) << "case-sensitive";
@@ -352,7 +343,7 @@ TEST(TableEdit, FindListsEachCellOnceRowByRow) {
 
 TEST(TableEdit, ClipboardTexts) {
   TableDocument doc;
-  Fill(doc, {{"a b", "x\ty", "say \"hi\""}, {"", "", "z"}}, false);
+  FillDocument(doc, {{"a b", "x\ty", "say \"hi\""}, {"", "", "z"}}, false);
   const struct {
     const char* name;
     CellRange range;
@@ -369,7 +360,7 @@ TEST(TableEdit, ClipboardTexts) {
 
 TEST(TableEdit, ClearLeavesOneCellAndCanBeUndone) {
   TableDocument doc;
-  Fill(doc, {{"a", "b"}, {"c", "d"}});
+  FillDocument(doc, {{"a", "b"}, {"c", "d"}});
   EditHistory history(doc);
   doc.setDesignations({1, 2, "AB?", "前"});
   ClearTable(doc, history);
@@ -433,7 +424,7 @@ TEST(SaveTableFile, RealTablesRoundTripInBothDelimiters) {
 
 TEST(SaveTableFile, AFailedSaveNamesTheFileAndKeepsTheOldOne) {
   TableDocument doc;
-  Fill(doc, {{"new"}});
+  FillDocument(doc, {{"new"}});
   const fs::path folder = fs::temp_directory_path() / "velmora_table_save_fail";
   fs::remove_all(folder);
   fs::create_directories(folder);

@@ -11,6 +11,7 @@
 
 #include "commands/run_command.h"
 #include "grid/edit_history.h"
+#include "support/fill_document.h"
 #include "support/scripted_context.h"
 
 namespace velmora::testsupport {
@@ -30,15 +31,7 @@ class CommandTable {
   /// Grid rows 1… from `rows` (columns 1…, at least `columns` of them),
   /// record numbers and letters written, the title row as given.
   void fill(const std::vector<std::vector<std::string>>& rows, bool titleRow, int columns = 0) {
-    for (const auto& r : rows) columns = std::max(columns, static_cast<int>(r.size()));
-    grid::Grid& g = doc.grid();
-    g.resize(columns + 1, static_cast<int>(rows.size()) + 1);
-    for (std::size_t r = 0; r < rows.size(); ++r)
-      for (std::size_t c = 0; c < rows[r].size(); ++c)
-        g.setCell(static_cast<int>(c) + 1, static_cast<int>(r) + 1, rows[r][c]);
-    g.writeRecordNumbers();
-    doc.setTitleRow(titleRow);
-    doc.writeColumnLetters();
+    FillDocument(doc, rows, titleRow, columns);
   }
 
   std::string cell(int col, int row) const { return doc.grid().cellText(col, row); }

@@ -11,6 +11,7 @@
 
 #include "grid/edit_history.h"
 #include "grid/text_decoder.h"
+#include "support/fill_document.h"
 #include "support/scripted_context.h"
 #include "tools/tky2jgd_files.h"
 
@@ -20,15 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::ScriptedContext;
 
+// A titled document with latitude in column 1 and longitude in column 2.
 void Fill(grid::TableDocument& doc, const std::vector<std::vector<std::string>>& rows) {
-  grid::Grid& g = doc.grid();
-  g.resize(3, static_cast<int>(rows.size()) + 1);
-  for (std::size_t r = 0; r < rows.size(); ++r)
-    for (std::size_t c = 0; c < rows[r].size(); ++c)
-      g.setCell(static_cast<int>(c) + 1, static_cast<int>(r) + 1, rows[r][c]);
-  g.writeRecordNumbers();
-  doc.setTitleRow(true);
-  doc.writeColumnLetters();
+  testsupport::FillDocument(doc, rows, true, 2);
   doc.setLatLon(1, 2);
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fill_document.h"
 #include "support/scripted_context.h"
 #include "tools/xlsx_export.h"
 
@@ -66,16 +67,7 @@ std::string Describe(const fs::path& file, const std::string& sheet) {
                   "' 2>&1");
 }
 
-void Fill(grid::TableDocument& doc, const std::vector<std::vector<std::string>>& rows, bool title) {
-  grid::Grid& g = doc.grid();
-  g.resize(static_cast<int>(rows[0].size()) + 1, static_cast<int>(rows.size()) + 1);
-  for (std::size_t r = 0; r < rows.size(); ++r)
-    for (std::size_t c = 0; c < rows[r].size(); ++c)
-      g.setCell(static_cast<int>(c) + 1, static_cast<int>(r) + 1, rows[r][c]);
-  g.writeRecordNumbers();
-  doc.setTitleRow(title);
-  doc.writeColumnLetters();
-}
+using testsupport::FillDocument;
 
 class XlsxExportTest : public ::testing::Test {
  protected:
@@ -125,7 +117,7 @@ TEST(XlsxNames, FileNamesAndNumbers) {
 TEST_F(XlsxExportTest, NewWorkbookLayoutAsAnotherReaderSeesIt) {
   if (!HaveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed (scripts/install-deps.sh)";
   grid::TableDocument doc;
-  Fill(doc, {{"名称", "緯度", "コード"}, {"=SUM(A1)", "35.681236", "007"}, {"@x", "", "-1"}}, true);
+  FillDocument(doc, {{"名称", "緯度", "コード"}, {"=SUM(A1)", "35.681236", "007"}, {"@x", "", "-1"}}, true);
   ScriptedContext ctx;
   const XlsxExportResult r = ExportTableToXlsx(doc, (folder_ / "book").string(), ctx);
   ASSERT_EQ(r.outcome, XlsxExportResult::Outcome::Written);
@@ -216,7 +208,7 @@ TEST_F(XlsxExportTest, AppendingASheetKeepsTheOtherSheets) {
       Lines(RunShell(std::string(kPython) + " " + parts.string() + " " + book.string()));
 
   grid::TableDocument doc;
-  Fill(doc, {{"名称", "値"}, {"a", "1.5"}}, true);
+  FillDocument(doc, {{"名称", "値"}, {"a", "1.5"}}, true);
   ScriptedContext declined;
   declined.answers.push_back(grid::MessageAnswer::Abort);
   EXPECT_EQ(ExportTableToXlsx(doc, book.string(), declined).outcome, XlsxExportResult::Outcome::Declined);
@@ -263,7 +255,7 @@ TEST_F(XlsxExportTest, AFileInUseIsToldAndNotTouched) {
   { std::ofstream(folder_ / ".~lock.open.xlsx#") << "user"; }
   EXPECT_TRUE(FileInUse(book.string()));
   grid::TableDocument doc;
-  Fill(doc, {{"a", "b"}, {"1", "2"}}, true);
+  FillDocument(doc, {{"a", "b"}, {"1", "2"}}, true);
   ScriptedContext ctx;
   EXPECT_EQ(ExportTableToXlsx(doc, book.string(), ctx).outcome, XlsxExportResult::Outcome::InUse);
   ASSERT_EQ(ctx.messages.size(), 1u);
@@ -275,7 +267,7 @@ TEST_F(XlsxExportTest, APackageThatCannotBeExtendedIsRefusedAndLeftAlone) {
   const fs::path book = folder_ / "old.xls";
   { std::ofstream(book.string() + "x", std::ios::binary) << "not a zip package"; }
   grid::TableDocument doc;
-  Fill(doc, {{"a", "b"}, {"1", "2"}}, true);
+  FillDocument(doc, {{"a", "b"}, {"1", "2"}}, true);
   ScriptedContext ctx;
   EXPECT_THROW(ExportTableToXlsx(doc, book.string(), ctx), XlsxExportError);
   std::ifstream in(book.string() + "x", std::ios::binary);
