@@ -23,17 +23,19 @@ std::string NotTextMessage(const fs::path& path) {
   return "テキストファイルとして読み込めません: " + path.string();
 }
 
+// Whether the bytes start with a UTF-16 byte-order mark.
+bool StartsWithUtf16Mark(std::string_view bytes) {
+  return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+}
+
 // Whether the bytes are UTF-16 with a byte-order mark whose text holds a tab
 // outside double quotes. The tab save writes exactly such files, whatever
 // name the user gave them; the comma save never does, as it quotes every
 // cell holding a tab. The code units are looked at directly: a tab or a
 // double quote is never part of another character in UTF-16.
 bool IsUtf16TabSeparated(std::string_view bytes) {
-  if (bytes.size() < 2) return false;
-  const auto b0 = static_cast<unsigned char>(bytes[0]);
-  const auto b1 = static_cast<unsigned char>(bytes[1]);
-  const bool little = b0 == 0xFF && b1 == 0xFE;
-  if (!little && !(b0 == 0xFE && b1 == 0xFF)) return false;
+  if (!StartsWithUtf16Mark(bytes)) return false;
+  const bool little = bytes.starts_with("\xFF\xFE");
   bool quoted = false;
   for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
     const auto low = static_cast<unsigned char>(bytes[little ? i : i + 1]);
@@ -59,7 +61,7 @@ ParsedTable ParseTableFileBytes(std::string_view bytes) {
 }
 
 // Whether the file starts with a UTF-16 byte-order mark.
-bool StartsWithUtf16Mark(const fs::path& path) {
+bool FileStartsWithUtf16Mark(const fs::path& path) {
   const std::unique_ptr<ByteSource> source = OpenFileBytes(path.string());
   char head[2] = {};
   std::size_t got = 0;
@@ -68,17 +70,14 @@ bool StartsWithUtf16Mark(const fs::path& path) {
     if (n == 0) break;
     got += n;
   }
-  if (got < 2) return false;
-  const auto b0 = static_cast<unsigned char>(head[0]);
-  const auto b1 = static_cast<unsigned char>(head[1]);
-  return (b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF);
+  return StartsWithUtf16Mark(std::string_view(head, got));
 }
 
 // A table file: streamed into the table without holding it whole, except a
 // UTF-16 file, which may be the program's own tab save under any name and is
 // read whole to tell (above). `size` receives the bytes read.
 ParsedTable ParseCsvFile(const fs::path& path, std::uint64_t& size) {
-  if (StartsWithUtf16Mark(path)) {
+  if (FileStartsWithUtf16Mark(path)) {
     const std::string bytes = ReadFileBytes(path.string());
     size = bytes.size();
     return ParseTableFileBytes(bytes);
