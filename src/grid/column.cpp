@@ -17,6 +17,23 @@ constexpr std::size_t kFirstBlockBytes = 64;               // a column's first b
 
 namespace {
 constexpr std::size_t kDenseSlack = 64;  // cells a dense column may store beyond the 4 : 1 rule
+constexpr std::size_t kNarrowBytes = 7;  // longest text a narrow cell holds
+constexpr std::size_t kLongSlack = 16;   // long texts a narrow column may hold beyond a quarter of its cells
+// Long texts a narrow column takes out of row order (each one shifts the
+// list); past that it widens.
+constexpr std::size_t kLongInsertsOutOfOrder = 256;
+
+// Offers huge pages for the whole 2 MiB pages inside a large array.
+void AdviseHugePages([[maybe_unused]] const void* data, [[maybe_unused]] std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{1} << 21;
+  if (bytes < 2 * kHugePage) return;
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (start + bytes) & ~(kHugePage - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+}
 }  // namespace
 
 Column::Column(std::size_t rows) : size_(rows) {}
@@ -24,6 +41,10 @@ Column::Column(std::size_t rows) : size_(rows) {}
 Column::Column(const Column& other)
     : cells_(other.cells_),
       rows_(other.rows_),
+      narrow_(other.narrow_),
+      narrow_cells_(other.narrow_cells_),
+      long_rows_(other.long_rows_),
+      long_cells_(other.long_cells_),
       size_(other.size_),
       non_empty_(other.non_empty_),
       sparse_(other.sparse_),
@@ -33,6 +54,10 @@ Column& Column::operator=(const Column& other) {
   if (this != &other) {
     cells_ = other.cells_;
     rows_ = other.rows_;
+    narrow_ = other.narrow_;
+    narrow_cells_ = other.narrow_cells_;
+    long_rows_ = other.long_rows_;
+    long_cells_ = other.long_cells_;
     size_ = other.size_;
     non_empty_ = other.non_empty_;
     sparse_ = other.sparse_;
@@ -53,13 +78,34 @@ std::size_t Column::sparseIndex(std::size_t row) const {
   return static_cast<std::size_t>(std::lower_bound(rows_.begin(), rows_.end(), row) - rows_.begin());
 }
 
+std::size_t Column::longIndex(std::size_t row) const {
+  return static_cast<std::size_t>(std::lower_bound(long_rows_.begin(), long_rows_.end(), row) -
+                                  long_rows_.begin());
+}
+
+std::string_view Column::narrowView(std::size_t row) const {
+  if (row >= narrow_cells_.size()) return {};
+  const NarrowCell& c = narrow_cells_[row];
+  if (c.tag != kLongTag) return {c.bytes, c.tag};
+  return view(long_cells_[longIndex(row)]);
+}
+
 Column::Cell Column::rawAt(std::size_t row) const {
+  if (narrow_) {
+    Cell c;
+    if (row < narrow_cells_.size() && narrow_cells_[row].tag == kLongTag)
+      c = long_cells_[longIndex(row)];
+    else
+      writeInline(c, narrowView(row));
+    return c;
+  }
   if (!sparse_) return row < cells_.size() ? cells_[row] : Cell{};
   const std::size_t i = sparseIndex(row);
   return i < rows_.size() && rows_[i] == row ? cells_[i] : Cell{};
 }
 
 std::string_view Column::get(std::size_t row) const {
+  if (narrow_) return narrowView(row);
   if (!sparse_) {
     if (row >= cells_.size()) return {};
     return view(cells_[row]);
@@ -71,7 +117,15 @@ std::string_view Column::get(std::size_t row) const {
 
 void Column::getRange(std::size_t first, std::size_t count, std::string_view* out) const {
   std::size_t k = 0;
-  if (!sparse_) {
+  if (narrow_) {
+    const std::size_t stored =
+        first < narrow_cells_.size() ? std::min(count, narrow_cells_.size() - first) : 0;
+    std::size_t i = stored > 0 ? longIndex(first) : 0;
+    for (; k < stored; ++k) {
+      const NarrowCell& c = narrow_cells_[first + k];
+      out[k] = c.tag != kLongTag ? std::string_view(c.bytes, c.tag) : view(long_cells_[i++]);
+    }
+  } else if (!sparse_) {
     const std::size_t stored = first < cells_.size() ? std::min(count, cells_.size() - first) : 0;
     for (; k < stored; ++k) {
       const Cell& c = cells_[first + k];
@@ -93,6 +147,15 @@ std::size_t Column::countNonEmpty(std::size_t from, std::size_t to) const {
   std::size_t n = 0;
   for (std::size_t r = from; r < to; ++r) n += isEmpty(cells_[r]) ? 0 : 1;
   return n;
+}
+
+void Column::checkNarrowDensity() {
+  // The narrow form stores every row up to its last text; once those are
+  // mostly empty the sparse form holds less.
+  if (narrow_ && narrow_cells_.size() > kDenseSlack + 4 * non_empty_) {
+    widen();
+    checkDensity();
+  }
 }
 
 void Column::checkDensity() {
@@ -223,6 +286,100 @@ void Column::writeInline(Cell& c, std::string_view text) {
   }
 }
 
+void Column::writeNarrow(NarrowCell& c, std::string_view text) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint64_t word = LoadShort(text.data(), text.size()) | std::uint64_t{text.size()} << 56;
+    std::memcpy(reinterpret_cast<unsigned char*>(&c), &word, 8);
+  } else {
+    c = NarrowCell{};
+    if (!text.empty()) std::memcpy(c.bytes, text.data(), text.size());
+    c.tag = static_cast<std::uint8_t>(text.size());
+  }
+}
+
+bool Column::roomForLongText() const { return long_cells_.size() < kLongSlack + narrow_cells_.size() / 4; }
+
+void Column::toNarrow() {
+  if (narrow_ || sparse_) return;
+  std::vector<NarrowCell> narrow(cells_.size());
+  std::vector<std::uint32_t> longRows;
+  std::vector<Cell> longCells;
+  for (std::size_t r = 0; r < cells_.size(); ++r) {
+    const Cell& c = cells_[r];
+    if (c.tag != kBlockTag && c.tag <= kNarrowBytes) {
+      writeNarrow(narrow[r], {c.bytes, c.tag});
+    } else {
+      narrow[r].tag = kLongTag;
+      longRows.push_back(static_cast<std::uint32_t>(r));
+      longCells.push_back(c);
+    }
+  }
+  narrow_cells_ = std::move(narrow);
+  long_rows_ = std::move(longRows);
+  long_cells_ = std::move(longCells);
+  cells_ = {};
+  narrow_ = true;
+}
+
+void Column::widen() {
+  if (!narrow_) return;
+  std::vector<Cell> wide;
+  wide.reserve(narrow_cells_.capacity());  // a bulk fill's reservation carries over
+  AdviseHugePages(wide.data(), wide.capacity() * sizeof(Cell));
+  std::size_t i = 0;
+  for (const NarrowCell& n : narrow_cells_) {
+    if (n.tag == kLongTag)
+      wide.push_back(long_cells_[i++]);
+    else
+      writeInline(wide.emplace_back(), {n.bytes, n.tag});
+  }
+  cells_ = std::move(wide);
+  narrow_cells_ = {};
+  long_rows_ = {};
+  long_cells_ = {};
+  narrow_ = false;
+}
+
+bool Column::setNarrow(std::size_t row, std::string_view text, const Cell* made) {
+  const bool isLong = text.size() > kNarrowBytes;
+  const bool stored = row < narrow_cells_.size();
+  if (!stored) {
+    if (text.empty()) return true;  // rows past the stored cells read empty already
+    // A cell far beyond the stored ones would leave the column mostly empty:
+    // the wide form decides whether it goes sparse.
+    if (row > UINT32_MAX || row + 1 > kDenseSlack + 4 * (non_empty_ + 1)) return false;
+  }
+  const bool wasLong = stored && narrow_cells_[row].tag == kLongTag;
+  const std::size_t i = isLong || wasLong ? longIndex(row) : 0;
+  if (isLong && !wasLong &&
+      (!roomForLongText() || (i < long_rows_.size() && long_rows_.size() >= kLongInsertsOutOfOrder)))
+    return false;
+
+  if (!stored) narrow_cells_.resize(row + 1);
+  NarrowCell& cell = narrow_cells_[row];
+  const bool wasEmpty = cell.tag == 0;
+  if (isLong) {
+    const Cell block = made != nullptr ? *made : makeCell(text);
+    if (wasLong) {
+      long_cells_[i] = block;
+    } else {
+      long_rows_.insert(long_rows_.begin() + static_cast<std::ptrdiff_t>(i), static_cast<std::uint32_t>(row));
+      long_cells_.insert(long_cells_.begin() + static_cast<std::ptrdiff_t>(i), block);
+    }
+    cell = NarrowCell{};
+    cell.tag = kLongTag;
+  } else {
+    if (wasLong) {
+      long_rows_.erase(long_rows_.begin() + static_cast<std::ptrdiff_t>(i));
+      long_cells_.erase(long_cells_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    writeNarrow(cell, text);
+  }
+  non_empty_ += text.empty() ? 0 : 1;
+  non_empty_ -= wasEmpty ? 0 : 1;
+  return true;
+}
+
 Column::Cell Column::makeCell(std::string_view text) {
   if (text.size() > sizeof(Cell::bytes)) return makeBlockCell(text);
   Cell c;
@@ -267,6 +424,13 @@ Column::Cell Column::makeBlockCell(std::string_view text) {
 }
 
 void Column::set(std::size_t row, std::string_view text) {
+  if (narrow_) {
+    if (setNarrow(row, text)) {
+      if (text.empty()) checkNarrowDensity();
+      return;
+    }
+    widen();
+  }
   if (text.empty()) {
     putRaw(row, Cell{});
     return;
@@ -277,6 +441,15 @@ void Column::set(std::size_t row, std::string_view text) {
 void Column::push_back(std::string_view text) {
   const std::size_t row = size_++;
   if (text.empty()) return;
+  if (narrow_) {
+    if (row == narrow_cells_.size() && text.size() <= kNarrowBytes) {
+      writeNarrow(narrow_cells_.emplace_back(), text);
+      ++non_empty_;
+      return;
+    }
+    if (setNarrow(row, text)) return;
+    widen();
+  }
   // The importers' case: a dense column growing by one stored cell (what
   // putRaw would do, without its general bookkeeping).
   if (!sparse_ && row == cells_.size() && row + 1 <= kDenseSlack + 4 * (non_empty_ + 1)) {
@@ -295,23 +468,37 @@ void Column::resize(std::size_t rows) {
   clearFrom(rows);
 }
 
+void Column::reserve(std::size_t rows) {
+  if (narrow_)
+    narrow_cells_.reserve(rows);
+  else
+    cells_.reserve(rows);
+}
+
 void Column::reserveForBulkFill(std::size_t rows) {
   if (sparse_) return;
+  if (cells_.size() <= kDenseSlack) toNarrow();
+  if (narrow_) {
+    narrow_cells_.reserve(rows);
+    AdviseHugePages(narrow_cells_.data(), narrow_cells_.capacity() * sizeof(NarrowCell));
+    return;
+  }
   cells_.reserve(rows);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  // Advise the whole 2 MiB pages inside the array (only worth it for big ones).
-  constexpr std::uintptr_t kHugePage = std::uintptr_t{1} << 21;
-  const std::size_t bytes = cells_.capacity() * sizeof(Cell);
-  if (bytes < 2 * kHugePage) return;
-  const auto start = reinterpret_cast<std::uintptr_t>(cells_.data());
-  const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t last = (start + bytes) & ~(kHugePage - 1);
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#endif
+  AdviseHugePages(cells_.data(), cells_.capacity() * sizeof(Cell));
 }
 
 void Column::insert(std::size_t row, std::size_t count) {
   size_ += count;
+  if (narrow_) {
+    if (row < narrow_cells_.size()) {
+      if (narrow_cells_.size() + count > UINT32_MAX) throw std::length_error("column too long");
+      narrow_cells_.insert(narrow_cells_.begin() + static_cast<std::ptrdiff_t>(row), count, NarrowCell{});
+      for (std::size_t i = longIndex(row); i < long_rows_.size(); ++i)
+        long_rows_[i] += static_cast<std::uint32_t>(count);
+      checkNarrowDensity();
+    }
+    return;
+  }
   if (!sparse_) {
     if (row < cells_.size()) {
       cells_.insert(cells_.begin() + static_cast<std::ptrdiff_t>(row), count, Cell{});
@@ -326,6 +513,22 @@ void Column::insert(std::size_t row, std::size_t count) {
 
 void Column::erase(std::size_t row, std::size_t count) {
   size_ -= count;
+  if (narrow_) {
+    if (row < narrow_cells_.size()) {
+      const std::size_t stored = std::min(count, narrow_cells_.size() - row);
+      auto first = narrow_cells_.begin() + static_cast<std::ptrdiff_t>(row);
+      non_empty_ -= static_cast<std::size_t>(std::count_if(first, first + static_cast<std::ptrdiff_t>(stored),
+                                                           [](const NarrowCell& c) { return c.tag != 0; }));
+      narrow_cells_.erase(first, first + static_cast<std::ptrdiff_t>(stored));
+      const auto from = static_cast<std::ptrdiff_t>(longIndex(row));
+      const auto to = static_cast<std::ptrdiff_t>(longIndex(row + stored));
+      long_rows_.erase(long_rows_.begin() + from, long_rows_.begin() + to);
+      long_cells_.erase(long_cells_.begin() + from, long_cells_.begin() + to);
+      for (std::size_t i = static_cast<std::size_t>(from); i < long_rows_.size(); ++i)
+        long_rows_[i] -= static_cast<std::uint32_t>(stored);
+    }
+    return;
+  }
   if (!sparse_) {
     if (row < cells_.size()) {
       const std::size_t stored = std::min(count, cells_.size() - row);
@@ -347,6 +550,16 @@ void Column::erase(std::size_t row, std::size_t count) {
 
 void Column::move(std::size_t from, std::size_t to) {
   if (from == to) return;
+  if (narrow_) {
+    // One cell: out at `from`, in at `to` (a long text keeps its cell).
+    const Cell moved = rawAt(from);
+    erase(from, 1);
+    insert(to, 1);
+    if (narrow_ && setNarrow(to, view(moved), &moved)) return;
+    widen();
+    putRaw(to, moved);
+    return;
+  }
   if (!sparse_ && from < cells_.size() && to < cells_.size()) {
     auto base = cells_.begin();
     if (from < to)
@@ -369,6 +582,26 @@ Column Column::permuted(std::size_t first, const std::vector<std::uint32_t>& ord
   // blocks of its own for what is written to it later.
   Column out(size_);
   out.blocks_ = blocks_;
+  if (narrow_) {
+    out.narrow_ = true;
+    out.narrow_cells_.resize(std::max(narrow_cells_.size(), std::min(size_, first + order.size())));
+    out.long_rows_.reserve(long_rows_.size());
+    out.long_cells_.reserve(long_cells_.size());
+    for (std::size_t row = 0; row < out.narrow_cells_.size(); ++row) {
+      const std::size_t from = row >= first && row - first < order.size() ? first + order[row - first] : row;
+      if (from >= narrow_cells_.size()) continue;
+      const NarrowCell cell = narrow_cells_[from];
+      out.narrow_cells_[row] = cell;
+      if (cell.tag != 0) ++out.non_empty_;
+      if (cell.tag == kLongTag) {
+        out.long_rows_.push_back(static_cast<std::uint32_t>(row));
+        out.long_cells_.push_back(long_cells_[longIndex(from)]);
+      }
+    }
+    while (!out.narrow_cells_.empty() && out.narrow_cells_.back().tag == 0) out.narrow_cells_.pop_back();
+    out.checkNarrowDensity();
+    return out;
+  }
   out.cells_.resize(size_);
   for (std::size_t row = 0; row < size_; ++row) {
     const std::size_t from = row >= first && row - first < order.size() ? first + order[row - first] : row;
@@ -381,6 +614,18 @@ Column Column::permuted(std::size_t first, const std::vector<std::uint32_t>& ord
 }
 
 void Column::clearFrom(std::size_t first) {
+  if (narrow_) {
+    if (first < narrow_cells_.size()) {
+      non_empty_ -= static_cast<std::size_t>(
+          std::count_if(narrow_cells_.begin() + static_cast<std::ptrdiff_t>(first), narrow_cells_.end(),
+                        [](const NarrowCell& c) { return c.tag != 0; }));
+      narrow_cells_.resize(first);
+      const std::size_t i = longIndex(first);
+      long_rows_.resize(i);
+      long_cells_.resize(i);
+    }
+    return;
+  }
   if (!sparse_) {
     if (first < cells_.size()) {
       non_empty_ -= countNonEmpty(first, cells_.size());
@@ -395,7 +640,9 @@ void Column::clearFrom(std::size_t first) {
 }
 
 std::size_t Column::memoryBytes() const {
-  std::size_t bytes = cells_.capacity() * sizeof(Cell) + rows_.capacity() * sizeof(std::uint32_t);
+  std::size_t bytes = cells_.capacity() * sizeof(Cell) + rows_.capacity() * sizeof(std::uint32_t) +
+                      narrow_cells_.capacity() * sizeof(NarrowCell) +
+                      long_rows_.capacity() * sizeof(std::uint32_t) + long_cells_.capacity() * sizeof(Cell);
   for (const auto& b : blocks_) bytes += b->capacity();
   return bytes;
 }

@@ -2,7 +2,12 @@
 // One column of text cells, stored compactly.
 //
 // A cell is 16 bytes: texts of up to 15 bytes are kept inline, longer ones
-// live in append-only text blocks. Empty cells cost next to nothing: a dense
+// live in append-only text blocks. A column filled in bulk whose texts are
+// mostly short (record numbers, codes, flags) takes a narrow form of 8-byte
+// cells holding up to 7 bytes inline; its few longer texts (a header, an odd
+// value) are kept aside with their rows, and it turns into the usual form
+// once they are more than a quarter of its cells or an edit asks for it.
+// Empty cells cost next to nothing: a dense
 // column stores its cells up to the last one written (the rest read as
 // empty), and a column whose texts are few and far apart switches to a
 // sparse form that stores only its non-empty cells with their rows. Either
@@ -40,14 +45,18 @@ class Column {
   void set(std::size_t row, std::string_view text);
 
   void resize(std::size_t rows);
-  void reserve(std::size_t rows) { cells_.reserve(rows); }
+  void reserve(std::size_t rows);
   /// Cells actually stored (the rest of the column is empty).
-  std::size_t storedCells() const { return cells_.size(); }
+  std::size_t storedCells() const { return narrow_ ? narrow_cells_.size() : cells_.size(); }
   /// Whether only the non-empty cells are stored (with their rows).
   bool isSparse() const { return sparse_; }
-  /// Like reserve, for importers about to fill a large column: on Linux the
-  /// cell array is also offered huge pages, which saves most of the page
-  /// faults of filling it. A hint only; nothing changes when it is refused.
+  /// Whether the column is in the narrow form (8-byte cells).
+  bool isNarrow() const { return narrow_; }
+  /// Like reserve, for importers about to fill a large column: a column that
+  /// holds next to nothing yet takes the narrow form (it widens by itself at
+  /// the first run of long texts), and on Linux the cell array is also
+  /// offered huge pages, which saves most of the page faults of filling it.
+  /// A hint only: the texts read the same whatever form is taken.
   void reserveForBulkFill(std::size_t rows);
   void push_back(std::string_view text);
   void insert(std::size_t row, std::size_t count);
@@ -79,6 +88,14 @@ class Column {
   };
   static_assert(sizeof(Cell) == 16);
   static constexpr std::uint8_t kBlockTag = 0xFF;
+  // Narrow form: `tag` = size <= 7, the bytes in `bytes`; kLongTag = the
+  // text is in long_cells_ (at the position of the row in long_rows_).
+  struct NarrowCell {
+    char bytes[7] = {};
+    std::uint8_t tag = 0;
+  };
+  static_assert(sizeof(NarrowCell) == 8);
+  static constexpr std::uint8_t kLongTag = 0xFF;
 
   Cell makeCell(std::string_view text);
   static void writeInline(Cell& c, std::string_view text);  // a text of at most 15 bytes
@@ -98,10 +115,28 @@ class Column {
   void checkDensity();
   std::size_t countNonEmpty(std::size_t from, std::size_t to) const;
 
+  // Narrow form.
+  void toNarrow();  // from the dense form
+  void widen();     // to the dense form, keeping the reserved capacity
+  // Writes a cell in the narrow form; false (nothing changed) where the
+  // narrow form cannot take it and the column must widen first. `made` is
+  // the text's cell where one exists already (a moved cell keeps its text).
+  bool setNarrow(std::size_t row, std::string_view text, const Cell* made = nullptr);
+  static void writeNarrow(NarrowCell& c, std::string_view text);  // a text of at most 7 bytes
+  std::size_t longIndex(std::size_t row) const;                   // first entry of long_rows_ at or after row
+  bool roomForLongText() const;
+  std::string_view narrowView(std::size_t row) const;
+  void checkNarrowDensity();  // widens (and goes sparse) once mostly empty
+
   // Dense form: cells_[r] is row r, rows past cells_.size() are empty.
   // Sparse form: cells_[i] is row rows_[i] (ascending), every one non-empty.
+  // Narrow form: narrow_cells_[r] is row r (cells_ and rows_ are empty).
   std::vector<Cell> cells_;
   std::vector<std::uint32_t> rows_;
+  bool narrow_ = false;
+  std::vector<NarrowCell> narrow_cells_;
+  std::vector<std::uint32_t> long_rows_;  // ascending
+  std::vector<Cell> long_cells_;
   std::size_t size_ = 0;
   std::size_t non_empty_ = 0;  // non-empty cells stored
   bool sparse_ = false;

@@ -129,21 +129,30 @@ namespace velmora::grid {
 namespace {
 
 // A column stores only up to its last written cell; every operation must
-// still read exactly as a plain vector of texts would.
+// still read exactly as a plain vector of texts would, in every form: dense,
+// sparse, and narrow (a bulk-filled column of mostly short texts).
 TEST(Column, ShortAndSparseStorageReadsLikeAFullColumn) {
   std::mt19937 random(20261213);
   int sparseSteps = 0;
+  int narrowSteps = 0;
   // Short columns stay dense; long ones with few texts go sparse and back.
   for (const std::size_t scale : {std::size_t{40}, std::size_t{3000}}) {
-    const std::vector<std::string> texts = {"", "a", "short text", std::string(40, 'x'),
-                                            "東京都千代田区丸の内一丁目"};
-    for (int round = 0; round < 200; ++round) {
+    // Texts a narrow cell holds (up to 7 bytes) and texts it keeps aside.
+    const std::vector<std::string> shortTexts = {"", "a", "1234567", "東京"};
+    const std::vector<std::string> longTexts = {"12345678", "short text", std::string(40, 'x'),
+                                                "東京都千代田区丸の内一丁目"};
+    for (int round = 0; round < 400; ++round) {
+      const bool bulk = round % 2 == 1;  // filled as importers fill: narrow at first
       Column column;
+      if (bulk) column.reserveForBulkFill(scale);
       std::vector<std::string> model;
       for (int step = 0; step < 60; ++step) {
+        // Bulk rounds write long texts rarely, so the narrow form lasts.
+        const bool longText = random() % (bulk ? 10 : 2) == 0;
+        const auto& texts = longText ? longTexts : shortTexts;
         const std::string& text = texts[random() % texts.size()];
         const std::size_t n = model.size();
-        const int op = static_cast<int>(random() % 8);
+        const int op = static_cast<int>(random() % (bulk ? 12 : 9));
         std::string what;
         if (op == 0) {
           column.push_back(text), model.push_back(text), what = "push_back";
@@ -175,6 +184,17 @@ TEST(Column, ShortAndSparseStorageReadsLikeAFullColumn) {
           column.clearFrom(first);
           for (std::size_t r = first; r < n; ++r) model[r].clear();
           what = "clearFrom";
+        } else if (op == 7 && n > 0) {
+          const std::size_t first = random() % n;
+          std::vector<std::uint32_t> order(random() % (n - first + 1));
+          for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+          std::shuffle(order.begin(), order.end(), random);
+          column = column.permuted(first, order);
+          const std::vector<std::string> before = model;
+          for (std::size_t i = 0; i < order.size(); ++i) model[first + i] = before[first + order[i]];
+          what = "permuted";
+        } else if (op >= 9) {
+          column.push_back(text), model.push_back(text), what = "push_back";
         } else {
           const Column copy = column;
           column = copy, what = "copy";
@@ -186,13 +206,57 @@ TEST(Column, ShortAndSparseStorageReadsLikeAFullColumn) {
         ASSERT_LE(column.storedCells(), 64 + 4 * filled + scale / 10)
             << "round " << round << " step " << step << " " << what;
         sparseSteps += column.isSparse() ? 1 : 0;
-        for (std::size_t r = 0; r < model.size(); ++r)
+        narrowSteps += column.isNarrow() ? 1 : 0;
+        std::vector<std::string_view> range(model.size() + 2, "x");
+        column.getRange(0, range.size(), range.data());
+        for (std::size_t r = 0; r < model.size(); ++r) {
           ASSERT_EQ(column.get(r), model[r])
               << "round " << round << " step " << step << " " << what << " row " << r;
+          ASSERT_EQ(range[r], model[r])
+              << "round " << round << " step " << step << " " << what << " row " << r;
+        }
       }
     }
   }
   EXPECT_GT(sparseSteps, 100);
+  EXPECT_GT(narrowSteps, 1000);
+}
+
+// A bulk-filled column of short texts takes 8 bytes a cell; its few long
+// texts (the header among them) are kept aside, and a column whose long
+// texts become common takes the usual form, reading the same throughout.
+TEST(Column, ShortTextsFilledInBulkTakeHalfTheMemory) {
+  constexpr std::size_t kRows = 100'000;
+  struct Case {
+    const char* name;
+    std::size_t longEvery;  // every n-th row holds a long text; 0: none
+    bool narrowAfter;
+  } cases[] = {{"record numbers", 0, true},
+               {"a long text now and then", 50, true},
+               {"long texts throughout", 2, false}};
+  for (const Case& c : cases) {
+    Column column;
+    column.reserveForBulkFill(kRows);
+    std::vector<std::string> model;
+    for (std::size_t r = 0; r < kRows; ++r) {
+      model.push_back(r == 0                                ? "番号の見出し"
+                      : c.longEvery && r % c.longEvery == 0 ? "東京都千代田区 " + std::to_string(r)
+                                                            : std::to_string(r));
+      column.push_back(model.back());
+    }
+    EXPECT_EQ(column.isNarrow(), c.narrowAfter) << c.name;
+    if (c.narrowAfter) {
+      EXPECT_LT(column.memoryBytes(), 11 * kRows) << c.name;
+    }
+    for (std::size_t r = 0; r < kRows; ++r) ASSERT_EQ(column.get(r), model[r]) << c.name << " row " << r;
+    // An edit that narrow cells cannot take in place still reads right.
+    column.set(7, std::string(20, 'y'));
+    column.move(7, kRows - 1);
+    model.erase(model.begin() + 7);
+    model.push_back(std::string(20, 'y'));
+    const Column copy = column;
+    for (std::size_t r = 0; r < kRows; ++r) ASSERT_EQ(copy.get(r), model[r]) << c.name << " row " << r;
+  }
 }
 
 // Every length a cell holds inline and just beyond, with every byte value
