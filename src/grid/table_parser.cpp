@@ -293,22 +293,29 @@ void TableTextParser::feed(std::string_view text) {
     skip_lf_ = false;
   }
   while (i < n) {
-    // One pass over the line: its end, its quotes and its commas.
+    // One pass over the line: its end, its quotes and the commas that
+    // separate its fields. `irregular`: a quote that neither opens a field
+    // nor closes one right before a comma or the line's end.
     commas_.clear();
     std::size_t quotes = 0;
+    bool irregular = false;
     std::size_t j = i;
     if (!line_open_) state_ = join_pending_ ? QuoteState::Quoted : QuoteState::FieldStart;
     while (true) {
       const std::size_t special = NextSpecial(p, j, n);
-      if (special > j) state_ = AfterOrdinary(state_);
+      if (special > j) {
+        irregular = irregular || state_ == QuoteState::AfterClose;
+        state_ = AfterOrdinary(state_);
+      }
       j = special;
       if (j == n) break;
       const char c = p[j];
       if (c == ',') {
-        commas_.push_back(j);
+        if (state_ != QuoteState::Quoted) commas_.push_back(j);
         state_ = AfterComma(state_);
       } else if (c == '"') {
         ++quotes;
+        irregular = irregular || state_ == QuoteState::Unquoted || state_ == QuoteState::AfterClose;
         state_ = AfterQuote(state_);
       } else {
         break;  // CR or LF
@@ -321,9 +328,9 @@ void TableTextParser::feed(std::string_view text) {
       line_open_ = true;
       return;
     }
-    if (quotes == 0 && !line_open_ && !join_pending_) {
+    if (!line_open_ && !join_pending_ && (quotes == 0 || (!irregular && state_ != QuoteState::Quoted))) {
       ++lines_;
-      emitPlainRecord(p + i, j - i, i);
+      emitPlainRecord(p + i, j - i, i, quotes != 0);
     } else {
       lineEnd(std::string_view(p + i, j - i), state_);
     }
@@ -338,7 +345,7 @@ void TableTextParser::feed(std::string_view text) {
   }
 }
 
-void TableTextParser::emitPlainRecord(const char* line, std::size_t size, std::size_t offset) {
+void TableTextParser::emitPlainRecord(const char* line, std::size_t size, std::size_t offset, bool quoted) {
   const std::size_t row = startRecord();
   if (size == 0) return;  // an empty record has no fields
   std::size_t start = 0;
@@ -348,7 +355,11 @@ void TableTextParser::emitPlainRecord(const char* line, std::size_t size, std::s
     Column& c = k < columns_.size() ? columns_[k] : column(k);
     if (row == 2) reserveTall(c);
     if (c.size() < row) c.resize(row);
-    c.push_back(std::string_view(line + start, end - start));
+    // A field that starts with a quote is "…" whole, with no quote inside.
+    if (quoted && end > start && line[start] == '"')
+      c.push_back(std::string_view(line + start + 1, end - start - 2));
+    else
+      c.push_back(std::string_view(line + start, end - start));
   };
   for (const std::size_t comma : commas_) {
     put(comma - offset);
