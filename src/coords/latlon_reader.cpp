@@ -83,12 +83,12 @@ AxisReading ReadAxis(std::string_view original, const AxisRules& rules) {
 
   if (pointPosition < rules.decimalBefore) {
     // Read through the digits, which later formatting reuses; long numbers
-    // through the general reader.
-    std::optional<DecimalDigits> digits = ReadDecimalDigits(text);
+    // through the general reader. The digits are read where they are kept.
+    std::optional<DecimalDigits>& digits = result.decimalDigits;
+    if (!ReadDecimalDigits(text, digits.emplace())) digits.reset();
     const std::optional<long double> value =
         digits ? std::optional<long double>(ValueOf(*digits)) : ParseDecimal(text);
     if (value) {
-      result.decimalDigits = digits;
       result.notation = CoordinateNotation::kDecimal;
       result.value = *value;
       result.usable = std::fabs(*value) <= rules.limit;

@@ -251,6 +251,23 @@ TEST(NumberFormat, DecimalDigitsAgreeWithTheValueTheyStandFor) {
   }
 }
 
+// Every count of digits up to the 18 kept, wherever the point stands, reads
+// as the value the general reader gives the text.
+TEST(NumberFormat, DecimalDigitsOfEveryLengthReadAsTheirValue) {
+  std::mt19937_64 random(18);
+  std::uniform_int_distribution<int> digit(0, 9);
+  for (int i = 0; i < 40000; ++i) {
+    const int count = 1 + i % 18;
+    std::string text;
+    for (int k = 0; k < count; ++k) text.push_back(static_cast<char>('0' + digit(random)));
+    text.insert(static_cast<std::size_t>(i / 18 % (count + 1)), ".");
+    if (i % 3 == 0) text.insert(0, "-");
+    const auto digits = ReadDecimalDigits(text);
+    ASSERT_TRUE(digits.has_value()) << text;
+    ASSERT_EQ(ValueOf(*digits), *ParseDecimal(text)) << text;
+  }
+}
+
 TEST(NumberFormat, ParseInteger) {
   EXPECT_EQ(ParseInteger("42"), 42);
   EXPECT_EQ(ParseInteger("+42"), 42);
