@@ -329,28 +329,31 @@ void TableTextParser::feed(std::string_view text) {
     std::size_t quotes = 0;
     bool irregular = false;
     std::size_t j = i;
-    if (!line_open_) state_ = join_pending_ ? QuoteState::Quoted : QuoteState::FieldStart;
+    // The state in a local while the line is scanned (a member would be
+    // stored and reloaded at every special byte).
+    QuoteState state = line_open_ ? state_ : join_pending_ ? QuoteState::Quoted : QuoteState::FieldStart;
     while (true) {
       const std::size_t special = specials.next(j);
       if (special > j) {
-        irregular = irregular || state_ == QuoteState::AfterClose;
-        state_ = AfterOrdinary(state_);
+        irregular = irregular || state == QuoteState::AfterClose;
+        state = AfterOrdinary(state);
       }
       j = special;
       if (j == n) break;
       const char c = p[j];
       if (c == ',') {
-        if (state_ != QuoteState::Quoted) commas_.push_back(j);
-        state_ = AfterComma(state_);
+        if (state != QuoteState::Quoted) commas_.push_back(j);
+        state = AfterComma(state);
       } else if (c == '"') {
         ++quotes;
-        irregular = irregular || state_ == QuoteState::Unquoted || state_ == QuoteState::AfterClose;
-        state_ = AfterQuote(state_);
+        irregular = irregular || state == QuoteState::Unquoted || state == QuoteState::AfterClose;
+        state = AfterQuote(state);
       } else {
         break;  // CR or LF
       }
       ++j;
     }
+    state_ = state;
     if (j == n) {  // the line goes on in the next piece
       if (!line_open_) beginPendingLine();
       pending_.append(p + i, n - i);
