@@ -196,14 +196,17 @@ void StreamGrid(const Grid& grid, char delimiter, Stream& stream) {
       std::size_t worst = 2 * fields + 2;  // delimiters, the line end and "" of a lone empty cell
       for (std::size_t f = 0; f < fields; ++f) worst += 2 * cells[f * stride + k].size() + 2;
       if (stream.makeRoom(worst)) {
+        // The cells through a pointer of their own: one read from the vector
+        // would be repeated after every byte written.
+        const std::string_view* const row = cells.data() + k;
         char* w = stream.end();
-        if (fields == 1 && cells[k].empty()) {
+        if (fields == 1 && row[0].empty()) {
           *w++ = '"';
           *w++ = '"';
         } else {
           for (std::size_t f = 0; f < fields; ++f) {
             if (f > 0) *w++ = delimiter;
-            const std::string_view cell = cells[f * stride + k];
+            const std::string_view cell = row[f * stride];
             if (!quoting.needsQuotes(cell)) {
               Stream::copy(w, cell.data(), cell.size());
               w += cell.size();
