@@ -528,34 +528,57 @@ DecimalDigits ToDecimalDigits(long double value, int significantDigits) {
   return ToDecimal(value, std::clamp(significantDigits, 1, kFullPrecision));
 }
 
+namespace {
+
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The end of the run of digits from `p`.
+const char* SkipDigits(const char* p, const char* end) {
+  while (p < end && IsDecimalDigit(*p)) ++p;
+  return p;
+}
+
+// The end of the run of zeros from `p`.
+const char* SkipZeros(const char* p, const char* end) {
+  while (p < end && *p == '0') ++p;
+  return p;
+}
+
+// Appends the significant digits [from, to) to `d` as far as it keeps
+// digits; false when one beyond those is not a zero.
+bool KeepDigits(const char* from, const char* to, DecimalDigits& d) {
+  const auto run = static_cast<int>(to - from);
+  const int kept = std::min(run, kFullPrecision - d.count);
+  for (int i = 0; i < kept; ++i) d.digits[d.count + i] = from[i];
+  d.count += kept;
+  return SkipZeros(from + kept, to) == to;
+}
+
+}  // namespace
+
 bool ReadDecimalDigits(std::string_view text, DecimalDigits& d) {
   d = DecimalDigits{};
   const char* p = text.data();
   const char* const end = p + text.size();
   if (p < end && (*p == '+' || *p == '-')) d.negative = *p++ == '-';
+  // Integer digits: leading zeros, then the significant ones. `pointShift`:
+  // integer digits after the leading zeros (negative: zeros after the point
+  // before the first significant digit).
   const char* const mantissaStart = p;
-  int pointShift = 0;  // integer digits after the leading zeros (negative: zeros after the point)
-  for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-    if (d.count == 0 && *p == '0') continue;  // leading zero
-    if (d.count < kFullPrecision) {
-      d.digits[d.count++] = *p;
-    } else if (*p != '0') {
-      return false;  // more significant digits than kept
-    }
-    ++pointShift;
-  }
+  const char* const significant = SkipZeros(p, end);
+  p = SkipDigits(significant, end);
+  if (!KeepDigits(significant, p, d)) return false;  // more significant digits than kept
+  int pointShift = static_cast<int>(p - significant);
   int mantissaDigits = static_cast<int>(p - mantissaStart);
   if (p < end && *p == '.') {
     const char* const fractionStart = ++p;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-      if (d.count == 0 && *p == '0') {
-        --pointShift;
-      } else if (d.count < kFullPrecision) {
-        d.digits[d.count++] = *p;
-      } else if (*p != '0') {
-        return false;
-      }
+    if (d.count == 0) {
+      p = SkipZeros(p, end);
+      pointShift -= static_cast<int>(p - fractionStart);
     }
+    const char* const run = p;
+    p = SkipDigits(run, end);
+    if (!KeepDigits(run, p, d)) return false;
     mantissaDigits += static_cast<int>(p - fractionStart);
   }
   std::size_t pos = static_cast<std::size_t>(p - text.data());
