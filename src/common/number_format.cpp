@@ -627,8 +627,8 @@ long double ValueOf(const DecimalDigits& digits) {
     for (; i + 8 <= digits.count; i += 8) {
       std::uint64_t eight;
       std::memcpy(&eight, digits.digits.data() + i, 8);
-      eight -= 0x3030303030303030ULL;                  // the digit values, first digit lowest
-      eight = eight * 10 + (eight >> 8);                // pairs: 10a + b in every other byte
+      eight -= 0x3030303030303030ULL;     // the digit values, first digit lowest
+      eight = eight * 10 + (eight >> 8);  // pairs: 10a + b in every other byte
       eight = ((eight & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)) +
                ((eight >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))) >>
               32;

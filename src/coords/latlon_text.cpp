@@ -569,10 +569,9 @@ bool PairToDecimalText(std::string_view latitudeText, std::string_view longitude
                        const DisplayFormatSettings& settings, std::string& latitude, std::string& longitude) {
   // Only the two decimal texts, without writing the other notations.
   const int decimals = DecimalDigitsOf(settings);
-  return WritePairTexts(latitudeText, longitudeText, latitude, longitude,
-                        [&](const AxisReading& reading, bool, std::string& out) {
-                          DecimalInField(reading, decimals, out);
-                        });
+  return WritePairTexts(
+      latitudeText, longitudeText, latitude, longitude,
+      [&](const AxisReading& reading, bool, std::string& out) { DecimalInField(reading, decimals, out); });
 }
 
 bool LatLonToDefaultText(std::string_view latitudeText, std::string_view longitudeText,

@@ -152,9 +152,22 @@ TEST(LatLonTextDigits, TextsMatchTheGeneralFormatter) {
 // than are kept give what formatting their value gives.
 TEST(LatLonTextDigits, DecimalCommandTextOfEdgeDecimals) {
   const std::string longitude = "139.8107335";
-  const char* const texts[] = {"0", "-0", "+0", "-0.0", "-0.000000001", "0.000000005", "-0.000000005",
-                               "90", "-90", "1E-5", "-1.5e1", "12.345678905", "12.3456789049999999",
-                               "89.999999999999999999", "-89.9999999999999999999999", "0.123456789012345678"};
+  const char* const texts[] = {"0",
+                               "-0",
+                               "+0",
+                               "-0.0",
+                               "-0.000000001",
+                               "0.000000005",
+                               "-0.000000005",
+                               "90",
+                               "-90",
+                               "1E-5",
+                               "-1.5e1",
+                               "12.345678905",
+                               "12.3456789049999999",
+                               "89.999999999999999999",
+                               "-89.9999999999999999999999",
+                               "0.123456789012345678"};
   for (const char* text : texts) {
     for (int decimals = 0; decimals <= 18; ++decimals) {
       DisplayFormatSettings settings;
