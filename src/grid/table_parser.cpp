@@ -1,6 +1,7 @@
 #include "grid/table_parser.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -145,7 +146,7 @@ class SpecialFinder {
     while (j < n_) {
       if (j < base_ || j - base_ >= 64) load(j & ~std::size_t{63});
       const std::uint64_t ahead = bits_ >> (j - base_);
-      if (ahead != 0) return j + static_cast<std::size_t>(__builtin_ctzll(ahead));
+      if (ahead != 0) return j + static_cast<std::size_t>(std::countr_zero(ahead));
       j = base_ + 64;
     }
     return n_;
