@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -526,39 +528,62 @@ DecimalDigits ToDecimalDigits(long double value, int significantDigits) {
   return ToDecimal(value, std::clamp(significantDigits, 1, kFullPrecision));
 }
 
-std::optional<DecimalDigits> ReadDecimalDigits(std::string_view text) {
-  DecimalDigits d;
+namespace {
+
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The end of the run of digits from `p`.
+const char* SkipDigits(const char* p, const char* end) {
+  while (p < end && IsDecimalDigit(*p)) ++p;
+  return p;
+}
+
+// The end of the run of zeros from `p`.
+const char* SkipZeros(const char* p, const char* end) {
+  while (p < end && *p == '0') ++p;
+  return p;
+}
+
+// Appends the significant digits [from, to) to `d` as far as it keeps
+// digits; false when one beyond those is not a zero.
+bool KeepDigits(const char* from, const char* to, DecimalDigits& d) {
+  const auto run = static_cast<int>(to - from);
+  const int kept = std::min(run, kFullPrecision - d.count);
+  for (int i = 0; i < kept; ++i) d.digits[d.count + i] = from[i];
+  d.count += kept;
+  return SkipZeros(from + kept, to) == to;
+}
+
+}  // namespace
+
+bool ReadDecimalDigits(std::string_view text, DecimalDigits& d) {
+  d = DecimalDigits{};
   const char* p = text.data();
   const char* const end = p + text.size();
   if (p < end && (*p == '+' || *p == '-')) d.negative = *p++ == '-';
+  // Integer digits: leading zeros, then the significant ones. `pointShift`:
+  // integer digits after the leading zeros (negative: zeros after the point
+  // before the first significant digit).
   const char* const mantissaStart = p;
-  int pointShift = 0;  // integer digits after the leading zeros (negative: zeros after the point)
-  for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-    if (d.count == 0 && *p == '0') continue;  // leading zero
-    if (d.count < kFullPrecision) {
-      d.digits[d.count++] = *p;
-    } else if (*p != '0') {
-      return std::nullopt;  // more significant digits than kept
-    }
-    ++pointShift;
-  }
+  const char* const significant = SkipZeros(p, end);
+  p = SkipDigits(significant, end);
+  if (!KeepDigits(significant, p, d)) return false;  // more significant digits than kept
+  int pointShift = static_cast<int>(p - significant);
   int mantissaDigits = static_cast<int>(p - mantissaStart);
   if (p < end && *p == '.') {
     const char* const fractionStart = ++p;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-      if (d.count == 0 && *p == '0') {
-        --pointShift;
-      } else if (d.count < kFullPrecision) {
-        d.digits[d.count++] = *p;
-      } else if (*p != '0') {
-        return std::nullopt;
-      }
+    if (d.count == 0) {
+      p = SkipZeros(p, end);
+      pointShift -= static_cast<int>(p - fractionStart);
     }
+    const char* const run = p;
+    p = SkipDigits(run, end);
+    if (!KeepDigits(run, p, d)) return false;
     mantissaDigits += static_cast<int>(p - fractionStart);
   }
   std::size_t pos = static_cast<std::size_t>(p - text.data());
   const std::size_t size = text.size();
-  if (mantissaDigits == 0) return std::nullopt;
+  if (mantissaDigits == 0) return false;
   long long exponent = 0;
   if (pos < size && (text[pos] == 'e' || text[pos] == 'E')) {
     ++pos;
@@ -570,15 +595,21 @@ std::optional<DecimalDigits> ReadDecimalDigits(std::string_view text) {
     const std::size_t exponentStart = pos;
     for (; pos < size && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
       exponent = exponent * 10 + (text[pos] - '0');
-      if (exponent > 4000) return std::nullopt;
+      if (exponent > 4000) return false;
     }
-    if (pos == exponentStart) return std::nullopt;
+    if (pos == exponentStart) return false;
     if (exponentNegative) exponent = -exponent;
   }
-  if (pos != size) return std::nullopt;
+  if (pos != size) return false;
   StripTrailingZeros(d);
   d.exponent = d.count == 0 ? 0 : pointShift + static_cast<int>(exponent);
-  return d;
+  return true;
+}
+
+std::optional<DecimalDigits> ReadDecimalDigits(std::string_view text) {
+  std::optional<DecimalDigits> digits(std::in_place);
+  if (!ReadDecimalDigits(text, *digits)) digits.reset();
+  return digits;
 }
 
 long double ValueOf(const DecimalDigits& digits) {
@@ -589,8 +620,22 @@ long double ValueOf(const DecimalDigits& digits) {
   }
   if (digits.count == 0) return digits.negative ? -0.0L : 0.0L;
   std::uint64_t mantissa = 0;
-  for (int i = 0; i < digits.count; ++i)
-    mantissa = mantissa * 10 + static_cast<unsigned>(digits.digits[i] - '0');
+  int i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight digits at a time, in a few multiplications rather than a chain
+    // of eight.
+    for (; i + 8 <= digits.count; i += 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, digits.digits.data() + i, 8);
+      eight -= 0x3030303030303030ULL;     // the digit values, first digit lowest
+      eight = eight * 10 + (eight >> 8);  // pairs: 10a + b in every other byte
+      eight = ((eight & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)) +
+               ((eight >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))) >>
+              32;
+      mantissa = mantissa * 100000000 + eight;
+    }
+  }
+  for (; i < digits.count; ++i) mantissa = mantissa * 10 + static_cast<unsigned>(digits.digits[i] - '0');
   const int scale = digits.exponent - digits.count;
   long double value = 0;
   if (scale >= -27 && scale <= 27) {  // one rounding: correctly rounded

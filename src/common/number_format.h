@@ -128,6 +128,10 @@ DecimalDigits ToDecimalDigits(long double value, int significantDigits = 18);
 /// The exact digits of a text `ParseDecimal` accepts; nullopt when it is not
 /// one or has more than 18 significant digits.
 std::optional<DecimalDigits> ReadDecimalDigits(std::string_view text);
+/// The same into `digits`, for callers that keep the digits where they are
+/// used (no copy of them): false when the text is not such a number, and then
+/// `digits` holds nothing to rely on.
+bool ReadDecimalDigits(std::string_view text, DecimalDigits& digits);
 
 /// The long double nearest to the digits (NaN and infinities as they are).
 long double ValueOf(const DecimalDigits& digits);

@@ -83,19 +83,15 @@ AxisReading ReadAxis(std::string_view original, const AxisRules& rules) {
 
   if (pointPosition < rules.decimalBefore) {
     // Read through the digits, which later formatting reuses; long numbers
-    // through the general reader.
-    std::optional<DecimalDigits> digits = ReadDecimalDigits(text);
+    // through the general reader. The digits are read where they are kept.
+    std::optional<DecimalDigits>& digits = result.decimalDigits;
+    if (!ReadDecimalDigits(text, digits.emplace())) digits.reset();
     const std::optional<long double> value =
         digits ? std::optional<long double>(ValueOf(*digits)) : ParseDecimal(text);
     if (value) {
-      result.decimalDigits = digits;
       result.notation = CoordinateNotation::kDecimal;
       result.value = *value;
-      if (std::fabs(*value) <= rules.limit) {
-        result.dms = SplitDegrees(*value);
-        result.dms.degrees = std::abs(result.dms.degrees);
-        result.usable = true;
-      }
+      result.usable = std::fabs(*value) <= rules.limit;
       return result;
     }
   }
@@ -112,7 +108,7 @@ AxisReading ReadAxis(std::string_view original, const AxisRules& rules) {
       const SexagesimalReading read = ReadSexagesimal(spaced);
       result.notation = CoordinateNotation::kPacked;
       if (read.status != SexagesimalReading::Status::kOk) return result;
-      result.dms = read.dms;
+      result.readDms = read.dms;
       result.value = JoinDegrees(read.dms);
       if (text[0] == '-') result.value = -result.value;
       result.usable = std::fabs(result.value) <= rules.limit;
@@ -123,9 +119,9 @@ AxisReading ReadAxis(std::string_view original, const AxisRules& rules) {
   const SexagesimalReading read = ReadSexagesimal(text);
   result.notation = CoordinateNotation::kSexagesimal;
   if (read.status != SexagesimalReading::Status::kOk) return result;
-  result.dms = read.dms;
-  result.dms.degrees = std::abs(read.dms.degrees);
-  result.value = JoinDegrees(result.dms);
+  result.readDms = read.dms;
+  result.readDms.degrees = std::abs(read.dms.degrees);
+  result.value = JoinDegrees(result.readDms);
   const bool marked = ContainsLetterIgnoringCase(original, rules.hemisphereLetter) ||
                       original.find(rules.hemisphereKanji) != std::string_view::npos;
   if (marked || read.leadingMinus) result.value = -result.value;
@@ -155,6 +151,13 @@ DegreesMinutesSeconds SplitDegrees(long double value) {
   dms.seconds = (fraction - minutes / 60.0L) * 3600;
   if (dms.seconds < 0) dms.seconds = 0;
   return dms;
+}
+
+DegreesMinutesSeconds AxisReading::dms() const {
+  if (notation != CoordinateNotation::kDecimal) return readDms;
+  DegreesMinutesSeconds split = SplitDegrees(value);
+  split.degrees = std::abs(split.degrees);
+  return split;
 }
 
 long double JoinDegrees(const DegreesMinutesSeconds& dms) {

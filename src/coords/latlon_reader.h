@@ -64,11 +64,17 @@ struct AxisReading {
   bool usable = false;
   long double value = 0;  ///< degrees, negative south/west
   CoordinateNotation notation = CoordinateNotation::kDecimal;
-  /// Degrees (without sign), minutes and seconds as read or split; the sign of
-  /// the angle is that of `value`.
-  DegreesMinutesSeconds dms;
+  /// Degrees (without sign), minutes and seconds as read from a packed or
+  /// sexagesimal text; a decimal text leaves them zero (see `dms()`).
+  DegreesMinutesSeconds readDms;
   /// For a decimal text of at most 18 significant digits: exactly its digits.
   std::optional<DecimalDigits> decimalDigits;
+
+  /// Degrees (without sign), minutes and seconds: as read, or for a decimal
+  /// text split from `value` on each call (only the sexagesimal writers need
+  /// them, so reading does not split). The sign of the angle is that of
+  /// `value`.
+  DegreesMinutesSeconds dms() const;
 };
 
 /// Reads a latitude text (usable within ±90°).

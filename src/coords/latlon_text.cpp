@@ -259,9 +259,10 @@ struct AxisNumbers {
 
 AxisNumbers SexagesimalNumbers(const AxisReading& reading, int secondDigits) {
   AxisNumbers numbers;
-  numbers.degrees = std::abs(reading.dms.degrees);
-  numbers.minutes = reading.dms.minutes;
-  numbers.seconds = MakeSecondsText(reading.dms.seconds, secondDigits);
+  const DegreesMinutesSeconds dms = reading.dms();
+  numbers.degrees = std::abs(dms.degrees);
+  numbers.minutes = dms.minutes;
+  numbers.seconds = MakeSecondsText(dms.seconds, secondDigits);
   if (numbers.seconds.isSixty()) {  // rounding reached a full minute: carry
     numbers.seconds = MakeSecondsText(0, secondDigits);
     if (++numbers.minutes == 60) {
@@ -434,6 +435,27 @@ void FixedInField(long double value, int decimals, std::string& out) {
   out.assign(fixed - pad, length + pad);
 }
 
+// `FixedInField` of the value `PairToDecimalText` formats. The formatter
+// writes a long double through its 18 significant digits, and digits that
+// have no more than 18 come back unchanged from their nearest long double
+// (18 digits survive the round trip through a 64-bit significand), so a
+// reading with such digits is formatted from them without the conversion.
+void DecimalInField(const AxisReading& reading, int decimals, std::string& out) {
+  if (reading.notation == CoordinateNotation::kDecimal && reading.decimalDigits) {
+    constexpr std::size_t kFieldWidth = 20;
+    char buffer[kFieldWidth + kFixedCharsMax];
+    char* const fixed = buffer + kFieldWidth;
+    const std::size_t length = WriteFixed(*reading.decimalDigits, decimals, fixed);
+    if (length != 0) {
+      const std::size_t pad = length < kFieldWidth ? kFieldWidth - length : 0;
+      std::memset(fixed - pad, ' ', pad);
+      out.assign(fixed - pad, length + pad);
+      return;
+    }
+  }
+  FixedInField(DecimalValueOf(reading), decimals, out);
+}
+
 void ClearAll(LatLonTextSet& texts) {
   for (std::string& slot : texts.slots) slot.clear();
 }
@@ -547,10 +569,9 @@ bool PairToDecimalText(std::string_view latitudeText, std::string_view longitude
                        const DisplayFormatSettings& settings, std::string& latitude, std::string& longitude) {
   // Only the two decimal texts, without writing the other notations.
   const int decimals = DecimalDigitsOf(settings);
-  return WritePairTexts(latitudeText, longitudeText, latitude, longitude,
-                        [&](const AxisReading& reading, bool, std::string& out) {
-                          FixedInField(DecimalValueOf(reading), decimals, out);
-                        });
+  return WritePairTexts(
+      latitudeText, longitudeText, latitude, longitude,
+      [&](const AxisReading& reading, bool, std::string& out) { DecimalInField(reading, decimals, out); });
 }
 
 bool LatLonToDefaultText(std::string_view latitudeText, std::string_view longitudeText,

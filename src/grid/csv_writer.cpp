@@ -46,6 +46,19 @@ class QuoteBytes {
     }
     return anySpecial(p, n);
   }
+  // Whether the cell holds a double quote (which quoting doubles).
+  bool hasQuote(std::string_view cell) const {
+    const char* p = cell.data();
+    std::size_t n = cell.size();
+    for (; n >= 8; p += 8, n -= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      if (hasZero(word ^ quote_)) return true;
+    }
+    for (; n > 0; ++p, --n)
+      if (*p == '"') return true;
+    return false;
+  }
 
  private:
   static constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
@@ -133,6 +146,18 @@ class CsvStream {
     used_ = 0;
   }
 
+  // Room for `bytes` more at the end of the buffer, drained first when
+  // needed: false when they would not fit even then.
+  bool makeRoom(std::size_t bytes) {
+    if (bytes <= kCapacity - used_) return true;
+    drain();
+    return bytes <= kCapacity;
+  }
+  // Writing without checks into room made by `makeRoom`: `end()` is where
+  // the next byte goes, `advanceTo` takes what was written up to there.
+  char* end() { return buffer_.get() + used_; }
+  void advanceTo(char* w) { used_ = static_cast<std::size_t>(w - buffer_.get()); }
+
  private:
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
@@ -152,21 +177,65 @@ void StreamGrid(const Grid& grid, char delimiter, Stream& stream) {
     return;
   }
   const auto fields = static_cast<std::size_t>(cols - 1);
-  const std::size_t block = std::clamp<std::size_t>((std::size_t{1} << 16) / fields, 1, 256);
+  // A block of cells stays well inside the first-level cache, and the fields
+  // lie a cache line more than a multiple of 4 KiB apart: at exactly 4 KiB
+  // the same cell of every field would compete for one cache set.
+  const std::size_t block = std::clamp<std::size_t>((std::size_t{1} << 12) / fields, 1, 64);
+  const std::size_t stride = block + 4;
   std::vector<const Column*> columns(fields);
   for (std::size_t f = 0; f < fields; ++f) columns[f] = &grid.column(static_cast<int>(f) + 1);
-  std::vector<std::string_view> cells(fields * block);  // cells[f * block + k]: field f of row first + k
+  std::vector<std::string_view> cells(fields * stride);  // cells[f * stride + k]: field f of row first + k
   for (int first = 1; first < rows;) {
     const std::size_t count = std::min(block, static_cast<std::size_t>(rows - first));
     for (std::size_t f = 0; f < fields; ++f)
-      columns[f]->getRange(static_cast<std::size_t>(first), count, cells.data() + f * block);
+      columns[f]->getRange(static_cast<std::size_t>(first), count, cells.data() + f * stride);
     for (std::size_t k = 0; k < count; ++k) {
+      // Most rows fit the buffer whole even if every cell were quoted with
+      // all its characters doubled: those are written without a check per
+      // piece.
+      std::size_t worst = 2 * fields + 2;  // delimiters, the line end and "" of a lone empty cell
+      for (std::size_t f = 0; f < fields; ++f) worst += 2 * cells[f * stride + k].size() + 2;
+      if (stream.makeRoom(worst)) {
+        // The cells through a pointer of their own: one read from the vector
+        // would be repeated after every byte written.
+        const std::string_view* const row = cells.data() + k;
+        char* w = stream.end();
+        if (fields == 1 && row[0].empty()) {
+          *w++ = '"';
+          *w++ = '"';
+        } else {
+          for (std::size_t f = 0; f < fields; ++f) {
+            if (f > 0) *w++ = delimiter;
+            const std::string_view cell = row[f * stride];
+            if (!quoting.needsQuotes(cell)) {
+              Stream::copy(w, cell.data(), cell.size());
+              w += cell.size();
+              continue;
+            }
+            *w++ = '"';
+            if (!quoting.hasQuote(cell)) {
+              Stream::copy(w, cell.data(), cell.size());
+              w += cell.size();
+            } else {
+              for (const char ch : cell) {
+                *w++ = ch;
+                if (ch == '"') *w++ = '"';  // doubled
+              }
+            }
+            *w++ = '"';
+          }
+        }
+        *w++ = '\r';
+        *w++ = '\n';
+        stream.advanceTo(w);
+        continue;
+      }
       if (fields == 1 && cells[k].empty()) {
         stream.put("\"\"");
       } else {
         for (std::size_t f = 0; f < fields; ++f) {
           if (f > 0) stream.put(delimiter);
-          const std::string_view cell = cells[f * block + k];
+          const std::string_view cell = cells[f * stride + k];
           if (quoting.needsQuotes(cell))
             stream.putQuoted(cell);
           else

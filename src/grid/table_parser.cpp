@@ -1,7 +1,9 @@
 #include "grid/table_parser.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -131,29 +133,56 @@ LineScan ScanLine(std::string_view line, QuoteState start) {
   return scan;
 }
 
-// Index of the next CR, LF, double quote or comma at or after `j`, or `n`.
-inline std::size_t NextSpecial(const char* p, std::size_t j, std::size_t n) {
+// The CR, LF, double quotes and commas of a text, found 64 bytes at a time:
+// one pass of compares over a block marks all of them in a word, and the
+// following searches in that block read the word. The searches of one text
+// go forward.
+class SpecialFinder {
+ public:
+  SpecialFinder(const char* p, std::size_t n) : p_(p), n_(n) {}
+
+  // Index of the next special byte at or after `j`, or n.
+  std::size_t next(std::size_t j) {
+    while (j < n_) {
+      if (j < base_ || j - base_ >= 64) load(j & ~std::size_t{63});
+      const std::uint64_t ahead = bits_ >> (j - base_);
+      if (ahead != 0) return j + static_cast<std::size_t>(std::countr_zero(ahead));
+      j = base_ + 64;
+    }
+    return n_;
+  }
+
+ private:
+  static bool isSpecial(char c) { return c == '\n' || c == '\r' || c == '"' || c == ','; }
+
+  void load(std::size_t base) {
+    base_ = base;
+    bits_ = 0;
 #if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i comma = _mm_set1_epi8(',');
-  while (j + 16 <= n) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
-                                     _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, comma)));
-    const int mask = _mm_movemask_epi8(hit);
-    if (mask != 0) return j + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-    j += 16;
-  }
+    if (n_ - base >= 64) {
+      const __m128i lf = _mm_set1_epi8('\n');
+      const __m128i cr = _mm_set1_epi8('\r');
+      const __m128i quote = _mm_set1_epi8('"');
+      const __m128i comma = _mm_set1_epi8(',');
+      for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_ + base + 16 * k));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, comma)));
+        bits_ |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << (16 * k);
+      }
+      return;
+    }
 #endif
-  while (j < n) {
-    const char c = p[j];
-    if (c == '\n' || c == '\r' || c == '"' || c == ',') return j;
-    ++j;
+    const std::size_t count = std::min<std::size_t>(64, n_ - base);
+    for (std::size_t k = 0; k < count; ++k)
+      if (isSpecial(p_[base + k])) bits_ |= std::uint64_t{1} << k;
   }
-  return n;
-}
+
+  const char* p_;
+  std::size_t n_;
+  std::size_t base_ = SIZE_MAX;  // no block loaded
+  std::uint64_t bits_ = 0;
+};
 
 std::size_t EstimateLineBreaks(std::string_view text) {
   std::uint64_t lf = 0;
@@ -292,38 +321,49 @@ void TableTextParser::feed(std::string_view text) {
     if (p[0] == '\n') i = 1;
     skip_lf_ = false;
   }
+  SpecialFinder specials(p, n);
   while (i < n) {
-    // One pass over the line: its end, its quotes and its commas.
+    // One pass over the line: its end, its quotes and the commas that
+    // separate its fields. `irregular`: a quote that neither opens a field
+    // nor closes one right before a comma or the line's end.
     commas_.clear();
     std::size_t quotes = 0;
+    bool irregular = false;
     std::size_t j = i;
-    if (!line_open_) state_ = join_pending_ ? QuoteState::Quoted : QuoteState::FieldStart;
+    // The state in a local while the line is scanned (a member would be
+    // stored and reloaded at every special byte).
+    QuoteState state = line_open_ ? state_ : join_pending_ ? QuoteState::Quoted : QuoteState::FieldStart;
     while (true) {
-      const std::size_t special = NextSpecial(p, j, n);
-      if (special > j) state_ = AfterOrdinary(state_);
+      const std::size_t special = specials.next(j);
+      if (special > j) {
+        irregular = irregular || state == QuoteState::AfterClose;
+        state = AfterOrdinary(state);
+      }
       j = special;
       if (j == n) break;
       const char c = p[j];
       if (c == ',') {
-        commas_.push_back(j);
-        state_ = AfterComma(state_);
+        if (state != QuoteState::Quoted) commas_.push_back(j);
+        state = AfterComma(state);
       } else if (c == '"') {
         ++quotes;
-        state_ = AfterQuote(state_);
+        irregular = irregular || state == QuoteState::Unquoted || state == QuoteState::AfterClose;
+        state = AfterQuote(state);
       } else {
         break;  // CR or LF
       }
       ++j;
     }
+    state_ = state;
     if (j == n) {  // the line goes on in the next piece
       if (!line_open_) beginPendingLine();
       pending_.append(p + i, n - i);
       line_open_ = true;
       return;
     }
-    if (quotes == 0 && !line_open_ && !join_pending_) {
+    if (!line_open_ && !join_pending_ && (quotes == 0 || (!irregular && state_ != QuoteState::Quoted))) {
       ++lines_;
-      emitPlainRecord(p + i, j - i, i);
+      emitPlainRecord(p + i, j - i, i, quotes != 0);
     } else {
       lineEnd(std::string_view(p + i, j - i), state_);
     }
@@ -338,7 +378,7 @@ void TableTextParser::feed(std::string_view text) {
   }
 }
 
-void TableTextParser::emitPlainRecord(const char* line, std::size_t size, std::size_t offset) {
+void TableTextParser::emitPlainRecord(const char* line, std::size_t size, std::size_t offset, bool quoted) {
   const std::size_t row = startRecord();
   if (size == 0) return;  // an empty record has no fields
   std::size_t start = 0;
@@ -348,7 +388,11 @@ void TableTextParser::emitPlainRecord(const char* line, std::size_t size, std::s
     Column& c = k < columns_.size() ? columns_[k] : column(k);
     if (row == 2) reserveTall(c);
     if (c.size() < row) c.resize(row);
-    c.push_back(std::string_view(line + start, end - start));
+    // A field that starts with a quote is "…" whole, with no quote inside.
+    if (quoted && end > start && line[start] == '"')
+      c.push_back(std::string_view(line + start + 1, end - start - 2));
+    else
+      c.push_back(std::string_view(line + start, end - start));
   };
   for (const std::size_t comma : commas_) {
     put(comma - offset);

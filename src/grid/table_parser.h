@@ -65,9 +65,12 @@ class TableTextParser {
   void beginPendingLine();
   void resolveUnbalanced();
   void emitRecord(std::string_view record, std::size_t literalAt = std::string_view::npos);
-  // A record without quotes, split at the commas found while scanning it
-  // (`commas_` holds their positions in the piece, `offset` the line's).
-  void emitPlainRecord(const char* line, std::size_t size, std::size_t offset);
+  // A record split at the commas found while scanning it (`commas_` holds
+  // the positions in the piece of those outside quotes, `offset` the
+  // line's): one without quotes, or (`quoted`) one whose every quote opens a
+  // field or closes it right before a comma or the record's end, so that a
+  // quoted field is "…" with no quote inside.
+  void emitPlainRecord(const char* line, std::size_t size, std::size_t offset, bool quoted);
   // Counts a new record and writes its number; returns its row.
   std::size_t startRecord();
   Column& column(std::size_t index);

@@ -211,8 +211,14 @@ const EucJpTable& EucJp() {
 
 class Cp932Decoder final : public TextDecoder {
  protected:
-  std::size_t decodeSome(const std::uint8_t* in, std::size_t n, bool atEnd, char*& w) override {
+  std::size_t decodeSome(const std::uint8_t* in, std::size_t n, bool atEnd, char*& out) override {
+    // The write position and the tables in locals: through the reference
+    // and the table object they would be reloaded after every byte written,
+    // as a char store may change anything.
+    char* w = out;
     const Cp932Table& t = table_;
+    const Utf8Char* const single = t.single.data();
+    const Utf8Char* const pair = t.pair.data();
     std::size_t i = 0;
     while (i < n) {
       const std::uint8_t c = in[i];
@@ -221,7 +227,7 @@ class Cp932Decoder final : public TextDecoder {
         continue;
       }
       if (!IsCp932Lead(c)) {
-        Put(w, t.single[c]);
+        Put(w, single[c]);
         ++i;
         continue;
       }
@@ -237,9 +243,10 @@ class Cp932Decoder final : public TextDecoder {
         ++i;
         continue;
       }
-      Put(w, t.pair[c << 8 | trail]);
+      Put(w, pair[c << 8 | trail]);
       i += 2;
     }
+    out = w;
     return i;
   }
 

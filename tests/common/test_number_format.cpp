@@ -239,6 +239,13 @@ TEST(NumberFormat, DecimalDigitsAgreeWithTheValueTheyStandFor) {
       {"1E-5", true, "1E-5"},
       {"-0", true, "0"},
       {"1234567890123456789", false, ""},
+      {"1234567890123456780", true, "1.23456789012346E18"},
+      {"0.1234567890123456789", false, ""},
+      {"-0.00123456789012345678000", true, "-0.00123456789012346"},
+      {"000.000", true, "0"},
+      {"12.", true, "12"},
+      {".", false, ""},
+      {"1.2.3", false, ""},
       {"35.5 ", false, ""},
       {"", false, ""},
   };
@@ -248,6 +255,23 @@ TEST(NumberFormat, DecimalDigitsAgreeWithTheValueTheyStandFor) {
     if (row.ok) {
       EXPECT_EQ(FormatGeneral(*digits), row.general) << row.text;
     }
+  }
+}
+
+// Every count of digits up to the 18 kept, wherever the point stands, reads
+// as the value the general reader gives the text.
+TEST(NumberFormat, DecimalDigitsOfEveryLengthReadAsTheirValue) {
+  std::mt19937_64 random(18);
+  std::uniform_int_distribution<int> digit(0, 9);
+  for (int i = 0; i < 40000; ++i) {
+    const int count = 1 + i % 18;
+    std::string text;
+    for (int k = 0; k < count; ++k) text.push_back(static_cast<char>('0' + digit(random)));
+    text.insert(static_cast<std::size_t>(i / 18 % (count + 1)), ".");
+    if (i % 3 == 0) text.insert(0, "-");
+    const auto digits = ReadDecimalDigits(text);
+    ASSERT_TRUE(digits.has_value()) << text;
+    ASSERT_EQ(ValueOf(*digits), *ParseDecimal(text)) << text;
   }
 }
 

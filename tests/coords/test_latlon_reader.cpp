@@ -182,7 +182,7 @@ TEST(LatLonReader, ReadsEveryNotationOfOneAxis) {
     EXPECT_EQ(r.notation, row.notation) << row.name;
     EXPECT_NEAR(static_cast<double>(r.value), row.value, 1e-12) << row.name;
     if (row.usable) {
-      EXPECT_GE(r.dms.degrees, 0) << row.name;
+      EXPECT_GE(r.dms().degrees, 0) << row.name;
     }
   }
 }

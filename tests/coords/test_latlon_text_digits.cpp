@@ -85,9 +85,10 @@ struct LongWayTexts {
 LongWayTexts LatitudeTheLongWay(const std::string& text, const DisplayFormatSettings& settings) {
   const AxisReading reading = ReadLatitude(text);
   LongWayTexts texts;
-  int degrees = std::abs(reading.dms.degrees);
-  int minutes = reading.dms.minutes;
-  const std::string seconds = SecondsTheLongWay(reading.dms.seconds, settings.secondDigits, minutes, degrees);
+  const DegreesMinutesSeconds dms = reading.dms();
+  int degrees = std::abs(dms.degrees);
+  int minutes = dms.minutes;
+  const std::string seconds = SecondsTheLongWay(dms.seconds, settings.secondDigits, minutes, degrees);
   if (reading.value < 0) texts.packed.push_back('-');
   texts.packed.append(FormatInteger(degrees, 0, 2)).append(FormatInteger(minutes, 0, 2)).append(seconds);
   const DecimalDigits general = reading.decimalDigits && reading.decimalDigits->count <= 15
@@ -143,6 +144,39 @@ TEST(LatLonTextDigits, TextsMatchTheGeneralFormatter) {
     ASSERT_EQ(conversion.texts[12], expected.defaultDecimal)
         << text << " decimals " << settings.decimalDigits;
     ASSERT_EQ(PairToDecimalText(text, longitude, settings).latitude, expected.commandDecimal) << text;
+  }
+}
+
+// The decimal command formats a decimal text from its own digits; signed
+// zeros, values that round to zero or to a carry, and texts with more digits
+// than are kept give what formatting their value gives.
+TEST(LatLonTextDigits, DecimalCommandTextOfEdgeDecimals) {
+  const std::string longitude = "139.8107335";
+  const char* const texts[] = {"0",
+                               "-0",
+                               "+0",
+                               "-0.0",
+                               "-0.000000001",
+                               "0.000000005",
+                               "-0.000000005",
+                               "90",
+                               "-90",
+                               "1E-5",
+                               "-1.5e1",
+                               "12.345678905",
+                               "12.3456789049999999",
+                               "89.999999999999999999",
+                               "-89.9999999999999999999999",
+                               "0.123456789012345678"};
+  for (const char* text : texts) {
+    for (int decimals = 0; decimals <= 18; ++decimals) {
+      DisplayFormatSettings settings;
+      settings.decimalDigits = decimals;
+      const LatLonTextPair pair = PairToDecimalText(text, longitude, settings);
+      ASSERT_TRUE(pair.ok) << text;
+      EXPECT_EQ(pair.latitude, LatitudeTheLongWay(text, settings).commandDecimal)
+          << text << " decimals " << decimals;
+    }
   }
 }
 

@@ -73,6 +73,8 @@ const std::vector<ParseCase>& Cases() {
       {"unquoted once more with inner doubled quotes", "\"\"\"a\"\"\"\"b\"\"\"", 2, {"a\"b"}},
       {"single quote char is not unquoted", "\"\"\"\"", 2, {"\""}},
       {"empty quoted field", "\"\",a", 3, {"|a"}},
+      {"quoted fields between commas", "\"a\",\"b,c\",,\"\",d\r\n\"x\"\r\n", 6, {"a|b,c|||d", "x||||"}},
+      {"quoted fields, then text after a closing quote", "\"a\",\"b\"c\r\n\"d\",e", 4, {"a|b|c", "d|e|"}},
       {"ragged rows pad with empty cells", "a\r\nb,c,d\r\ne,f", 4, {"a||", "b|c|d", "e|f|"}},
       {"quotes never balance: opening quote literal, line by line",
        "a,b\r\n\"open,c\r\nd,e\r\n",
