@@ -10,10 +10,12 @@ alternating and repeated, velmora-cli and a peer for each kind of work:
   run latlon-sexagesimal -o   a streaming Python csv script
   latlon --batch              mawk printing the same fourteen texts
 
-and prints medians, the ratios, rows (lines) per second and peak memory
-(maximum resident set of each process). Nothing here is part of the tests.
+(the two run commands also held to one core with taskset), and prints
+medians, the ratios, rows (lines) per second and peak memory (maximum
+resident set of each process). Every run writes a new output file. Nothing
+here is part of the tests.
 
-usage: bench/compare_tools.py [--cli build/src/cli/velmora-cli] [--rows N]
+usage: bench/compare_tools.py [--cli build/Velmora/velmora-cli] [--rows N]
                               [--runs K] [--workdir DIR] [--keep]
 """
 
@@ -102,8 +104,12 @@ def make_pairs(table, path):
             out.write(f"{fields[2]}\t{fields[3]}\n")
 
 
-def run_once(argv, stdin_path=None, stdout_path=os.devnull):
-    """Wall seconds and peak resident MiB of one process."""
+def run_once(argv, stdin_path=None, stdout_path=os.devnull, writes=None):
+    """Wall seconds and peak resident MiB of one process. A file it `writes`
+    is removed first (outside the timing): every run writes a new file, as
+    replacing one adds the release of the old file's blocks to the run."""
+    if writes and os.path.exists(writes):
+        os.remove(writes)
     stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
     stdout = open(stdout_path, "wb")
     start = time.perf_counter()
@@ -120,13 +126,14 @@ def run_once(argv, stdin_path=None, stdout_path=os.devnull):
 
 
 def compare(title, ours, peer, runs, count=None, unit="rows"):
-    """Runs `ours` and `peer` (name, argv, stdin) alternately; prints medians."""
+    """Runs `ours` and `peer` (name, argv, stdin[, file written]) alternately;
+    prints medians."""
     ours_times, peer_times, ours_peak, peer_peak = [], [], [], []
     for _ in range(runs):
-        t, m = run_once(ours[1], ours[2])
+        t, m = run_once(ours[1], ours[2], writes=ours[3] if len(ours) > 3 else None)
         ours_times.append(t)
         ours_peak.append(m)
-        t, m = run_once(peer[1], peer[2])
+        t, m = run_once(peer[1], peer[2], writes=peer[3] if len(peer) > 3 else None)
         peer_times.append(t)
         peer_peak.append(m)
     a, b = statistics.median(ours_times), statistics.median(peer_times)
@@ -141,7 +148,7 @@ def compare(title, ours, peer, runs, count=None, unit="rows"):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--cli", default=os.path.join(here, "..", "build", "src", "cli", "velmora-cli"))
+    parser.add_argument("--cli", default=os.path.join(here, "..", "build", "Velmora", "velmora-cli"))
     parser.add_argument("--rows", type=int, default=1_000_000)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--workdir")
@@ -177,12 +184,19 @@ def main():
     import_time, import_peak = compare("import", ("velmora", [cli, "import", table], None),
                                        ("iconv", ["iconv", "-f", "CP932", "-t", "UTF-8", table], None), args.runs)
     print(f"{'':28} import peak {import_peak / size_mib:.2f}x the file")
-    _, out_peak = compare("import -o", ("velmora", [cli, "import", table, "-o", out], None),
+    _, out_peak = compare("import -o", ("velmora", [cli, "import", table, "-o", out], None, out),
                           ("import", [cli, "import", table], None), args.runs)
     print(f"{'':28} import -o peak {out_peak / size_mib:.2f}x the file")
+    # The column commands on all cores and held to one core (the writer
+    # makes its chunks on two threads where it can).
+    one_core = ["taskset", "-c", "0"] if shutil.which("taskset") else None
     for command, kind in (("latlon-decimal", "decimal"), ("latlon-sexagesimal", "sexagesimal")):
-        compare(f"run {command} -o", ("velmora", [cli, "run", command, table, "-o", out], None),
-                ("python csv", [py, script, kind, table, out + ".py.csv"], None), args.runs, rows)
+        python = ("python csv", [py, script, kind, table, out + ".py.csv"], None, out + ".py.csv")
+        compare(f"run {command} -o", ("velmora", [cli, "run", command, table, "-o", out], None, out),
+                python, args.runs, rows)
+        if one_core:
+            compare(f"  the same on one core", ("velmora", one_core + [cli, "run", command, table, "-o", out], None,
+                                                out), python, args.runs, rows)
     compare("latlon --batch", ("velmora", [cli, "latlon", "--batch"], pairs),
             ("mawk", ["mawk", "-f", awk], pairs), args.runs, rows, "lines")
     if not args.keep and not args.workdir:

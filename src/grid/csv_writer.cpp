@@ -7,9 +7,11 @@
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "grid/ordered_chunks.h"
 #include "grid/text_decoder.h"
 #include "grid/text_file.h"
 
@@ -80,15 +82,20 @@ class QuoteBytes {
   std::array<bool, 256> special_{};
 };
 
-// A fixed buffer in front of a destination that takes whole blocks. A cell
-// goes in with one copy when it needs no quotes; `Flush` receives the bytes
-// whenever the buffer is full and once at the end.
-template <typename Flush>
+// Two fixed buffers in front of a destination that takes whole blocks. A
+// cell goes in with one copy when it needs no quotes; `Flush` receives the
+// bytes whenever a buffer is full and once at the end. The stream then fills
+// the other buffer, so a block stays untouched until the next call of
+// `Flush` returns: a destination may still be writing it until then.
+template <typename Flush, std::size_t Capacity = std::size_t{1} << 18>
 class CsvStream {
  public:
-  static constexpr std::size_t kCapacity = std::size_t{1} << 18;
+  static constexpr std::size_t kCapacity = Capacity;
 
-  explicit CsvStream(Flush flush) : buffer_(new char[kCapacity]), flush_(std::move(flush)) {}
+  explicit CsvStream(Flush flush)
+      : buffers_{std::make_unique<char[]>(kCapacity), std::make_unique<char[]>(kCapacity)},
+        buffer_(buffers_[0].get()),
+        flush_(std::move(flush)) {}
 
   // Most cells are short: those are copied in a few word moves (reading
   // nothing past the text) rather than through a call.
@@ -127,7 +134,7 @@ class CsvStream {
         return;
       }
     }
-    copy(buffer_.get() + used_, text.data(), text.size());
+    copy(buffer_ + used_, text.data(), text.size());
     used_ += text.size();
   }
   void putQuoted(std::string_view cell) {
@@ -142,7 +149,9 @@ class CsvStream {
     put('"');
   }
   void drain() {
-    if (used_ > 0) flush_(std::string_view(buffer_.get(), used_));
+    if (used_ == 0) return;
+    flush_(std::string_view(buffer_, used_));
+    buffer_ = buffer_ == buffers_[0].get() ? buffers_[1].get() : buffers_[0].get();
     used_ = 0;
   }
 
@@ -155,24 +164,26 @@ class CsvStream {
   }
   // Writing without checks into room made by `makeRoom`: `end()` is where
   // the next byte goes, `advanceTo` takes what was written up to there.
-  char* end() { return buffer_.get() + used_; }
-  void advanceTo(char* w) { used_ = static_cast<std::size_t>(w - buffer_.get()); }
+  char* end() { return buffer_ + used_; }
+  void advanceTo(char* w) { used_ = static_cast<std::size_t>(w - buffer_); }
 
  private:
-  std::unique_ptr<char[]> buffer_;
+  std::unique_ptr<char[]> buffers_[2];
+  char* buffer_;  // the one being filled
   std::size_t used_ = 0;
   Flush flush_;
 };
 
-// Rows 1 … last, columns 1 … last, through `stream`. The cells are fetched
-// a block of rows at a time, one call per column, and written row by row.
+// Rows `firstRow` … `endRow` - 1, columns 1 … last, through `stream`. The
+// cells are fetched a block of rows at a time, one call per column, and
+// written row by row.
 template <typename Stream>
-void StreamGrid(const Grid& grid, char delimiter, Stream& stream) {
+void StreamRows(const Grid& grid, char delimiter, int firstRow, int endRow, Stream& stream) {
   const QuoteBytes quoting(delimiter);
   const int cols = grid.colCount();
-  const int rows = grid.rowCount();
+  const int rows = endRow;
   if (cols < 2) {
-    for (int row = 1; row < rows; ++row) stream.put("\r\n");
+    for (int row = firstRow; row < rows; ++row) stream.put("\r\n");
     stream.drain();
     return;
   }
@@ -185,7 +196,7 @@ void StreamGrid(const Grid& grid, char delimiter, Stream& stream) {
   std::vector<const Column*> columns(fields);
   for (std::size_t f = 0; f < fields; ++f) columns[f] = &grid.column(static_cast<int>(f) + 1);
   std::vector<std::string_view> cells(fields * stride);  // cells[f * stride + k]: field f of row first + k
-  for (int first = 1; first < rows;) {
+  for (int first = firstRow; first < rows;) {
     const std::size_t count = std::min(block, static_cast<std::size_t>(rows - first));
     for (std::size_t f = 0; f < fields; ++f)
       columns[f]->getRange(static_cast<std::size_t>(first), count, cells.data() + f * stride);
@@ -249,6 +260,16 @@ void StreamGrid(const Grid& grid, char delimiter, Stream& stream) {
   stream.drain();
 }
 
+// Rows 1 … last, columns 1 … last, through `stream`.
+template <typename Stream>
+void StreamGrid(const Grid& grid, char delimiter, Stream& stream) {
+  StreamRows(grid, delimiter, 1, grid.rowCount(), stream);
+}
+
+// Rows a chunk of a large grid holds when it is written on several threads.
+// Small, so that the chunks made ahead hold little memory.
+constexpr int kRowsPerChunk = 2048;
+
 }  // namespace
 
 void AppendQuotedCell(std::string& out, std::string_view cell) {
@@ -289,12 +310,30 @@ bool WriteCsv(const Grid& grid, char delimiter, std::ostream& out) {
 }
 
 bool WriteCsv(const Grid& grid, char delimiter, std::FILE* out) {
-  bool written = true;
-  CsvStream stream([&](std::string_view block) {
-    if (written) written = std::fwrite(block.data(), 1, block.size(), out) == block.size();
-  });
-  StreamGrid(grid, delimiter, stream);
-  return written;
+  auto write = [out](std::string_view block) {
+    return block.empty() || std::fwrite(block.data(), 1, block.size(), out) == block.size();
+  };
+  const int records = grid.rowCount() - 1;
+  const unsigned cores = std::thread::hardware_concurrency();
+  if (records < 2 * kRowsPerChunk || cores < 2) {
+    bool written = true;
+    CsvStream stream([&](std::string_view block) { written = written && write(block); });
+    StreamGrid(grid, delimiter, stream);
+    return written;
+  }
+  // A large grid: chunks of rows are made on two threads while this one
+  // writes the chunks before them.
+  const auto chunks = static_cast<std::size_t>((records + kRowsPerChunk - 1) / kRowsPerChunk);
+  return MakeChunksInOrder(
+      chunks, 2, 3,
+      [&](std::size_t i, std::string& text) {
+        const int first = 1 + static_cast<int>(i) * kRowsPerChunk;
+        const int end = std::min(grid.rowCount(), first + kRowsPerChunk);
+        auto append = [&text](std::string_view block) { text.append(block); };
+        CsvStream<decltype(append), std::size_t{1} << 15> stream(append);
+        StreamRows(grid, delimiter, first, end, stream);
+      },
+      write);
 }
 
 void WriteCsvFile(const Grid& grid, const std::string& path, char delimiter) {

@@ -109,6 +109,18 @@ TEST(WriteCsv, StreamsTheSameBytesAsTheWholeText) {
     manyText +=
         std::to_string(i) + (i % 7 == 0 ? ",\"a,b\"," : ",東京都,") + (i % 5 == 0 ? "" : "z") + "\r\n";
   }
+  // Enough rows for a file to be made in chunks on several threads, with
+  // cells longer than a chunk's buffer here and there.
+  std::vector<std::vector<std::string>> manyLong;
+  std::string manyLongText;
+  for (int i = 0; i < 9000; ++i) {
+    const bool isLong = i % 1999 == 0;
+    manyLong.push_back({isLong ? longPlain : std::to_string(i), isLong ? longQuoted : "q\"q"});
+    manyLongText += (isLong ? longPlain : std::to_string(i)) + "," +
+                    (isLong ? "\"" + std::string(300000, 'x') + "\"\"" + std::string(70000, ' ') + "\"\"\""
+                            : "\"q\"\"q\"") +
+                    "\r\n";
+  }
   const struct {
     const char* name;
     std::vector<std::vector<std::string>> rows;
@@ -124,6 +136,7 @@ TEST(WriteCsv, StreamsTheSameBytesAsTheWholeText) {
        '\t',
        longPlain + "\r\n\"\"\r\n" + longPlain + "\r\n"},
       {"many rows", many, ',', manyText},
+      {"many rows, long cells among them", manyLong, ',', manyLongText},
   };
   for (const auto& c : cases) {
     const Grid grid = MakeGrid(c.rows);
@@ -165,13 +178,17 @@ TEST(WriteCsv, FailedWritesAreReported) {
   std::ostringstream closed;
   closed.setstate(std::ios::badbit);
   EXPECT_FALSE(WriteCsv(grid, ',', closed));
-  for (const std::string path : {"/nonexistent-folder/velmora/save.csv", "/dev/full"}) {
-    if (path == "/dev/full" && !fs::exists(path)) continue;
-    try {
-      WriteCsvFile(grid, path, ',');
-      ADD_FAILURE() << "no error for " << path;
-    } catch (const TextFileError& e) {
-      EXPECT_EQ(e.path(), path);
+  // One large cell, and rows enough to be written in chunks.
+  std::vector<std::vector<std::string>> rows(50000, {"row", "text"});
+  for (const Grid& g : {grid, MakeGrid(rows)}) {
+    for (const std::string path : {"/nonexistent-folder/velmora/save.csv", "/dev/full"}) {
+      if (path == "/dev/full" && !fs::exists(path)) continue;
+      try {
+        WriteCsvFile(g, path, ',');
+        ADD_FAILURE() << "no error for " << path << " (" << g.rowCount() << " rows)";
+      } catch (const TextFileError& e) {
+        EXPECT_EQ(e.path(), path);
+      }
     }
   }
 }

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "grid/ordered_chunks.h"
+
+namespace velmora::grid {
+namespace {
+
+// Chunks come out in order whatever order the makers finish them in, for
+// any number of makers and any window, and no more than `window` are ever
+// made ahead of the one handed on.
+TEST(MakeChunksInOrder, HandsEveryChunkOnInOrder) {
+  struct Case {
+    std::size_t count;
+    unsigned makers;
+    std::size_t window;
+  } cases[] = {{0, 2, 3}, {1, 2, 3}, {2, 1, 1}, {57, 2, 3}, {57, 4, 2}, {200, 3, 8}, {30, 5, 1}};
+  for (const Case& c : cases) {
+    std::atomic<std::size_t> handedOn{0};
+    std::atomic<bool> tooFarAhead{false};
+    std::string all;
+    const bool whole = MakeChunksInOrder(
+        c.count, c.makers, c.window,
+        [&](std::size_t i, std::string& out) {
+          if (i >= handedOn.load() + c.window) tooFarAhead = true;
+          // Uneven work, so that later chunks are often done first.
+          std::this_thread::sleep_for(std::chrono::microseconds((i * 7919) % 13 * 40));
+          out += "chunk " + std::to_string(i) + ";";
+        },
+        [&](std::string_view text) {
+          all.append(text);
+          ++handedOn;
+          return true;
+        });
+    std::string expected;
+    for (std::size_t i = 0; i < c.count; ++i) expected += "chunk " + std::to_string(i) + ";";
+    EXPECT_TRUE(whole) << c.count << " chunks";
+    EXPECT_EQ(all, expected) << c.count << " chunks, " << c.makers << " makers, window " << c.window;
+    EXPECT_FALSE(tooFarAhead) << c.count << " chunks";
+  }
+}
+
+// A destination that refuses a chunk stops the rest; a maker that throws
+// stops everything and the exception reaches the caller.
+TEST(MakeChunksInOrder, StopsAtARefusedChunkOrAFailedMaker) {
+  std::string all;
+  std::atomic<std::size_t> made{0};
+  const bool whole = MakeChunksInOrder(
+      1000, 2, 3,
+      [&](std::size_t i, std::string& out) {
+        ++made;
+        out = std::to_string(i) + ",";
+      },
+      [&](std::string_view text) {
+        all.append(text);
+        return all.size() < 6;  // "0,1,2," fills it
+      });
+  EXPECT_FALSE(whole);
+  EXPECT_EQ(all, "0,1,2,");
+  EXPECT_LE(made.load(), 3u + 3u) << "made far beyond the refused chunk";
+
+  all.clear();
+  EXPECT_THROW(MakeChunksInOrder(
+                   1000, 2, 3,
+                   [&](std::size_t i, std::string& out) {
+                     if (i == 40) throw std::runtime_error("out of memory");
+                     out = "x";
+                   },
+                   [&](std::string_view text) {
+                     all.append(text);
+                     return true;
+                   }),
+               std::runtime_error);
+  EXPECT_LE(all.size(), 40u) << "a chunk after the failed one was handed on";
+}
+
+}  // namespace
+}  // namespace velmora::grid
