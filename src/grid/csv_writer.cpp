@@ -93,7 +93,8 @@ class CsvStream {
   static constexpr std::size_t kCapacity = Capacity;
 
   explicit CsvStream(Flush flush)
-      : buffers_{std::make_unique<char[]>(kCapacity), std::make_unique<char[]>(kCapacity)},
+      // Left uninitialised (make_unique would clear them): only written bytes are read.
+      : buffers_{std::unique_ptr<char[]>(new char[kCapacity]), std::unique_ptr<char[]>(new char[kCapacity])},
         buffer_(buffers_[0].get()),
         flush_(std::move(flush)) {}
 
