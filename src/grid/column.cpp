@@ -145,7 +145,11 @@ void Column::getRange(std::size_t first, std::size_t count, std::string_view* ou
 
 std::size_t Column::countNonEmpty(std::size_t from, std::size_t to) const {
   std::size_t n = 0;
-  for (std::size_t r = from; r < to; ++r) n += isEmpty(cells_[r]) ? 0 : 1;
+  if (narrow_) {
+    for (std::size_t r = from; r < to; ++r) n += narrow_cells_[r].tag != 0 ? 1 : 0;
+  } else {
+    for (std::size_t r = from; r < to; ++r) n += isEmpty(cells_[r]) ? 0 : 1;
+  }
   return n;
 }
 
@@ -516,9 +520,8 @@ void Column::erase(std::size_t row, std::size_t count) {
   if (narrow_) {
     if (row < narrow_cells_.size()) {
       const std::size_t stored = std::min(count, narrow_cells_.size() - row);
+      non_empty_ -= countNonEmpty(row, row + stored);
       auto first = narrow_cells_.begin() + static_cast<std::ptrdiff_t>(row);
-      non_empty_ -= static_cast<std::size_t>(std::count_if(first, first + static_cast<std::ptrdiff_t>(stored),
-                                                           [](const NarrowCell& c) { return c.tag != 0; }));
       narrow_cells_.erase(first, first + static_cast<std::ptrdiff_t>(stored));
       const auto from = static_cast<std::ptrdiff_t>(longIndex(row));
       const auto to = static_cast<std::ptrdiff_t>(longIndex(row + stored));
@@ -616,9 +619,7 @@ Column Column::permuted(std::size_t first, const std::vector<std::uint32_t>& ord
 void Column::clearFrom(std::size_t first) {
   if (narrow_) {
     if (first < narrow_cells_.size()) {
-      non_empty_ -= static_cast<std::size_t>(
-          std::count_if(narrow_cells_.begin() + static_cast<std::ptrdiff_t>(first), narrow_cells_.end(),
-                        [](const NarrowCell& c) { return c.tag != 0; }));
+      non_empty_ -= countNonEmpty(first, narrow_cells_.size());
       narrow_cells_.resize(first);
       const std::size_t i = longIndex(first);
       long_rows_.resize(i);

@@ -113,7 +113,7 @@ class Column {
   void toDense();
   // Dense form: switch to sparse when the stored cells are mostly empty.
   void checkDensity();
-  std::size_t countNonEmpty(std::size_t from, std::size_t to) const;
+  std::size_t countNonEmpty(std::size_t from, std::size_t to) const;  // stored rows, either dense form
 
   // Narrow form.
   void toNarrow();  // from the dense form

@@ -82,21 +82,15 @@ class QuoteBytes {
   std::array<bool, 256> special_{};
 };
 
-// Two fixed buffers in front of a destination that takes whole blocks. A
-// cell goes in with one copy when it needs no quotes; `Flush` receives the
-// bytes whenever a buffer is full and once at the end. The stream then fills
-// the other buffer, so a block stays untouched until the next call of
-// `Flush` returns: a destination may still be writing it until then.
+// A fixed buffer in front of a destination that takes whole blocks. A cell
+// goes in with one copy when it needs no quotes; `Flush` receives the bytes
+// whenever the buffer is full and once at the end.
 template <typename Flush, std::size_t Capacity = std::size_t{1} << 18>
 class CsvStream {
  public:
   static constexpr std::size_t kCapacity = Capacity;
 
-  explicit CsvStream(Flush flush)
-      // Left uninitialised (make_unique would clear them): only written bytes are read.
-      : buffers_{std::unique_ptr<char[]>(new char[kCapacity]), std::unique_ptr<char[]>(new char[kCapacity])},
-        buffer_(buffers_[0].get()),
-        flush_(std::move(flush)) {}
+  explicit CsvStream(Flush flush) : buffer_(new char[kCapacity]), flush_(std::move(flush)) {}
 
   // Most cells are short: those are copied in a few word moves (reading
   // nothing past the text) rather than through a call.
@@ -135,7 +129,7 @@ class CsvStream {
         return;
       }
     }
-    copy(buffer_ + used_, text.data(), text.size());
+    copy(buffer_.get() + used_, text.data(), text.size());
     used_ += text.size();
   }
   void putQuoted(std::string_view cell) {
@@ -150,9 +144,7 @@ class CsvStream {
     put('"');
   }
   void drain() {
-    if (used_ == 0) return;
-    flush_(std::string_view(buffer_, used_));
-    buffer_ = buffer_ == buffers_[0].get() ? buffers_[1].get() : buffers_[0].get();
+    if (used_ > 0) flush_(std::string_view(buffer_.get(), used_));
     used_ = 0;
   }
 
@@ -165,12 +157,11 @@ class CsvStream {
   }
   // Writing without checks into room made by `makeRoom`: `end()` is where
   // the next byte goes, `advanceTo` takes what was written up to there.
-  char* end() { return buffer_ + used_; }
-  void advanceTo(char* w) { used_ = static_cast<std::size_t>(w - buffer_); }
+  char* end() { return buffer_.get() + used_; }
+  void advanceTo(char* w) { used_ = static_cast<std::size_t>(w - buffer_.get()); }
 
  private:
-  std::unique_ptr<char[]> buffers_[2];
-  char* buffer_;  // the one being filled
+  std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
   Flush flush_;
 };
@@ -182,9 +173,8 @@ template <typename Stream>
 void StreamRows(const Grid& grid, char delimiter, int firstRow, int endRow, Stream& stream) {
   const QuoteBytes quoting(delimiter);
   const int cols = grid.colCount();
-  const int rows = endRow;
   if (cols < 2) {
-    for (int row = firstRow; row < rows; ++row) stream.put("\r\n");
+    for (int row = firstRow; row < endRow; ++row) stream.put("\r\n");
     stream.drain();
     return;
   }
@@ -197,8 +187,8 @@ void StreamRows(const Grid& grid, char delimiter, int firstRow, int endRow, Stre
   std::vector<const Column*> columns(fields);
   for (std::size_t f = 0; f < fields; ++f) columns[f] = &grid.column(static_cast<int>(f) + 1);
   std::vector<std::string_view> cells(fields * stride);  // cells[f * stride + k]: field f of row first + k
-  for (int first = firstRow; first < rows;) {
-    const std::size_t count = std::min(block, static_cast<std::size_t>(rows - first));
+  for (int first = firstRow; first < endRow;) {
+    const std::size_t count = std::min(block, static_cast<std::size_t>(endRow - first));
     for (std::size_t f = 0; f < fields; ++f)
       columns[f]->getRange(static_cast<std::size_t>(first), count, cells.data() + f * stride);
     for (std::size_t k = 0; k < count; ++k) {
