@@ -344,6 +344,8 @@ void WriteAxis(const AxisReading& reading, const DecimalDigits& general, const A
   }
 }
 
+constexpr std::size_t kFieldWidth = 20;  // "%20.Nf"
+
 // The decimal form of the default style (slot 12 or 13) into `out`; `general`
 // are the digits of slot 0 (1), and the decimal forms format the number that
 // slot reads back as.
@@ -357,7 +359,6 @@ void WriteDecimalDefault(const DecimalDigits& general, const DisplayFormatSettin
     StoreGeneral(general, out);
     return;
   }
-  constexpr std::size_t kFieldWidth = 20;  // "%20.Nf"
   char buffer[kFieldWidth + kFixedCharsMax];
   char* const fixed = buffer + kFieldWidth;
   const std::size_t length = WriteFixed(general, decimals, fixed);
@@ -420,19 +421,25 @@ long double DecimalValueOf(const AxisReading& reading) {
   return ValueOf(GeneralDigits(reading));
 }
 
-// "%20.Nf": fixed notation right-aligned in 20 characters, into `out`.
-void FixedInField(long double value, int decimals, std::string& out) {
-  constexpr std::size_t kFieldWidth = 20;
+// A fixed-notation text that `write(to)` writes (returning its length, 0
+// when it cannot), right-aligned in 20 characters, into `out`; false (and
+// `out` untouched) when nothing was written.
+template <typename Write>
+bool PadIntoField(const Write& write, std::string& out) {
   char buffer[kFieldWidth + kFixedCharsMax];
   char* const fixed = buffer + kFieldWidth;
-  const std::size_t length = WriteFixed(value, decimals, fixed);
-  if (length == 0) {
-    out = FormatFixedWidth(value, static_cast<int>(kFieldWidth), decimals);
-    return;
-  }
+  const std::size_t length = write(fixed);
+  if (length == 0) return false;
   const std::size_t pad = length < kFieldWidth ? kFieldWidth - length : 0;
   std::memset(fixed - pad, ' ', pad);
   out.assign(fixed - pad, length + pad);
+  return true;
+}
+
+// "%20.Nf": fixed notation right-aligned in 20 characters, into `out`.
+void FixedInField(long double value, int decimals, std::string& out) {
+  if (!PadIntoField([&](char* to) { return WriteFixed(value, decimals, to); }, out))
+    out = FormatFixedWidth(value, static_cast<int>(kFieldWidth), decimals);
 }
 
 // `FixedInField` of the value `PairToDecimalText` formats. The formatter
@@ -441,18 +448,9 @@ void FixedInField(long double value, int decimals, std::string& out) {
 // (18 digits survive the round trip through a 64-bit significand), so a
 // reading with such digits is formatted from them without the conversion.
 void DecimalInField(const AxisReading& reading, int decimals, std::string& out) {
-  if (reading.notation == CoordinateNotation::kDecimal && reading.decimalDigits) {
-    constexpr std::size_t kFieldWidth = 20;
-    char buffer[kFieldWidth + kFixedCharsMax];
-    char* const fixed = buffer + kFieldWidth;
-    const std::size_t length = WriteFixed(*reading.decimalDigits, decimals, fixed);
-    if (length != 0) {
-      const std::size_t pad = length < kFieldWidth ? kFieldWidth - length : 0;
-      std::memset(fixed - pad, ' ', pad);
-      out.assign(fixed - pad, length + pad);
-      return;
-    }
-  }
+  if (reading.notation == CoordinateNotation::kDecimal && reading.decimalDigits &&
+      PadIntoField([&](char* to) { return WriteFixed(*reading.decimalDigits, decimals, to); }, out))
+    return;
   FixedInField(DecimalValueOf(reading), decimals, out);
 }
 
