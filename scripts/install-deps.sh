@@ -13,7 +13,7 @@ packages=(
   libimage-exiftool-perl
   libxlsxwriter-dev libzip-dev zlib1g-dev libxml2-dev python3-openpyxl
   nlohmann-json3-dev libcpp-httplib-dev libssl-dev openssl
-  libjs-leaflet
+  libjs-leaflet libjs-leaflet.markercluster
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-noto-cjk
 )
