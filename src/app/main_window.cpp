@@ -33,11 +33,13 @@
 #include "app/grid_model.h"
 #include "app/grid_view.h"
 #include "app/import_controller.h"
+#include "app/map_commands.h"
 #include "app/message_box.h"
 #include "app/qt_command_context.h"
 #include "app/replacement_list_window.h"
 #include "app/table_commands.h"
 #include "app/upper_panel.h"
+#include "app/web_page.h"
 #include "commands/command_registry.h"
 #include "commands/duplicate_list.h"
 #include "commands/reverse_geocode_commands.h"
@@ -124,6 +126,7 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
   session_.document.addListener(this);
   session_.history.setStartCaptions();
   wireActions();
+  wireMaps();
   wireDesignations();
   applyStoredSettings();
   file_menus_->rebuild();
@@ -581,6 +584,31 @@ void MainWindow::wireWebServiceTools() {
     onDatabase(QString::fromUtf8(d.action.data(), static_cast<qsizetype>(d.action.size())),
                [this, pattern] { commands::DeleteHistoryByService(*session_.db, *context_, pattern); });
   }
+}
+
+void MainWindow::wireMaps() {
+  MapCommands::Parts parts;
+  parts.document = &session_.document;
+  parts.history = &session_.history;
+  parts.view = view_;
+  parts.config = config_form_;
+  parts.context = context_.get();
+  parts.settingsFile = &session_.settingsFile;
+  parts.folders = &session_.folders;
+  parts.window = this;
+  parts.hosts.gsiWebMap = session_.services.hosts.gsiWebMap;
+  parts.rowAddress = [this](int row) {
+    const std::vector<commands::Replacement> replacements =
+        session_.db ? commands::LoadReplacements(*session_.db) : std::vector<commands::Replacement>{};
+    return commands::ReqPosAddStr(session_.document, row, replacements);
+  };
+  parts.historyChanged = [this] { refreshHistoryActions(); };
+  parts.ensureWebEngine = [this] { return EnsureWebEngine(this); };
+  map_commands_ = new MapCommands(std::move(parts), this);
+  map_commands_->wire(actions_);
+  duplicate_list_->setMapHook([this](const commands::MapPoint& point, int row) {
+    map_commands_->showInEditor(point.latText, point.lonText, row);
+  });
 }
 
 void MainWindow::wireDesignations() {

@@ -37,6 +37,7 @@ class FileMenus;
 class GridModel;
 class GridView;
 class ImportController;
+class MapCommands;
 class TableCommands;
 class QtCommandContext;
 class UpperPanel;
@@ -92,6 +93,7 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   /// The replacement list, once "地名の読替えList" has run.
   ReplacementListWindow* replacementList() const { return replacement_list_; }
   TableCommands* tableCommands() const { return table_commands_; }
+  MapCommands* mapCommands() const { return map_commands_; }
   /// What the window's commands run with: its document, history, gate and
   /// its Qt context.
   grid::CommandEnvironment commandEnvironment();
@@ -107,6 +109,7 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   void wireActions();
   void wireColumnCommands();
   void wireWebServiceTools();
+  void wireMaps();
   void selectGridRow(int row);
   void wireDesignations();
   void applyStoredSettings();
@@ -151,6 +154,7 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   ConfigForm* config_form_ = nullptr;  ///< the live display settings of the run
   ColumnCommandRunner* column_commands_ = nullptr;
   TableCommands* table_commands_ = nullptr;
+  MapCommands* map_commands_ = nullptr;
   DatabaseCommands* database_commands_ = nullptr;  ///< once the database has started
   bool initialising_ = false;
   bool shown_once_ = false;

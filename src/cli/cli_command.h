@@ -57,6 +57,11 @@ int RunTky2jgdMerge(const std::vector<std::string>& args, CliIo& io);
 /// `xlsx FILE -o OUT.xlsx [--append]`: the spreadsheet export.
 int RunXlsx(const std::vector<std::string>& args, CliIo& io);
 
+/// `maplinks FILE --row N`: the nine web-map links of grid row N.
+int RunMapLinks(const std::vector<std::string>& args, CliIo& io);
+/// `geojson FILE -o DIR [...]`: the GeoJSON texts and map page of a table.
+int RunGeoJson(const std::vector<std::string>& args, CliIo& io);
+
 /// Runs the whole command line (the words after the program name): help,
 /// dispatch, exceptions reported. Returns the process exit code.
 int RunCli(const std::vector<std::string>& words, CliIo& io);

@@ -1,0 +1,52 @@
+// The GeoJSON window's "作成" on a table of 100,000 points: the three texts
+// and the map pages (bar: under 1 s together).
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "grid/document.h"
+#include "maps/geojson_workspace.h"
+
+namespace {
+
+using namespace velmora;
+
+grid::TableDocument PointTable(int rows) {
+  grid::TableDocument doc;
+  grid::Grid& g = doc.grid();
+  g.resize(4, rows + 2);
+  g.setCell(1, 1, "緯度");
+  g.setCell(2, 1, "経度");
+  g.setCell(3, 1, "名称");
+  for (int r = 0; r < rows; ++r) {
+    g.setCell(1, r + 2, std::to_string(35.0 + (r % 1000) * 0.001));
+    g.setCell(2, r + 2, std::to_string(139.0 + (r / 1000) * 0.001));
+    g.setCell(3, r + 2, "地点" + std::to_string(r));
+  }
+  g.writeRecordNumbers();
+  doc.setTitleRow(true);
+  doc.writeColumnLetters();
+  return doc;
+}
+
+void BM_MakeGeoJsonOutputs(benchmark::State& state) {
+  const grid::TableDocument doc = PointTable(static_cast<int>(state.range(0)));
+  maps::GeoJsonOptions options;
+  options.labels = {{"名称", 3}};
+  const maps::TemplateFolder templates{std::filesystem::path(VELMORA_PROGRAM_DIR) / "Html"};
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::vector<maps::ValidPoint> points = maps::CollectValidPoints(doc, 1, 2, {});
+    const maps::GeoJsonOutputs out = maps::MakeGeoJsonOutputs(doc.grid(), points, options, templates);
+    bytes = out.texts.point.size() + out.texts.multiPoint.size() + out.texts.lineString.size() +
+            out.displayedPage.size();
+    benchmark::DoNotOptimize(out);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_MakeGeoJsonOutputs)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
