@@ -47,6 +47,22 @@ void BM_MakeGeoJsonOutputs(benchmark::State& state) {
 }
 BENCHMARK(BM_MakeGeoJsonOutputs)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// Its parts: the valid rows, the three texts.
+void BM_CollectValidPoints(benchmark::State& state) {
+  const grid::TableDocument doc = PointTable(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(maps::CollectValidPoints(doc, 1, 2, {}));
+}
+BENCHMARK(BM_CollectValidPoints)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_MakeGeoJsonTexts(benchmark::State& state) {
+  const grid::TableDocument doc = PointTable(static_cast<int>(state.range(0)));
+  const std::vector<maps::ValidPoint> points = maps::CollectValidPoints(doc, 1, 2, {});
+  maps::GeoJsonOptions options;
+  options.labels = {{"名称", 3}};
+  for (auto _ : state) benchmark::DoNotOptimize(maps::MakeGeoJsonTexts(doc.grid(), points, options));
+}
+BENCHMARK(BM_MakeGeoJsonTexts)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

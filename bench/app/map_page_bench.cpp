@@ -46,7 +46,10 @@ void BM_LoadMapPage(benchmark::State& state) {
   QTemporaryDir dir;
   const std::filesystem::path file = dir.filePath("MapOnGpxExif.html").toStdString();
   maps::WriteWorkingText(file, MakePage(static_cast<int>(state.range(0))));
-  const QUrl url(QString::fromStdString(maps::FileUrl(file)));
+  // VELMORA_MAP_PAGE names another page to time instead.
+  const QByteArray other = qgetenv("VELMORA_MAP_PAGE");
+  const QUrl url(QString::fromStdString(
+      maps::FileUrl(other.isEmpty() ? file : std::filesystem::path(other.toStdString()))));
   for (auto _ : state) {
     QWebEngineView view;
     auto* page = new app::VelmoraWebPage(&view);
@@ -64,11 +67,21 @@ void BM_LoadMapPage(benchmark::State& state) {
            false)
       QTest::qWait(10);
     state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    std::fprintf(stderr, "timings: %s\n",
+                 app::RunScriptAndWait(page, "JSON.stringify(window.velmoraTimings || [])", 60000)
+                     .value_or(QVariant())
+                     .toString()
+                     .toUtf8()
+                     .constData());
+    if (const QString dir = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR"); !dir.isEmpty()) {
+      QTest::qWait(1000);
+      view.grab().save(dir + "/map_page_100000.png");
+    }
     if (!page->consoleMessages().isEmpty())
       std::fprintf(stderr, "console: %s\n", page->consoleMessages().join("\n").toUtf8().constData());
   }
 }
-BENCHMARK(BM_LoadMapPage)->Arg(100000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadMapPage)->Arg(100000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

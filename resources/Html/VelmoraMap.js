@@ -4,9 +4,85 @@
 var VelmoraMap = (function () {
   'use strict';
 
-  // Above this many points, markers are clustered (Point) or drawn on a
-  // canvas (MultiPoint), so that a page of 100,000 points stays smooth.
+  // Up to MANY_POINTS points each gets a marker of its own; up to
+  // MANY_MARKERS the Point markers are clustered; beyond, points are drawn as
+  // dots on canvas tiles, so that a page of 100,000 points opens in seconds
+  // and pans smoothly.
   var MANY_POINTS = 1000;
+  var MANY_MARKERS = 10000;
+
+  // Dots on canvas tiles: each tile draws the points that fall on it; a
+  // click opens the popup of the nearest point within a few pixels.
+  var DotLayer = L.GridLayer.extend({
+    initialize: function (points, options) {
+      L.GridLayer.prototype.initialize.call(this, options);
+      this._points = points;  // [{latLng, popup}]
+    },
+    onAdd: function (map) {
+      // Above lines (overlay pane, 400), below markers and popups.
+      if (!map.getPane('velmoraDots')) map.createPane('velmoraDots').style.zIndex = 450;
+      // Positions at zoom 0, once: at zoom z a point lies at 2^z times them.
+      if (!this._xy) {
+        this._xy = new Float64Array(this._points.length * 2);
+        for (var i = 0; i < this._points.length; ++i) {
+          var p = map.project(this._points[i].latLng, 0);
+          this._xy[2 * i] = p.x;
+          this._xy[2 * i + 1] = p.y;
+        }
+      }
+      L.GridLayer.prototype.onAdd.call(this, map);
+      map.on('click', this._onClick, this);
+    },
+    onRemove: function (map) {
+      map.off('click', this._onClick, this);
+      L.GridLayer.prototype.onRemove.call(this, map);
+    },
+    getBounds: function () {
+      return L.latLngBounds(this._points.map(function (p) { return p.latLng; }));
+    },
+    createTile: function (coords) {
+      var tile = document.createElement('canvas');
+      var size = this.getTileSize();
+      tile.width = size.x;
+      tile.height = size.y;
+      var context = tile.getContext('2d');
+      var originX = coords.x * size.x, originY = coords.y * size.y;
+      var scale = Math.pow(2, coords.z);
+      var radius = this.options.radius;
+      var xy = this._xy;
+      context.fillStyle = this.options.color;
+      context.strokeStyle = '#ffffff';
+      context.beginPath();
+      for (var i = 0; i < xy.length; i += 2) {
+        var x = xy[i] * scale - originX, y = xy[i + 1] * scale - originY;
+        if (x < -radius || y < -radius || x > size.x + radius || y > size.y + radius) continue;
+        context.moveTo(x + radius, y);
+        context.arc(x, y, radius, 0, 2 * Math.PI);
+      }
+      context.fill();
+      context.stroke();
+      return tile;
+    },
+    _onClick: function (e) {
+      var map = this._map;
+      var at = map.latLngToLayerPoint(e.latlng);
+      var best = null, bestDistance = this.options.radius + 4;
+      for (var i = 0; i < this._points.length; ++i) {
+        var d = map.latLngToLayerPoint(this._points[i].latLng).distanceTo(at);
+        if (d <= bestDistance) { best = this._points[i]; bestDistance = d; }
+      }
+      if (best && best.popup) L.popup().setLatLng(best.latLng).setContent(best.popup()).openOn(map);
+    }
+  });
+
+  // The colour of a Point icon's picture ("red-dot.png" …), for its dot.
+  function dotColour(iconUrl) {
+    var name = String(iconUrl || '');
+    if (name.indexOf('blue') >= 0) return '#2a5bd7';
+    if (name.indexOf('green') >= 0 || name.indexOf('grn') >= 0) return '#1f8a3a';
+    if (name.indexOf('pink') >= 0) return '#e0559f';
+    return '#d7263d';
+  }
 
   function addBaseLayers(map) {
     var gsiAttribution = '<a href="https://maps.gsi.go.jp/development/ichiran.html">地理院タイル</a>';
@@ -73,6 +149,18 @@ var VelmoraMap = (function () {
 
   function pointLayer(collection) {
     var features = (collection && collection.features) || [];
+    if (features.length > MANY_MARKERS) {
+      var dots = [];
+      var colour = '#d7263d';
+      features.forEach(function (f) {
+        if (!f || !f.geometry || !isNumberPair(f.geometry.coordinates)) return;
+        var c = f.geometry.coordinates;
+        var props = f.properties || {};
+        colour = dotColour(props._iconUrl);
+        dots.push({latLng: L.latLng(c[1], c[0]), popup: function () { return popupOf(props); }});
+      });
+      return new DotLayer(dots, {radius: 5, color: colour, pane: 'velmoraDots'});
+    }
     var markers = [];
     features.forEach(function (f) {
       if (!f || !f.geometry || !isNumberPair(f.geometry.coordinates)) return;
@@ -90,20 +178,16 @@ var VelmoraMap = (function () {
     return L.featureGroup(markers);
   }
 
-  function multiPointLayer(feature, renderer) {
+  function multiPointLayer(feature) {
     var geometry = feature && (feature.geometry || feature);
     var coordinates = (geometry && geometry.coordinates) || [];
     var props = (feature && feature.properties) || {};
-    var layers = [];
-    var many = coordinates.length > MANY_POINTS;
-    coordinates.forEach(function (c) {
-      if (!isNumberPair(c)) return;
-      if (many)
-        layers.push(L.circleMarker([c[1], c[0]], {renderer: renderer, radius: 3, weight: 1}));
-      else
-        layers.push(iconMarker([c[1], c[0]], props));
-    });
-    return L.featureGroup(layers);
+    var valid = coordinates.filter(isNumberPair);
+    if (valid.length > MANY_POINTS) {
+      return new DotLayer(valid.map(function (c) { return {latLng: L.latLng(c[1], c[0])}; }),
+                          {radius: 3, color: '#3388ff', pane: 'velmoraDots'});
+    }
+    return L.featureGroup(valid.map(function (c) { return iconMarker([c[1], c[0]], props); }));
   }
 
   function lineLayer(feature) {
@@ -125,7 +209,6 @@ var VelmoraMap = (function () {
     var map = L.map(elementId, {center: start, zoom: isNumberPair(centre) ? 14 : 5, preferCanvas: false});
     addBaseLayers(map);
     L.control.scale({imperial: false}).addTo(map);
-    var renderer = L.canvas({padding: 0.5});
     var overlays = {};
     var bounds = L.latLngBounds([]);
     var add = function (name, layer) {
@@ -133,12 +216,15 @@ var VelmoraMap = (function () {
       overlays[name] = layer;
       if (layer.getBounds && layer.getBounds().isValid()) bounds.extend(layer.getBounds());
     };
+    var timings = window.velmoraTimings = [['start', performance.now()]];
     ids.forEach(function (id) {
       var data = readData(id);
+      timings.push(['parse ' + id, performance.now()]);
       if (!data) return;
       if (id === 'ExifP') add('Point', pointLayer(data));
-      else if (id === 'GpxP') add('MultiPoint', multiPointLayer(data, renderer));
+      else if (id === 'GpxP') add('MultiPoint', multiPointLayer(data));
       else if (id === 'GpxL') add('LineString', lineLayer(data));
+      timings.push(['draw ' + id, performance.now()]);
     });
     if (Object.keys(overlays).length) L.control.layers(null, overlays, {collapsed: false, position: 'topleft'}).addTo(map);
     if (bounds.isValid()) map.fitBounds(bounds, {maxZoom: 16, padding: [20, 20]});

@@ -77,17 +77,40 @@ std::string MakePointGeoJson(const grid::Grid& grid, const std::vector<ValidPoin
   std::vector<std::string> titles;
   for (const LabelColumn& label : options.labels) titles.push_back(JsonStringContent(label.title));
 
+  // Every feature has the same lines but for its labels and coordinates:
+  // the constant runs are made once.
+  std::string head, middle, tail;
+  Line(head, 3, {"{"});
+  Line(head, 3, {"\"type\": \"Feature\","});
+  Line(head, 3, {"\"properties\": {"});
+  Line(middle, 8, {"\"_markerType\": \"Icon\","});
+  Line(middle, 8, {"\"_iconUrl\": \"", iconUrl, "\","});
+  Line(middle, 8, {"\"_iconSize\": ["});
+  Line(middle, 10, {size, ","});
+  Line(middle, 10, {size});
+  Line(middle, 8, {"],"});
+  Line(middle, 8, {"\"_iconAnchor\": ["});
+  Line(middle, 10, {anchorX, ","});
+  Line(middle, 10, {size});
+  Line(middle, 8, {"]"});
+  Line(middle, 6, {"},"});
+  Line(middle, 6, {"\"geometry\" : {"});
+  Line(middle, 8, {"\"type\": \"Point\","});
+  Line(middle, 8, {"\"coordinates\": ["});
+  Line(tail, 8, {"]"});
+  Line(tail, 4, {"}"});
+  Line(tail, 1, {"}"});
+
   std::string out;
-  out.reserve(points.size() * (560 + 40 * options.labels.size()));
+  out.reserve(points.size() * (head.size() + middle.size() + tail.size() + 80 + 40 * options.labels.size()) +
+              128);
   Line(out, 0, {"{"});
   Line(out, 3, {"\"type\": \"FeatureCollection\","});
   Line(out, 3, {"\"features\": ["});
   std::string cell;
   for (std::size_t i = 0; i < points.size(); ++i) {
     const ValidPoint& p = points[i];
-    Line(out, 3, {"{"});
-    Line(out, 3, {"\"type\": \"Feature\","});
-    Line(out, 3, {"\"properties\": {"});
+    out += head;
     for (std::size_t k = 0; k < options.labels.size(); ++k) {
       const int col = options.labels[k].col;
       cell.clear();
@@ -95,24 +118,9 @@ std::string MakePointGeoJson(const grid::Grid& grid, const std::vector<ValidPoin
       Line(out, 8, {"\"", titles[k], "\" : \"", cell, "\" ,"});
     }
     Line(out, 8, {"\"point\" : \"lat=", p.lat, ", lon=", p.lon, "\","});
-    Line(out, 8, {"\"_markerType\": \"Icon\","});
-    Line(out, 8, {"\"_iconUrl\": \"", iconUrl, "\","});
-    Line(out, 8, {"\"_iconSize\": ["});
-    Line(out, 10, {size, ","});
-    Line(out, 10, {size});
-    Line(out, 8, {"],"});
-    Line(out, 8, {"\"_iconAnchor\": ["});
-    Line(out, 10, {anchorX, ","});
-    Line(out, 10, {size});
-    Line(out, 8, {"]"});
-    Line(out, 6, {"},"});
-    Line(out, 6, {"\"geometry\" : {"});
-    Line(out, 8, {"\"type\": \"Point\","});
-    Line(out, 8, {"\"coordinates\": ["});
+    out += middle;
     Line(out, 10, {p.lon, ", ", p.lat});
-    Line(out, 8, {"]"});
-    Line(out, 4, {"}"});
-    Line(out, 1, {"}"});
+    out += tail;
     if (i + 1 < points.size()) Line(out, 0, {","});
   }
   Line(out, 2, {"]"});

@@ -59,7 +59,7 @@ std::string MakeDisplayedPage(const GeoJsonTexts& texts, std::string_view centre
   if (name.empty()) return {};
   const std::optional<std::string> text = LoadTemplate(templates, name, nullptr);
   if (!text) return {};
-  return FillMapPage(*text, kDisplayedPageTitle, texts, centre, templates.folderUrl());
+  return FillMapPage(*text, kDisplayedPageTitle, ScriptSafeTexts(texts), centre, templates.folderUrl());
 }
 
 GeoJsonOutputs MakeGeoJsonOutputs(const grid::Grid& grid, const std::vector<ValidPoint>& points,
@@ -67,19 +67,18 @@ GeoJsonOutputs MakeGeoJsonOutputs(const grid::Grid& grid, const std::vector<Vali
   GeoJsonOutputs out;
   out.texts = MakeGeoJsonTexts(grid, points, options);
   if (!points.empty()) out.centre = points.front().lat + "," + points.front().lon;
+  const GeoJsonTexts safe = ScriptSafeTexts(out.texts);
   const std::string_view displayed = DisplayedPageTemplate(out.texts);
   if (!displayed.empty()) {
     if (std::optional<std::string> text = LoadTemplate(templates, displayed, &out.missingTemplates))
-      out.displayedPage =
-          FillMapPage(*text, kDisplayedPageTitle, out.texts, out.centre, templates.folderUrl());
+      out.displayedPage = FillMapPage(*text, kDisplayedPageTitle, safe, out.centre, templates.folderUrl());
   }
   for (int mapType : {1, 4}) {
     const PlotPage* page = FindPlotPage(mapType);
     const std::string_view name = out.texts.point.empty() ? page->templateWithout : page->templateWithPoints;
     if (std::optional<std::string> text = LoadTemplate(templates, name, &out.missingTemplates))
-      out.plotPages.push_back(
-          {std::string(page->workingFile),
-           FillMapPage(*text, kPlotPageTitle, out.texts, out.centre, templates.folderUrl())});
+      out.plotPages.push_back({std::string(page->workingFile),
+                               FillMapPage(*text, kPlotPageTitle, safe, out.centre, templates.folderUrl())});
   }
   return out;
 }

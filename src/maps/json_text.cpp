@@ -1,5 +1,7 @@
 #include "maps/json_text.h"
 
+#include <array>
+
 namespace velmora::maps {
 
 namespace {
@@ -98,20 +100,52 @@ std::string JsonStringContent(std::string_view text) {
 }
 
 std::string ScriptSafeJson(std::string_view json) {
+  // Most bytes are plain: the runs between special ones are copied whole.
+  // Outside strings, white space is dropped (a browser reads a page of many
+  // short lines far slower than the same value on one line); inside strings
+  // "<", ">", "&" and U+2028/U+2029 become escapes.
+  static constexpr auto kSpecial = [] {
+    std::array<bool, 256> special{};
+    for (unsigned char c : {'<', '>', '&', '"', '\\', ' ', '\t', '\r', '\n'}) special[c] = true;
+    special[0xE2] = true;
+    return special;
+  }();
   std::string out;
   out.reserve(json.size());
+  bool inString = false;
+  std::size_t run = 0;
   for (std::size_t i = 0; i < json.size(); ++i) {
-    const char c = json[i];
-    if (c == '<' || c == '>' || c == '&') {
-      AppendUnicodeEscape(out, static_cast<unsigned char>(c));
-    } else if (c == '\xE2' && i + 2 < json.size() && json[i + 1] == '\x80' &&
-               (json[i + 2] == '\xA8' || json[i + 2] == '\xA9')) {
-      AppendUnicodeEscape(out, json[i + 2] == '\xA8' ? 0x2028 : 0x2029);
-      i += 2;
-    } else {
-      out += c;
+    const unsigned char c = static_cast<unsigned char>(json[i]);
+    if (!kSpecial[c]) continue;
+    switch (c) {
+      case '"':
+        inString = !inString;
+        continue;
+      case '\\':
+        if (inString) ++i;  // the escaped character cannot end the string
+        continue;
+      case ' ':
+      case '\t':
+      case '\r':
+      case '\n':
+        if (inString) continue;
+        out.append(json.substr(run, i - run));
+        break;
+      case 0xE2:
+        // U+2028 and U+2029 are E2 80 A8 and E2 80 A9; other E2 sequences stay.
+        if (i + 2 >= json.size() || json[i + 1] != '\x80' || (json[i + 2] != '\xA8' && json[i + 2] != '\xA9'))
+          continue;
+        out.append(json.substr(run, i - run));
+        AppendUnicodeEscape(out, json[i + 2] == '\xA8' ? 0x2028 : 0x2029);
+        i += 2;
+        break;
+      default:  // '<', '>', '&'
+        out.append(json.substr(run, i - run));
+        AppendUnicodeEscape(out, c);
     }
+    run = i + 1;
   }
+  out.append(json.substr(run));
   return out;
 }
 

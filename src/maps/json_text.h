@@ -15,10 +15,11 @@ void AppendJsonStringContent(std::string& out, std::string_view text);
 /// The same as a new string.
 std::string JsonStringContent(std::string_view text);
 
-/// A JSON text made safe to stand inside a <script> element of an HTML page:
-/// "<", ">" and "&" and the line separators U+2028 and U+2029 are written as
-/// \u escapes. These characters may occur only inside strings of a JSON text,
-/// where the escape means the same character, so the JSON value is unchanged.
+/// A JSON text made safe to stand inside a <script> element of an HTML page,
+/// on one line: "<", ">" and "&" and the line separators U+2028 and U+2029 are
+/// written as \u escapes, and the white space between tokens is dropped. In a
+/// JSON text those characters occur only inside strings, where the escape
+/// means the same character, so the JSON value is unchanged.
 std::string ScriptSafeJson(std::string_view json);
 
 }  // namespace velmora::maps

@@ -54,10 +54,11 @@ std::string FillEditorPage(std::string template_text, std::string_view lat, std:
                            std::string_view zoom, std::string_view folderUrl) {
   const std::string latLon = std::string(lat) + "," + std::string(lon);
   ReplaceAll(template_text, kHtmlFolderPlaceholder, folderUrl);
-  return FillPlaceholders(template_text, {{kCentrePlaceholder, latLon},
-                                          {kZoomPlaceholder, "zoom: " + ValidZoomText(zoom)},
-                                          {"L.control.scale", "var marker = L.marker([" + latLon +
-                                                                  "]).addTo(map);\nL.control.scale"}});
+  const std::string zoomText = "zoom: " + ValidZoomText(zoom);
+  const std::string marker = "var marker = L.marker([" + latLon + "]).addTo(map);\nL.control.scale";
+  return FillPlaceholders(
+      template_text,
+      {{kCentrePlaceholder, latLon}, {kZoomPlaceholder, zoomText}, {"L.control.scale", marker}});
 }
 
 std::string_view DisplayedPageTemplate(const GeoJsonTexts& texts) {
@@ -87,7 +88,10 @@ std::string FillPlaceholders(std::string_view template_text,
     if (at != std::string_view::npos) places.push_back({at, &r});
   }
   std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.at < b.at; });
+  std::size_t size = template_text.size();
+  for (const Place& p : places) size += p.replacement->text.size();
   std::string out;
+  out.reserve(size);
   std::size_t from = 0;
   for (const Place& p : places) {
     if (p.at < from) continue;  // overlapping placeholders: the first one wins
@@ -99,14 +103,18 @@ std::string FillPlaceholders(std::string_view template_text,
   return out;
 }
 
-std::string FillMapPage(std::string template_text, std::string_view title, const GeoJsonTexts& texts,
+GeoJsonTexts ScriptSafeTexts(const GeoJsonTexts& texts) {
+  return {ScriptSafeJson(texts.point), ScriptSafeJson(texts.multiPoint), ScriptSafeJson(texts.lineString)};
+}
+
+std::string FillMapPage(std::string template_text, std::string_view title, const GeoJsonTexts& safeTexts,
                         std::string_view centre, std::string_view folderUrl) {
   ReplaceAll(template_text, kHtmlFolderPlaceholder, folderUrl);
-  return FillPlaceholders(template_text, {{kTitlePlaceholder, std::string(title)},
-                                          {kCentrePlaceholder, std::string(centre)},
-                                          {kPointPlaceholder, ScriptSafeJson(texts.point)},
-                                          {kMultiPointPlaceholder, ScriptSafeJson(texts.multiPoint)},
-                                          {kLineStringPlaceholder, ScriptSafeJson(texts.lineString)}});
+  return FillPlaceholders(template_text, {{kTitlePlaceholder, title},
+                                          {kCentrePlaceholder, centre},
+                                          {kPointPlaceholder, safeTexts.point},
+                                          {kMultiPointPlaceholder, safeTexts.multiPoint},
+                                          {kLineStringPlaceholder, safeTexts.lineString}});
 }
 
 }  // namespace velmora::maps

@@ -88,16 +88,20 @@ const PlotPage* FindPlotPage(int mapType);
 /// One placeholder and the text that takes its place.
 struct Replacement {
   std::string_view placeholder;
-  std::string text;
+  std::string_view text;
 };
 /// Replaces the first occurrence of each placeholder as found in the
 /// template before anything is put in (a placeholder inside a replacement
 /// text stays as it is).
 std::string FillPlaceholders(std::string_view template_text, std::initializer_list<Replacement> replacements);
 
-/// A map page: the placeholders replaced by `title`, the three texts and the
-/// centre ("lat,lon" of the first valid point; empty when there is none).
-std::string FillMapPage(std::string template_text, std::string_view title, const GeoJsonTexts& texts,
+/// The three texts as they go into a page (`ScriptSafeJson`).
+GeoJsonTexts ScriptSafeTexts(const GeoJsonTexts& texts);
+
+/// A map page: the placeholders replaced by `title`, the three texts (made
+/// script-safe by `ScriptSafeTexts`) and the centre ("lat,lon" of the first
+/// valid point; empty when there is none).
+std::string FillMapPage(std::string template_text, std::string_view title, const GeoJsonTexts& safeTexts,
                         std::string_view centre, std::string_view folderUrl);
 
 }  // namespace velmora::maps
