@@ -51,7 +51,6 @@ var VelmoraMap = (function () {
       var radius = this.options.radius;
       var xy = this._xy;
       context.fillStyle = this.options.color;
-      context.strokeStyle = '#ffffff';
       context.beginPath();
       for (var i = 0; i < xy.length; i += 2) {
         var x = xy[i] * scale - originX, y = xy[i + 1] * scale - originY;
@@ -60,7 +59,6 @@ var VelmoraMap = (function () {
         context.arc(x, y, radius, 0, 2 * Math.PI);
       }
       context.fill();
-      context.stroke();
       return tile;
     },
     _onClick: function (e) {

@@ -283,6 +283,14 @@ class MapWindowsTest : public QObject {
     QVERIFY2(commands.choosePoint().valid(),
              qPrintable(QString("%1 %2 %3 %4").arg(s.left).arg(s.top).arg(s.right).arg(s.bottom)));
     QCOMPARE(view.gridSelection().right, 2);
+    if (!qEnvironmentVariableIsEmpty("VELMORA_SCREENSHOT_DIR")) {
+      view.resize(500, 200);
+      view.show();
+      menu->popup(view.mapToGlobal(QPoint(60, 40)));
+      QTest::qWait(300);
+      Screenshot(menu, "map_menu");
+      menu->hide();
+    }
     menu->actions()[10]->trigger();
     QCOMPARE(opened.size(), std::size_t(9));
     QVERIFY(QString::fromStdString(opened[7]).contains("128440787_503173292"));
