@@ -7,28 +7,13 @@
 
 #include "grid/document.h"
 #include "maps/geojson_workspace.h"
+#include "point_table.h"
 
 namespace {
 
 using namespace velmora;
 
-grid::TableDocument PointTable(int rows) {
-  grid::TableDocument doc;
-  grid::Grid& g = doc.grid();
-  g.resize(4, rows + 2);
-  g.setCell(1, 1, "緯度");
-  g.setCell(2, 1, "経度");
-  g.setCell(3, 1, "名称");
-  for (int r = 0; r < rows; ++r) {
-    g.setCell(1, r + 2, std::to_string(35.0 + (r % 1000) * 0.001));
-    g.setCell(2, r + 2, std::to_string(139.0 + (r / 1000) * 0.001));
-    g.setCell(3, r + 2, "地点" + std::to_string(r));
-  }
-  g.writeRecordNumbers();
-  doc.setTitleRow(true);
-  doc.writeColumnLetters();
-  return doc;
-}
+using bench::PointTable;
 
 void BM_MakeGeoJsonOutputs(benchmark::State& state) {
   const grid::TableDocument doc = PointTable(static_cast<int>(state.range(0)));

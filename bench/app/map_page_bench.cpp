@@ -16,24 +16,14 @@
 #include "grid/document.h"
 #include "maps/geojson_workspace.h"
 #include "maps/map_pages.h"
+#include "point_table.h"
 
 namespace {
 
 using namespace velmora;
 
 std::string MakePage(int rows) {
-  grid::TableDocument doc;
-  grid::Grid& g = doc.grid();
-  g.resize(4, rows + 2);
-  g.setCell(1, 1, "緯度");
-  g.setCell(2, 1, "経度");
-  g.setCell(3, 1, "名称");
-  for (int r = 0; r < rows; ++r) {
-    g.setCell(1, r + 2, std::to_string(35.0 + (r % 1000) * 0.001));
-    g.setCell(2, r + 2, std::to_string(139.0 + (r / 1000) * 0.001));
-    g.setCell(3, r + 2, "地点" + std::to_string(r));
-  }
-  doc.setTitleRow(true);
+  const grid::TableDocument doc = bench::PointTable(rows);
   maps::GeoJsonOptions options;
   options.labels = {{"名称", 3}};
   const auto points = maps::CollectValidPoints(doc, 1, 2, {});

@@ -32,6 +32,18 @@ void CoordinateLines(std::string& out, const std::vector<ValidPoint>& points) {
     Line(out, 4, {"[", points[i].lon, ",", points[i].lat, i + 1 < points.size() ? "]," : "]"});
 }
 
+// The geometry of the MultiPoint and LineString features, from the line
+// that opens it to the end of the feature.
+void GeometryLines(std::string& out, std::string_view type, const std::vector<ValidPoint>& points) {
+  Line(out, 2, {"\"geometry\": {"});
+  Line(out, 2, {"\"type\": \"", type, "\","});
+  Line(out, 2, {"\"coordinates\": ["});
+  CoordinateLines(out, points);
+  out += "\t\t]\n";
+  Line(out, 2, {"}"});
+  Line(out, 0, {"}"});
+}
+
 }  // namespace
 
 std::vector<ValidPoint> CollectValidPoints(const grid::TableDocument& doc, int latCol, int lonCol,
@@ -146,13 +158,7 @@ std::string MakeMultiPointGeoJson(const std::vector<ValidPoint>& points, const G
   Line(out, 4, {"\"_iconSize\": [", size, ",", size, "],"});
   Line(out, 4, {"\"_iconAnchor\": [", half, ",", half, "]"});
   Line(out, 3, {"},"});
-  Line(out, 2, {"\"geometry\": {"});
-  Line(out, 2, {"\"type\": \"MultiPoint\","});
-  Line(out, 2, {"\"coordinates\": ["});
-  CoordinateLines(out, points);
-  out += "\t\t]\n";
-  Line(out, 2, {"}"});
-  Line(out, 0, {"}"});
+  GeometryLines(out, "MultiPoint", points);
   return out;
 }
 
@@ -169,13 +175,7 @@ std::string MakeLineStringGeoJson(const std::vector<ValidPoint>& points, const G
   Line(out, 4, {"\"_opacity\": 0.5,"});
   Line(out, 4, {"\"_weight\": ", std::to_string(options.lineWidth)});
   Line(out, 2, {"},"});
-  Line(out, 2, {"\"geometry\": {"});
-  Line(out, 2, {"\"type\": \"LineString\","});
-  Line(out, 2, {"\"coordinates\": ["});
-  CoordinateLines(out, points);
-  out += "\t\t]\n";
-  Line(out, 2, {"}"});
-  Line(out, 0, {"}"});
+  GeometryLines(out, "LineString", points);
   return out;
 }
 

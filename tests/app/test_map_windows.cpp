@@ -5,6 +5,8 @@
 // the popup of web maps and the route. With VELMORA_SCREENSHOT_DIR set, the
 // windows are also saved as PNGs there.
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QListWidget>
 #include <QMenu>
@@ -14,6 +16,7 @@
 #include <QWebEngineView>
 #include <QtTest>
 
+#include "app/app_test_support.h"
 #include "app/config_form.h"
 #include "app/geojson_window.h"
 #include "app/grid_model.h"
@@ -31,21 +34,9 @@ using namespace velmora::app;
 
 namespace {
 
-class RecordingContext : public grid::CommandContext {
- public:
-  QStringList messages;
-  grid::MessageAnswer message(grid::MessageKind, std::string_view text, grid::MessageButtons) override {
-    messages << QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    return grid::MessageAnswer::Ok;
-  }
-};
+using velmora::testsupport::RecordingContext;
 
-void Screenshot(QWidget* w, const QString& name) {
-  const QString dir = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
-  if (dir.isEmpty()) return;
-  QTest::qWait(500);
-  w->grab().save(QDir(dir).filePath(name + ".png"));
-}
+void Screenshot(QWidget* w, const QString& name) { velmora::testsupport::Screenshot(w, name, 500); }
 
 const std::filesystem::path kHtml = std::filesystem::path(VELMORA_PROGRAM_DIR) / "Html";
 
@@ -90,6 +81,18 @@ class MapWindowsTest : public QObject {
     hooks.displayFormat = [] { return velmora::DisplayFormatSettings{}; };
     hooks.historyChanged = [this] { ++history_changes_; };
     hooks.scriptTimeoutMs = 5000;
+    return hooks;
+  }
+
+  GeoJsonWindow::Hooks geoJsonHooks(RecordingContext& ctx) {
+    GeoJsonWindow::Hooks hooks;
+    hooks.document = &doc_;
+    hooks.context = &ctx;
+    hooks.settingsFile = settings_.get();
+    hooks.userFolder = dir_.path().toStdString();
+    hooks.htmlFolder = kHtml;
+    hooks.displayFormat = [] { return velmora::DisplayFormatSettings{}; };
+    hooks.askSaveFile = [](const QString&, const QString&, const QString&) { return QString(); };
     return hooks;
   }
 
@@ -191,13 +194,7 @@ class MapWindowsTest : public QObject {
                 {"35.0", "136.9", "名古屋"}});
     RecordingContext ctx;
     QString savedTo;
-    GeoJsonWindow::Hooks hooks;
-    hooks.document = &doc_;
-    hooks.context = &ctx;
-    hooks.settingsFile = settings_.get();
-    hooks.userFolder = dir_.path().toStdString();
-    hooks.htmlFolder = kHtml;
-    hooks.displayFormat = [] { return velmora::DisplayFormatSettings{}; };
+    GeoJsonWindow::Hooks hooks = geoJsonHooks(ctx);
     hooks.askSaveFile = [&](const QString&, const QString&, const QString&) { return savedTo; };
     auto window = std::make_unique<GeoJsonWindow>(hooks);
     window->prepare();
@@ -238,19 +235,25 @@ class MapWindowsTest : public QObject {
   void geoJsonWindowWarnsWithoutValidRows() {
     Fill(doc_, {{"緯度", "経度"}, {"x", "y"}});
     RecordingContext ctx;
-    GeoJsonWindow::Hooks hooks;
-    hooks.document = &doc_;
-    hooks.context = &ctx;
-    hooks.settingsFile = settings_.get();
-    hooks.userFolder = dir_.path().toStdString();
-    hooks.htmlFolder = kHtml;
-    hooks.displayFormat = [] { return velmora::DisplayFormatSettings{}; };
-    hooks.askSaveFile = [](const QString&, const QString&, const QString&) { return QString(); };
-    GeoJsonWindow window(hooks);
+    GeoJsonWindow window(geoJsonHooks(ctx));
     window.prepare();
     QCOMPARE(ctx.messages, QStringList{"有効な緯度、経度がありません"});
     window.exportText(GeoJsonWindow::Export::Page);
     QCOMPARE(ctx.messages.last(), QString("地図のHtmlが作成されていません！！"));
+  }
+
+  void engineCheckNamesWhyTheBrowserCannotStart() {
+    QVERIFY(CheckWebEngine().ok);
+    if (::geteuid() != 0) QSKIP("the sandbox rule applies to the superuser");
+    const QByteArray sandbox = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const WebEngineCheck check = CheckWebEngine();
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", sandbox);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    QVERIFY(!check.ok);
+    QVERIFY(check.reason.contains("QTWEBENGINE_DISABLE_SANDBOX=1"));
   }
 
   void mapMenuOpensEveryMapInOrderAndTheRoute() {
