@@ -25,6 +25,8 @@ std::span<const CliCommand> AllCliCommands() {
       CliCommand{"tky2jgd-in", "[--lat C --lon D] [--title on|off] FILE -o OUT.in", &RunTky2jgdIn},
       CliCommand{"tky2jgd-merge", "[--title on|off] FILE --result RESULT.Out -o OUT", &RunTky2jgdMerge},
       CliCommand{"xlsx", "[--title on|off] FILE -o OUT.xlsx [--append]", &RunXlsx},
+      CliCommand{"photos", "FOLDER [-o OUT] [--program-folder DIR]", &RunPhotos},
+      CliCommand{"version-check", "[--program-folder DIR]", &RunVersionCheck},
   };
   return commands;
 }
