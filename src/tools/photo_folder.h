@@ -43,9 +43,10 @@ inline constexpr std::string_view kExifLabelSuffix = "内のExif情報から";
 /// there is none. The search path is not searched.
 std::filesystem::path FindExifTool(const std::filesystem::path& programFolder);
 
-/// ExifTool's arguments for `folder` (made absolute): "-csv", the tags
-/// SourceFile, FileName, DateTimeOriginal, GPSDateTime, GPSLatitude,
-/// GPSLongitude and GPSAltitude, then the folder.
+/// ExifTool's arguments for `folder` (made absolute): "-fast2" (no maker
+/// notes, no trailers), "-csv", the tags SourceFile, FileName,
+/// DateTimeOriginal, GPSDateTime, GPSLatitude, GPSLongitude and GPSAltitude,
+/// then the folder.
 std::vector<std::string> ExifToolArguments(const std::filesystem::path& folder);
 
 /// The message when no ExifTool is there.

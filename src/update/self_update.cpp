@@ -174,6 +174,10 @@ std::string ProgramNotReplaceable(const fs::path& program) {
   if ((folder.st_mode & (S_IWGRP | S_IWOTH)) != 0)
     return "others can write the program folder: " + parent.string();
   if (::access(parent.c_str(), W_OK) != 0) return "the program folder cannot be written: " + parent.string();
+  // A portable install keeps its database beside the program; a program in
+  // a system folder (/usr/bin) has none and belongs to a package.
+  if (!FindFileNoCase(parent, "DataBase"))
+    return "the program folder holds no DataBase folder: " + parent.string();
   return {};
 }
 

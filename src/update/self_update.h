@@ -11,9 +11,10 @@
 // ReplaceProgram, in this order:
 //   1. The archive matches the published digest (when there is one).
 //   2. The program folder belongs to the user and no one else can write it,
-//      and the program is a regular file of the user's (not a link):
-//      otherwise nothing is touched (a system install is updated by its
-//      package manager).
+//      holds the program's own "DataBase" folder (a portable install, not a
+//      system folder such as /usr/bin), and the program is a regular file of
+//      the user's (not a link): otherwise nothing is touched (a system
+//      install is updated by its package manager).
 //   3. The archive is extracted into a private folder of this run below
 //      `workFolder` with the first-run repair's checks (no entry outside the
 //      folder, no link or device entry). It must hold one top folder.

@@ -13,6 +13,7 @@
 #include "support/scripted_context.h"
 #include "support/service_fixtures.h"
 #include "tools/exif_table.h"
+#include "tools/exiftool_version.h"
 #include "tools/photo_folder.h"
 
 namespace velmora::tools {
@@ -198,12 +199,48 @@ TEST(FindExifTool, TheProgramFolderOneWinsWhenItCanRun) {
 
 TEST(ExifToolArguments, TheFolderIsLastAndAbsolute) {
   const std::vector<std::string> args = ExifToolArguments("-relative;$(x)");
-  ASSERT_EQ(args.size(), 9u);
-  EXPECT_EQ(args[0], "-csv");
-  EXPECT_EQ(args[1], "-SourceFile");
-  EXPECT_EQ(args[7], "-GPSAltitude");
-  EXPECT_EQ(args[8].front(), '/');
-  EXPECT_TRUE(args[8].ends_with("/-relative;$(x)"));
+  const std::vector<std::string> options = {
+      "-fast2",       "-csv",         "-SourceFile",   "-FileName",   "-DateTimeOriginal",
+      "-GPSDateTime", "-GPSLatitude", "-GPSLongitude", "-GPSAltitude"};
+  ASSERT_EQ(args.size(), options.size() + 1);
+  EXPECT_EQ(std::vector<std::string>(args.begin(), args.end() - 1), options);
+  EXPECT_EQ(args.back().front(), '/');
+  EXPECT_TRUE(args.back().ends_with("/-relative;$(x)"));
+}
+
+}  // namespace
+}  // namespace velmora::tools
+
+namespace velmora::tools {
+namespace {
+
+TEST(ExifToolReport, NamesTheExifToolInUseAndWhoUpdatesIt) {
+  const fs::path work =
+      fs::temp_directory_path() / ("velmora_exifver_" + std::to_string(std::random_device()()));
+  const fs::path program = work / "program";
+  fs::create_directories(program);
+  // A program-folder ExifTool that answers garbage: its version stays unknown.
+  const fs::path own = program / "exiftool";
+  std::ofstream(own) << "#!/bin/sh\necho 'not; a version'\n";
+  fs::permissions(own, fs::perms::owner_all);
+  EXPECT_EQ(ExifToolVersion(own, work, std::chrono::seconds(60)), "");
+  const std::string ownReport = ExifToolReport(own, program, "");
+  EXPECT_NE(ownReport.find("(バージョン不明)"), std::string::npos);
+  EXPECT_NE(ownReport.find("プログラムフォルダのExifTool"), std::string::npos);
+
+  const fs::path system = FindExifTool(work);  // not in that folder: the system's
+  if (!system.empty()) {
+    const std::string version = ExifToolVersion(system, work, std::chrono::seconds(60));
+    EXPECT_FALSE(version.empty());
+    EXPECT_EQ(version.find_first_not_of("0123456789."), std::string::npos) << version;
+    const std::string report = ExifToolReport(system, program, version);
+    EXPECT_TRUE(report.starts_with("ExifTool " + version + " を使用しています。")) << report;
+    EXPECT_NE(report.find("パッケージマネージャー"), std::string::npos);
+  }
+  EXPECT_EQ(ExifToolReport({}, program, ""), NoExifToolMessage());
+  // The version's exchange folders are gone.
+  EXPECT_EQ(std::distance(fs::directory_iterator(work), fs::directory_iterator()), 1);
+  fs::remove_all(work);
 }
 
 }  // namespace

@@ -226,6 +226,17 @@ TEST_F(SelfUpdateTest, AProgramFolderOthersCanWriteIsNotReplaced) {
   EXPECT_EQ(Read(program_), "old program");
 }
 
+TEST_F(SelfUpdateTest, AProgramOutsideAPortableInstallIsNotReplaced) {
+  publish(goodArchive());
+  const fs::path archive = download();
+  fs::remove_all(scratch_ / "Velmora" / "DataBase");  // a folder like /usr/bin
+  const ReplaceResult result = ReplaceProgram(request(archive));
+  EXPECT_FALSE(result.replaced);
+  EXPECT_NE(result.problem.find("DataBase"), std::string::npos) << result.problem;
+  EXPECT_EQ(Read(program_), "old program");
+  EXPECT_FALSE(fs::exists(scratch_ / "Velmora" / "DataBase"));
+}
+
 TEST(BackupProgramPath, CountsUpFromOneWhenTheNameIsTaken) {
   const fs::path folder =
       fs::temp_directory_path() / ("velmora_backup_" + std::to_string(std::random_device()()));
