@@ -9,8 +9,11 @@
 //   BM_ProgramOwnWork      the program's own part on ExifTool's answer:
 //                          reshaping, writing the table file, parsing it
 // The program's overhead is BM_ProgramOwnWork against BM_PhotoFolderToTable.
+// "exiftool_cpu_s" is ExifTool's CPU time per run: on a busy machine the
+// wall time also holds the time ExifTool waited for a processor.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -32,6 +35,15 @@ namespace fs = std::filesystem;
 using namespace velmora;
 
 constexpr int kCopiesOfEach = 500;
+
+// CPU seconds (user and system) of the ended child processes: ExifTool's own
+// work, apart from the waiting a busy machine adds to its wall time.
+double ChildCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 class QuietContext : public grid::CommandContext {
  public:
@@ -89,6 +101,7 @@ void BM_PhotoFolderToTable(benchmark::State& state) {
     state.SkipWithError("exiftool is not installed");
     return;
   }
+  const double childCpu = ChildCpuSeconds();
   for (auto _ : state) {
     grid::TableDocument doc;
     QuietContext ctx;
@@ -99,6 +112,8 @@ void BM_PhotoFolderToTable(benchmark::State& state) {
     benchmark::DoNotOptimize(doc.grid().rowCount());
   }
   state.counters["photos"] = 4 * kCopiesOfEach;
+  state.counters["exiftool_cpu_s"] =
+      benchmark::Counter((ChildCpuSeconds() - childCpu), benchmark::Counter::kAvgIterations);
 }
 
 void BM_ExifToolAlone(benchmark::State& state) {
@@ -109,9 +124,12 @@ void BM_ExifToolAlone(benchmark::State& state) {
     state.SkipWithError("exiftool is not installed");
     return;
   }
+  const double childCpu = ChildCpuSeconds();
   for (auto _ : state) {
     if (!tools::RunProgram(run).succeeded()) state.SkipWithError("exiftool failed");
   }
+  state.counters["exiftool_cpu_s"] =
+      benchmark::Counter((ChildCpuSeconds() - childCpu), benchmark::Counter::kAvgIterations);
   std::ifstream in(output, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
