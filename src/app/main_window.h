@@ -38,6 +38,8 @@ class GridModel;
 class GridView;
 class ImportController;
 class MapCommands;
+class PhotoImport;
+class UpdateCommands;
 class TableCommands;
 class QtCommandContext;
 class UpperPanel;
@@ -82,6 +84,8 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   GridView* gridView() const { return view_; }
   UpperPanel* upperPanel() const { return upper_; }
   ImportController* importController() const { return import_; }
+  PhotoImport* photoImport() const { return photo_import_; }
+  UpdateCommands* updateCommands() const { return update_commands_; }
   grid::TableImporter& importer() { return *importer_; }
   QLabel* statusPanel(int i) const { return status_[i]; }
   ConfigForm* configForm() const { return config_form_; }
@@ -150,6 +154,8 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   ReplacementListWindow* replacement_list_ = nullptr;
   std::unique_ptr<grid::TableImporter> importer_;
   ImportController* import_ = nullptr;
+  PhotoImport* photo_import_ = nullptr;        ///< the photo folder commands
+  UpdateCommands* update_commands_ = nullptr;  ///< the program's own update
   FileMenus* file_menus_ = nullptr;
   ConfigForm* config_form_ = nullptr;  ///< the live display settings of the run
   ColumnCommandRunner* column_commands_ = nullptr;

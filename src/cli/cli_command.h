@@ -40,6 +40,10 @@ int RunHistory(const std::vector<std::string>& args, CliIo& io);
 int RunImportPar(const std::vector<std::string>& args, CliIo& io);
 /// `latlon [options] (LAT LON | --batch)`.
 int RunLatLon(const std::vector<std::string>& args, CliIo& io);
+/// `photos FOLDER [-o OUT] [--program-folder DIR]`: the photo EXIF extraction.
+int RunPhotos(const std::vector<std::string>& args, CliIo& io);
+/// `version-check [--program-folder DIR]`: the installed and the published version.
+int RunVersionCheck(const std::vector<std::string>& args, CliIo& io);
 
 /// `run sort …` and `run number …`: whole-grid operations reached through
 /// `run` (args[0] is the operation's name).

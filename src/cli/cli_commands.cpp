@@ -30,6 +30,8 @@ std::span<const CliCommand> AllCliCommands() {
                  "FILE -o DIR [--labels B,C] [--icon N] [--icon-size N] [--line-width N] "
                  "[--line-color $00BBGGRR] [--lat C --lon D] [--title on|off] [--program-folder DIR]",
                  &RunGeoJson},
+      CliCommand{"photos", "FOLDER [-o OUT] [--program-folder DIR]", &RunPhotos},
+      CliCommand{"version-check", "[--program-folder DIR]", &RunVersionCheck},
   };
   return commands;
 }

@@ -48,4 +48,18 @@ ExclusiveTempFile::~ExclusiveTempFile() {
   std::filesystem::remove(path_, ec);
 }
 
+ExclusiveTempFolder::ExclusiveTempFolder(const std::filesystem::path& parent, std::string_view prefix) {
+  std::string name = (parent / std::string(prefix)).string();
+  name.append("XXXXXX");
+  if (::mkdtemp(name.data()) == nullptr)
+    throw std::runtime_error("cannot create a temporary folder in " + parent.string() + " (" +
+                             std::strerror(errno) + ")");
+  path_ = name;
+}
+
+ExclusiveTempFolder::~ExclusiveTempFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
 }  // namespace velmora

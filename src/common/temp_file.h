@@ -25,4 +25,23 @@ class ExclusiveTempFile {
   std::filesystem::path path_;
 };
 
+/// A folder unique to one run of an external program or one download:
+/// created exclusively with mode 0700 (mkdtemp: never an existing folder,
+/// never through a link) and removed with everything in it when the object
+/// ends.
+class ExclusiveTempFolder {
+ public:
+  /// Creates `parent`/`prefix` + six random characters. Throws
+  /// std::runtime_error when it cannot.
+  ExclusiveTempFolder(const std::filesystem::path& parent, std::string_view prefix);
+  ~ExclusiveTempFolder();
+  ExclusiveTempFolder(const ExclusiveTempFolder&) = delete;
+  ExclusiveTempFolder& operator=(const ExclusiveTempFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 }  // namespace velmora
