@@ -71,7 +71,7 @@ void BM_LoadMapPage(benchmark::State& state) {
       std::fprintf(stderr, "console: %s\n", page->consoleMessages().join("\n").toUtf8().constData());
   }
 }
-BENCHMARK(BM_LoadMapPage)->Arg(100000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadMapPage)->Arg(100000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

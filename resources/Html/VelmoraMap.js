@@ -106,9 +106,14 @@ var VelmoraMap = (function () {
     });
   }
 
+  // The text of data element `id` and of the blocks that continue it.
   function readData(id) {
     var element = document.getElementById(id);
-    var text = element ? element.textContent.trim() : '';
+    if (!element) return null;
+    var parts = [element.textContent];
+    var rest = document.querySelectorAll('script[data-continues="' + id + '"]');
+    for (var i = 0; i < rest.length; ++i) parts.push(rest[i].textContent);
+    var text = parts.join('').trim();
     return text ? JSON.parse(text) : null;
   }
 

@@ -103,8 +103,35 @@ std::string FillPlaceholders(std::string_view template_text,
   return out;
 }
 
+namespace {
+
+// A script-safe text cut into blocks: after every kPageBlockSize bytes (moved
+// back to the start of a UTF-8 character) the data element is closed and a
+// continuation element of `id` opened. The text holds no "<", so these are
+// the only tags in it.
+std::string InBlocks(std::string safe, std::string_view id) {
+  if (safe.size() <= kPageBlockSize) return safe;
+  const std::string seam =
+      "</script>\n<script type=\"application/json\" data-continues=\"" + std::string(id) + "\">";
+  std::string out;
+  out.reserve(safe.size() + (safe.size() / kPageBlockSize + 1) * seam.size());
+  std::size_t from = 0;
+  while (safe.size() - from > kPageBlockSize) {
+    std::size_t cut = from + kPageBlockSize;
+    while (cut > from && (static_cast<unsigned char>(safe[cut]) & 0xC0) == 0x80) --cut;
+    out.append(safe, from, cut - from);
+    out += seam;
+    from = cut;
+  }
+  out.append(safe, from);
+  return out;
+}
+
+}  // namespace
+
 GeoJsonTexts ScriptSafeTexts(const GeoJsonTexts& texts) {
-  return {ScriptSafeJson(texts.point), ScriptSafeJson(texts.multiPoint), ScriptSafeJson(texts.lineString)};
+  return {InBlocks(ScriptSafeJson(texts.point), "ExifP"), InBlocks(ScriptSafeJson(texts.multiPoint), "GpxP"),
+          InBlocks(ScriptSafeJson(texts.lineString), "GpxL")};
 }
 
 std::string FillMapPage(std::string template_text, std::string_view title, const GeoJsonTexts& safeTexts,

@@ -95,8 +95,14 @@ struct Replacement {
 /// text stays as it is).
 std::string FillPlaceholders(std::string_view template_text, std::initializer_list<Replacement> replacements);
 
-/// The three texts as they go into a page (`ScriptSafeJson`).
+/// The three texts as they go into a page: `ScriptSafeJson`, then cut into
+/// blocks of at most 64 KiB (at character boundaries) for the browser, which
+/// reads many small elements far faster than one large one. Each text stands
+/// in the element of the template's data block (ids "ExifP", "GpxP", "GpxL");
+/// its further blocks follow as <script type="application/json"
+/// data-continues="ID"> elements, and the page joins them in order.
 GeoJsonTexts ScriptSafeTexts(const GeoJsonTexts& texts);
+inline constexpr std::size_t kPageBlockSize = 64 * 1024;
 
 /// A map page: the placeholders replaced by `title`, the three texts (made
 /// script-safe by `ScriptSafeTexts`) and the centre ("lat,lon" of the first

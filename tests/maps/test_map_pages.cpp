@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "maps/geojson_workspace.h"
+#include "maps/json_text.h"
 #include "maps/map_pages.h"
 #include "support/cli_run_fixture.h"
 #include "support/fill_document.h"
@@ -40,6 +41,29 @@ TEST(MapPages, FillPlaceholdersIgnoresPlaceholdersInsideReplacements) {
       FillPlaceholders("[*--A--*][*--B--*]", {{"*--A--*", "x*--B--*"}, {"*--B--*", "y"}});
   EXPECT_EQ(page, "[x*--B--*][y]");
   EXPECT_EQ(FillPlaceholders("no places", {{"*--A--*", "x"}}), "no places");
+}
+
+TEST(MapPages, LargeTextsAreCutIntoBlocksAtCharacterBoundaries) {
+  std::string big = "[";
+  for (int i = 0; i < 20000; ++i) big += "\"地点<" + std::to_string(i) + ">\",";
+  big += "0]";
+  const GeoJsonTexts safe = ScriptSafeTexts({big, "", ""});
+  const std::string seam = "</script>\n<script type=\"application/json\" data-continues=\"ExifP\">";
+  std::string joined;
+  std::size_t blocks = 0;
+  for (std::size_t from = 0;; ++blocks) {
+    const std::size_t at = safe.point.find(seam, from);
+    const std::string block =
+        safe.point.substr(from, at == std::string::npos ? std::string::npos : at - from);
+    EXPECT_LE(block.size(), kPageBlockSize);
+    EXPECT_NE(static_cast<unsigned char>(block.front()) & 0xC0, 0x80u);  // no block starts inside a character
+    joined += block;
+    if (at == std::string::npos) break;
+    from = at + seam.size();
+  }
+  EXPECT_GT(blocks, 3u);
+  EXPECT_EQ(joined, ScriptSafeJson(big));
+  EXPECT_EQ(nlohmann::json::parse(joined), nlohmann::json::parse(big));
 }
 
 TEST(MapPages, ZoomTextsAreWholeNumbersOrTheDefault) {
