@@ -61,6 +61,7 @@ grid::ColumnCommandResult RunPairs(CommandEnv& env, const CommandOptions& option
   command.titles = {"方位角(" + p1 + "→" + p2 + ")", "方位角(" + p1 + "←" + p2 + ")",
                     std::string(metres ? "距離m(" : "距離km(") + p1 + "-" + p2 + ")GeographicLib"};
   command.removeColumnsWhenNoDataRows = true;
+  command.showsProgress = false;
   command.computeRow = [cols, metres, settings = env.displayFormat](const grid::Grid& g, int row,
                                                                     grid::RowCells& out) {
     const auto a = PointOf(g, cols[0], cols[1], row, settings);
@@ -80,21 +81,25 @@ grid::ColumnCommandResult RunPairs(CommandEnv& env, const CommandOptions& option
   return grid::RunColumnCommand(env.frame, command);
 }
 
-// Every data row's point, or nullopt after "緯度経度が不適当".
-std::optional<std::vector<Point>> AllPoints(CommandEnv& env, grid::LatLonColumns columns) {
-  const grid::Grid& g = env.document().grid();
+// Every data row's point; at the first row without a valid pair, the row
+// (after "緯度経度が不適当").
+struct AllPointsOrBadRow {
   std::vector<Point> points;
+  int badRow = 0;
+};
+AllPointsOrBadRow AllPoints(CommandEnv& env, grid::LatLonColumns columns) {
+  const grid::Grid& g = env.document().grid();
+  AllPointsOrBadRow all;
   for (int row = env.document().firstDataRow(); row < g.rowCount(); ++row) {
     const auto p = PointOf(g, columns.latCol, columns.lonCol, row, env.displayFormat);
     if (!p) {
-      env.context().message(grid::MessageKind::Warning,
-                            std::string(kBadLatLonMessage) + " (" + std::to_string(row) + "行目)",
-                            grid::MessageButtons::Ok);
-      return std::nullopt;
+      env.context().message(grid::MessageKind::Warning, kBadLatLonMessage, grid::MessageButtons::Ok);
+      all.badRow = row;
+      return all;
     }
-    points.push_back(*p);
+    all.points.push_back(*p);
   }
-  return points;
+  return all;
 }
 
 enum class Pairing { FromBase, ToNext };
@@ -103,8 +108,16 @@ grid::ColumnCommandResult RunDistances(CommandEnv& env, Pairing pairing) {
   if (env.frame.gate.busy()) return {};
   grid::LatLonColumns columns;
   if (!grid::TryLatLonCol(env.document(), env.context(), columns)) return {};
-  const auto points = AllPoints(env, columns);
-  if (!points) return {};
+  const AllPointsOrBadRow all = AllPoints(env, columns);
+  if (all.badRow > 0) {
+    // Nothing is added; the summary line names the row.
+    grid::ColumnCommandResult refused;
+    refused.ran = true;
+    refused.rowsWithError = 1;
+    refused.firstError = "row " + std::to_string(all.badRow) + ": " + std::string(kBadLatLonMessage);
+    return refused;
+  }
+  const std::vector<Point>* points = &all.points;
   const int first = env.document().firstDataRow();
   const int count = static_cast<int>(points->size());
   grid::ColumnCommand command;
@@ -153,6 +166,7 @@ grid::ColumnCommandResult RunPlanimeter(CommandEnv& env, const CommandOptions&) 
   const int lastRow = g.rowCount() - 1;
   grid::ColumnCommand command;
   command.titles = {"周長m(GeographicLib)", "面積㎡(GeographicLib)"};
+  command.showsProgress = false;
   command.computeRow = [result, lastRow](const grid::Grid&, int row, grid::RowCells& out) {
     if (row != lastRow || result->count.empty()) return false;
     out.set(0, result->perimeter);

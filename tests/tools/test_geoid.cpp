@@ -121,9 +121,11 @@ class GeoidProgramTest : public ::testing::Test {
   fs::path folder_;
 };
 
-TEST_F(GeoidProgramTest, ThePublishedHeightsFromTheKantoModelThroughTheProgram) {
+TEST_F(GeoidProgramTest, TheProgramOnTheKantoExcerptAgreesWithTheModel) {
   if (!fs::exists(kKanto)) GTEST_SKIP() << "shared reference data not found: " << kKanto;
-  // Published GSI heights inside the Kanto excerpt, and two points without a value.
+  // Two points inside the Kanto excerpt (no published height lies in it: the
+  // full model's test below runs the program against those), and two points
+  // without a value.
   struct Case {
     double lat, lon;
     const char* height;
@@ -180,26 +182,49 @@ TEST_F(GeoidProgramTest, PublishedHeightsFromTheFullModel) {
   std::ifstream csv(kShared / "data/expected/geoid_points.csv");
   std::string line;
   std::getline(csv, line);
-  int checked = 0;
+  std::vector<std::string> published;
+  std::ofstream input(folder_ / "Geoin.dat", std::ios::binary);
   while (std::getline(csv, line)) {
     std::istringstream s(line);
-    std::string lat, lon, published;
+    std::string lat, lon, height;
     std::getline(s, lat, ',');
     std::getline(s, lon, ',');
-    std::getline(s, published, ',');
+    std::getline(s, height, ',');
     // Through the program's own input record, as the command sends it.
+    const std::string record =
+        GeoidInputRecord(static_cast<int>(published.size()) + 1, true, std::stod(lat), std::stod(lon));
+    input << record << "\r\n";
     int number = 0;
-    const auto point =
-        ReadGeoidInputRecord(GeoidInputRecord(1, true, std::stod(lat), std::stod(lon)), number);
+    const auto point = ReadGeoidInputRecord(record, number);
     ASSERT_TRUE(point) << line;
     const std::optional<double> h = model->height(point->latitude, point->longitude);
     ASSERT_TRUE(h) << line;
     char text[32];
     std::snprintf(text, sizeof text, "%.4f", *h);
-    EXPECT_EQ(std::string(text), published) << line;
-    ++checked;
+    EXPECT_EQ(std::string(text), height) << line;
+    published.push_back(height);
   }
-  EXPECT_GE(checked, 9);
+  input.close();
+  ASSERT_GE(published.size(), 9u);
+
+  // The program itself, on the same records, gives the published heights.
+  ProgramRun run{
+      VELMORA_GEOID_PROGRAM,
+      {(folder_ / "Geoin.dat").string(), (folder_ / "Geoout.dat").string(), (folder_ / "model.asc").string()},
+      folder_,
+      {},
+      std::chrono::seconds(120)};
+  const RunResult result = RunProgram(run);
+  ASSERT_TRUE(result.succeeded()) << DescribeFailure(run, result);
+  std::ifstream out(folder_ / "Geoout.dat");
+  std::vector<std::string> fifth;
+  for (std::string row; std::getline(out, row);) {
+    std::istringstream fields(row);
+    std::string f[5];
+    for (std::string& field : f) fields >> field;
+    fifth.push_back(f[4]);
+  }
+  EXPECT_EQ(fifth, published);
 }
 
 }  // namespace
