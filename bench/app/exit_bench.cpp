@@ -6,8 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +47,13 @@ const fs::path& MillionByTenTable() {
 
 void CloseWithAMillionRows(benchmark::State& state) {
   const fs::path table = MillionByTenTable();
+  // The first run's settings window (and any other box) is closed at once.
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) dialog->reject();
+  });
+  closer.start(50);
   for (auto _ : state) {
     state.PauseTiming();
     QTemporaryDir program;
@@ -69,9 +78,11 @@ void CloseWithAMillionRows(benchmark::State& state) {
     window->close();
     const double closed = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     window.reset();
+    const double windowFreed = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     session.reset();
     const double ended = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     state.counters["window_gone_ms"] = closed;
+    state.counters["window_freed_ms"] = windowFreed;
     state.counters["torn_down_ms"] = ended;
     state.counters["last_state_MB"] =
         static_cast<double>(fs::file_size(folder / "UsersFiles" / "bench_user" / grid::kLastStateFileName)) /

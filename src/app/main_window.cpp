@@ -765,8 +765,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  // The grid as it is becomes the last-state file, and the newest recent file.
+  // The grid as it is becomes the last-state file, and the newest recent
+  // file; the window is gone from the screen while it is written.
   if (view_->isVisible()) {
+    hide();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const std::filesystem::path lastState = session_.folders.userFilePath(grid::kLastStateFileName);
     if (grid::SaveLastState(session_.document.grid(), lastState)) file_menus_->touch(lastState.string());
   }
