@@ -27,12 +27,21 @@ std::string Fixed(double value, int decimals) {
 
 }  // namespace
 
-GeodesicInverseTexts GeodesicInverse(double lat1, double lon1, double lat2, double lon2) {
-  const GeographicLib::Geodesic& geodesic = GeographicLib::Geodesic::WGS84();
-  double s12 = 0, azi1 = 0, azi2 = 0;
-  geodesic.Inverse(lat1, lon1, lat2, lon2, s12, azi1, azi2);
-  return {Fixed(azi1, kAngleDecimals), Fixed(azi2, kAngleDecimals), Fixed(s12, kDistanceDecimals)};
+GeodesicInverseNumbers GeodesicInverseOf(double lat1, double lon1, double lat2, double lon2) {
+  GeodesicInverseNumbers n;
+  GeographicLib::Geodesic::WGS84().Inverse(lat1, lon1, lat2, lon2, n.distance, n.azimuth1, n.azimuth2);
+  return n;
 }
+
+GeodesicInverseTexts TextsOf(const GeodesicInverseNumbers& n) {
+  return {Fixed(n.azimuth1, kAngleDecimals), Fixed(n.azimuth2, kAngleDecimals), DistanceText(n.distance)};
+}
+
+GeodesicInverseTexts GeodesicInverse(double lat1, double lon1, double lat2, double lon2) {
+  return TextsOf(GeodesicInverseOf(lat1, lon1, lat2, lon2));
+}
+
+std::string DistanceText(double metres) { return Fixed(metres, kDistanceDecimals); }
 
 double GeodesicDistance(double lat1, double lon1, double lat2, double lon2) {
   double s12 = 0;

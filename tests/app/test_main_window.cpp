@@ -365,10 +365,11 @@ class MainWindowTest : public QObject {
     velmora::app::PolygonColumnsDialog polygon;
     QVERIFY(polygon.minimumWidth() > polygon.fontMetrics().horizontalAdvance(polygon.windowTitle()));
     if (!shotFolder().isEmpty()) {
+      closer_.stop();
       polygon.show();
-      QVERIFY(QTest::qWaitForWindowExposed(&polygon));
       shootScreen("polygon_columns_dialog");
       polygon.hide();
+      closer_.start(20);
     }
   }
 

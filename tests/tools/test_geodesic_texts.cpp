@@ -66,6 +66,7 @@ TEST(GeodesicTexts, TheSameTextsAsTheStreamForm) {
     ASSERT_EQ(t.azimuth1, stream(a1, 8)) << line;
     ASSERT_EQ(t.azimuth2, stream(a2, 8)) << line;
     ASSERT_EQ(t.distance, stream(d, 3)) << line;
+    ASSERT_EQ(DistanceText(GeodesicDistance(lat1, lon1, lat2, lon2)), t.distance) << line;
   }
   // Out of the domain: the not-a-number texts the stream gives, sign and all.
   double d = 0, a1 = 0, a2 = 0;
