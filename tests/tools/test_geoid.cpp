@@ -111,6 +111,19 @@ TEST(GeoidRecords, FixedWidthInputRecords) {
   EXPECT_EQ(number, 12);
 }
 
+// The fifth field (the height) of every line the geoid program wrote.
+std::vector<std::string> HeightFields(const fs::path& output) {
+  std::ifstream out(output);
+  std::vector<std::string> fifth;
+  for (std::string line; std::getline(out, line);) {
+    std::istringstream fields(line);
+    std::string f[5];
+    for (std::string& field : f) fields >> field;
+    fifth.push_back(f[4]);
+  }
+  return fifth;
+}
+
 class GeoidProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -151,14 +164,7 @@ TEST_F(GeoidProgramTest, TheProgramOnTheKantoExcerptAgreesWithTheModel) {
   std::string error;
   const auto model = GeoidModel::Load(kKanto, error);
   ASSERT_TRUE(model) << error;
-  std::ifstream out(folder_ / "Geoout.dat");
-  std::vector<std::string> fifth;
-  for (std::string line; std::getline(out, line);) {
-    std::istringstream fields(line);
-    std::string f[5];
-    for (std::string& field : f) fields >> field;
-    fifth.push_back(f[4]);
-  }
+  const std::vector<std::string> fifth = HeightFields(folder_ / "Geoout.dat");
   ASSERT_EQ(fifth.size(), 4u);
   char expected[32];
   std::snprintf(expected, sizeof expected, "%.4f", *model->height(35.681236, 139.767125));
@@ -216,15 +222,7 @@ TEST_F(GeoidProgramTest, PublishedHeightsFromTheFullModel) {
       std::chrono::seconds(120)};
   const RunResult result = RunProgram(run);
   ASSERT_TRUE(result.succeeded()) << DescribeFailure(run, result);
-  std::ifstream out(folder_ / "Geoout.dat");
-  std::vector<std::string> fifth;
-  for (std::string row; std::getline(out, row);) {
-    std::istringstream fields(row);
-    std::string f[5];
-    for (std::string& field : f) fields >> field;
-    fifth.push_back(f[4]);
-  }
-  EXPECT_EQ(fifth, published);
+  EXPECT_EQ(HeightFields(folder_ / "Geoout.dat"), published);
 }
 
 }  // namespace
