@@ -20,6 +20,7 @@
 #include "grid/edit_history.h"
 #include "grid/import.h"
 #include "million_by_ten_table.h"
+#include "offscreen_main.h"
 
 namespace {
 
@@ -130,10 +131,4 @@ BENCHMARK(DecimalCommandAndUndoWithTheQtContext)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}
+VELMORA_OFFSCREEN_BENCHMARK_MAIN()

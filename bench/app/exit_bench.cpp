@@ -18,6 +18,7 @@
 #include "grid/import.h"
 #include "grid/last_state.h"
 #include "million_by_ten_table.h"
+#include "offscreen_main.h"
 
 namespace {
 
@@ -72,10 +73,4 @@ BENCHMARK(CloseWithAMillionRows)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}
+VELMORA_OFFSCREEN_BENCHMARK_MAIN()
