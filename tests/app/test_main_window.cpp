@@ -474,6 +474,33 @@ class MainWindowTest : public QObject {
     QDir(program_.path() + "/DataBase").removeRecursively();
   }
 
+  // A service that refuses the connection: the user reads why in Japanese,
+  // libcurl's own text only as the detail after it.
+  void aRefusedLookupIsToldInJapanese() {
+    QDir(program_.path()).mkpath("DataBase/SQL");
+    QVERIFY(QFile::copy(VELMORA_PROGRAM_DIR "/DataBase/GeoCoder.Sqlite",
+                        program_.path() + "/DataBase/GeoCoder.Sqlite"));
+    QFile ini(program_.path() + "/Services.ini");
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Hosts]\r\nGsiReverseGeocoder=http://127.0.0.1:1\r\n");
+    ini.close();
+    window_.reset();
+    session_ =
+        std::make_unique<AppSession>(velmora::Folders(program_.path().toStdString(), {"pc", "tester"}));
+    window_ = std::make_unique<MainWindow>(*session_);
+    QVERIFY(window_->openDatabase());
+    window_->show();
+    window_->importController()->openDemo("名所一覧_ShiftJIS.csv");
+    messages_.clear();
+    window_->actions().action("ActionAddPlaceNameGsiGo")->trigger();
+    QTRY_VERIFY(!messages_.isEmpty());
+    QVERIFY2(messages_.last().contains("サーバーに接続できません (接続を拒否されたか、届きません) ("),
+             qPrintable(messages_.last()));
+    window_.reset();
+    QDir(program_.path() + "/DataBase").removeRecursively();
+    QFile::remove(program_.path() + "/Services.ini");
+  }
+
   // Widths of the view's columns, in view order.
   static QList<int> viewWidths(const velmora::app::GridView* view) {
     QList<int> widths;
