@@ -15,8 +15,18 @@ medians, the ratios, rows (lines) per second and peak memory (maximum
 resident set of each process). Every run writes a new output file. Nothing
 here is part of the tests.
 
+With --geodesic it compares the geodesic commands instead, each with the
+whole table in and out, against PROJ's `geod -I +ellps=GRS80` (Debian
+package proj-bin, not a dependency of the program) on the same point pairs:
+
+  run geodesic-next -o        geod -I on each row and the next
+  run geodesic-base -o        geod -I on the first row and each row
+  run geodesic-pairs -o       geod -I on the two pairs of each row
+  run planimeter -o           geod -I on each row and the next (the same
+                              geodesic work; PROJ has no planimeter)
+
 usage: bench/compare_tools.py [--cli build/Velmora/velmora-cli] [--rows N]
-                              [--runs K] [--workdir DIR] [--keep]
+                              [--runs K] [--workdir DIR] [--keep] [--geodesic]
 """
 
 import argparse
@@ -104,6 +114,49 @@ def make_pairs(table, path):
             out.write(f"{fields[2]}\t{fields[3]}\n")
 
 
+def make_pair_table(table, path):
+    """The same points as two column pairs per row: each row and the next."""
+    with open(table, encoding="cp932", newline="") as src, open(path, "w", encoding="cp932", newline="") as out:
+        next(src)
+        points = [line.split(",")[2:4] for line in src]
+        out.write("番号,緯度1,経度1,緯度2,経度2\r\n")
+        for i, (lat, lon) in enumerate(points):
+            lat2, lon2 = points[(i + 1) % len(points)]
+            out.write(f"{i + 1},{lat},{lon},{lat2},{lon2}\r\n")
+
+
+def make_geod_input(table, path, base):
+    """geod -I input lines "lat1 lon1 lat2 lon2": each row with the next
+    (the last with the first), or the first row with each row."""
+    with open(table, encoding="cp932", newline="") as src, open(path, "w", encoding="ascii") as out:
+        next(src)
+        points = [line.split(",")[2:4] for line in src]
+        for i, (lat, lon) in enumerate(points):
+            first = points[0] if base else (lat, lon)
+            second = (lat, lon) if base else points[(i + 1) % len(points)]
+            out.write(f"{first[0]} {first[1]} {second[0]} {second[1]}\n")
+
+
+def compare_geodesic(cli, table, work, runs, rows):
+    if shutil.which("geod") is None:
+        sys.exit("geod (Debian package proj-bin) is needed for --geodesic")
+    pair_table = os.path.join(work, "pairs_cp932.csv")
+    next_input = os.path.join(work, "geod_next.txt")
+    base_input = os.path.join(work, "geod_base.txt")
+    out = os.path.join(work, "out.csv")
+    make_pair_table(table, pair_table)
+    make_geod_input(table, next_input, False)
+    make_geod_input(table, base_input, True)
+    geod = ["geod", "-I", "-f", "%.8f", "+ellps=GRS80"]
+    for title, command, peer_input in (
+            ("run geodesic-next -o", [cli, "run", "geodesic-next", table, "-o", out], next_input),
+            ("run geodesic-base -o", [cli, "run", "geodesic-base", table, "-o", out], base_input),
+            ("run geodesic-pairs -o",
+             [cli, "run", "geodesic-pairs", "--columns", "BC-DE", "--unit", "1", pair_table, "-o", out], next_input),
+            ("run planimeter -o", [cli, "run", "planimeter", table, "-o", out], next_input)):
+        compare(title, ("velmora", command, None, out), ("geod -I", geod, peer_input), runs, rows)
+
+
 def run_once(argv, stdin_path=None, stdout_path=os.devnull, writes=None):
     """Wall seconds and peak resident MiB of one process. A file it `writes`
     is removed first (outside the timing): every run writes a new file, as
@@ -153,6 +206,7 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--workdir")
     parser.add_argument("--keep", action="store_true", help="keep the generated files")
+    parser.add_argument("--geodesic", action="store_true", help="compare the geodesic commands with geod -I")
     args = parser.parse_args()
     cli = os.path.abspath(args.cli)
     if not os.access(cli, os.X_OK):
@@ -181,6 +235,11 @@ def main():
 
     py = sys.executable
     rows = args.rows
+    if args.geodesic:
+        compare_geodesic(cli, table, work, args.runs, rows)
+        if not args.keep and not args.workdir:
+            shutil.rmtree(work)
+        return
     import_time, import_peak = compare("import", ("velmora", [cli, "import", table], None),
                                        ("iconv", ["iconv", "-f", "CP932", "-t", "UTF-8", table], None), args.runs)
     print(f"{'':28} import peak {import_peak / size_mib:.2f}x the file")

@@ -1,10 +1,13 @@
 // Table operations on large grids: sorting 1,000,000 rows by two keys,
 // saving 1,000,000 rows as UTF-16 and as UTF-8 CSV, searching 1,000,000 × 10 cells, and the
-// .xlsx export of 100,000 rows × 10.
+// .xlsx export of 100,000 and 1,000,000 rows × 10.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -110,22 +113,45 @@ class QuietContext : public grid::CommandContext {
   }
 };
 
+// Resident memory of this process in MB: now, and its peak so far.
+double ResidentMb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+double PeakResidentMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1e3;
+}
+
+// The export of a new workbook. Run one size per process
+// (--benchmark_filter=BM_XlsxExport/1000000) to read its peak memory: the
+// counters give the table's own bytes, the resident memory before the export
+// and the peak during it.
 void BM_XlsxExport(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   grid::TableDocument doc;
   FillTable(doc, rows);
   const fs::path path = fs::temp_directory_path() / "velmora_bench_export.xlsx";
   QuietContext ctx;
+  const double before = ResidentMb();
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove(path);
     state.ResumeTiming();
     tools::ExportTableToXlsx(doc, path.string(), ctx);
   }
+  state.counters["table_MB"] = static_cast<double>(doc.grid().memoryBytes()) / 1e6;
+  state.counters["rss_before_MB"] = before;
+  state.counters["peak_rss_MB"] = PeakResidentMb();
+  state.counters["file_MB"] = static_cast<double>(fs::file_size(path)) / 1e6;
   fs::remove(path);
   state.SetItemsProcessed(state.iterations() * rows * 10);
 }
 BENCHMARK(BM_XlsxExport)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_XlsxExport)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

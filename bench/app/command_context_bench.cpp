@@ -19,6 +19,8 @@
 #include "grid/command_frame.h"
 #include "grid/edit_history.h"
 #include "grid/import.h"
+#include "million_by_ten_table.h"
+#include "offscreen_main.h"
 
 namespace {
 
@@ -66,28 +68,6 @@ void FrameOverAMillionRowsWithTheQtContext(benchmark::State& state) {
   }
 }
 BENCHMARK(FrameOverAMillionRowsWithTheQtContext)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// A 1,000,000-row table of ten columns (about 110 MB of UTF-8), written once.
-const std::filesystem::path& MillionByTenTable() {
-  static const std::filesystem::path path = [] {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "velmora_bench_1m_x10.csv";
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << "番号,名称,緯度,経度,住所,種別,電話,備考,更新日,区分\r\n";
-    std::string line;
-    for (int i = 1; i <= 1'000'000; ++i) {
-      char numbers[96];
-      std::snprintf(numbers, sizeof numbers, "%d,地点%d,%.7f,%.7f,", i, i % 997, 24.0 + (i % 215000) * 1e-4,
-                    123.0 + (i % 230000) * 1e-4);
-      line.assign(numbers);
-      line += "東京都千代田区丸の内" + std::to_string(i % 9 + 1) + "丁目,避難所,03-1234-" +
-              std::to_string(1000 + i % 9000) + ",備考" + std::to_string(i % 13) + ",2026/12/01," +
-              std::to_string(i % 5) + "\r\n";
-      out << line;
-    }
-    return file;
-  }();
-  return path;
-}
 
 // The table as the window has it after opening: imported, title row on,
 // latitude and longitude designated, every column fitted.
@@ -151,10 +131,4 @@ BENCHMARK(DecimalCommandAndUndoWithTheQtContext)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}
+VELMORA_OFFSCREEN_BENCHMARK_MAIN()

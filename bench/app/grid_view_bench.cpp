@@ -11,6 +11,7 @@
 #include "app/grid_view.h"
 #include "grid/document.h"
 #include "grid/grid.h"
+#include "offscreen_main.h"
 
 namespace {
 
@@ -64,10 +65,4 @@ BENCHMARK(ViewOpensAndScrollsToTheEnd)->Unit(benchmark::kMillisecond)->Iteration
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}
+VELMORA_OFFSCREEN_BENCHMARK_MAIN()

@@ -238,8 +238,11 @@ std::optional<commands::CommandOptions> ColumnCommandRunner::askMeshCode(
     mesh_code_dialog_ = new MeshCodeDialog(window_);
     mesh_code_dialog_->setType(IndexOf(config_.displayFormat().meshType) + 1);
   }
-  config_.setSample(FromUtf8(start.sampleLatitude), FromUtf8(start.sampleLongitude));
-  mesh_code_dialog_->setSample(config_.sampleLatitude(), config_.sampleLongitude());
+  // The dialog shows the first row's pair as it is (a pair that is no
+  // coordinate leaves its items alone); the settings window takes it only
+  // when it is valid, so neither says "緯度経度が不適当".
+  config_.offerSample(FromUtf8(start.sampleLatitude), FromUtf8(start.sampleLongitude));
+  mesh_code_dialog_->setSample(FromUtf8(start.sampleLatitude), FromUtf8(start.sampleLongitude));
   if (mesh_code_dialog_->exec() != QDialog::Accepted) return std::nullopt;
   commands::CommandOptions options;
   options.setInteger(commands::kMeshTypeOption, mesh_code_dialog_->type());
@@ -249,7 +252,7 @@ std::optional<commands::CommandOptions> ColumnCommandRunner::askMeshCode(
 std::optional<commands::CommandOptions> ColumnCommandRunner::askMeshLayout(
     const commands::CommandStart& start) {
   if (!mesh_layout_dialog_) mesh_layout_dialog_ = new MeshLayoutDialog(window_);
-  config_.setSample(FromUtf8(start.sampleLatitude), FromUtf8(start.sampleLongitude));
+  config_.offerSample(FromUtf8(start.sampleLatitude), FromUtf8(start.sampleLongitude));
   mesh_layout_dialog_->setItems(config_.meshTypeItems(), IndexOf(config_.displayFormat().meshType));
   if (mesh_layout_dialog_->exec() != QDialog::Accepted) return std::nullopt;
   commands::CommandOptions options;
@@ -268,7 +271,7 @@ std::optional<commands::CommandOptions> ColumnCommandRunner::askMeshColumn(const
 std::optional<commands::CommandOptions> ColumnCommandRunner::askUtmStyle(
     const commands::CommandStart& start) {
   if (!utm_style_dialog_) utm_style_dialog_ = new UtmStyleDialog(window_);
-  config_.setSample(FromUtf8(start.sampleLatitude), FromUtf8(start.sampleLongitude));
+  config_.offerSample(FromUtf8(start.sampleLatitude), FromUtf8(start.sampleLongitude));
   utm_style_dialog_->setSample(config_.previewLatitudeCaption(), config_.previewLongitudeCaption());
   utm_style_dialog_->setItems(config_.utmStyleItems(), IndexOf(config_.displayFormat().utmStyle));
   if (utm_style_dialog_->exec() != QDialog::Accepted) return std::nullopt;

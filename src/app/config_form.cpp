@@ -50,10 +50,12 @@ constexpr std::array<ZoomControl, 8> kZoomControls{{
     {"SpinEditItumoNaviMapZoom", "いつもNavi", 1, 18, &MapZoomSettings::itsumoNavi},
 }};
 
-// Captions of the UTM items 0-4; the sample's text follows on a second line.
+// Captions of the UTM items 0-4, as the MGRS styles name them (the 10 m
+// style is the notation of the GSI's UTM); the sample's text follows on a
+// second line.
 const std::array<QString, 5> kUtmCaptions{
-    QStringLiteral("格子ＩＤなし 1m精度"), QStringLiteral("ＭＧＲS    1m精度"),
-    QStringLiteral("ＭＧＲS   10m精度"), QStringLiteral("ＭＧＲS  100m精度"),
+    QStringLiteral("格子ＩＤなし 1m精度"), QStringLiteral("ＭＧＲS   1m精度"),
+    QStringLiteral("ＭＧＲS 10m精度(=地理院UTM)"), QStringLiteral("ＭＧＲS 100m精度"),
     QStringLiteral("ＭＧＲS 1000m精度")};
 
 const std::array<QString, 3> kMeshCaptions{QStringLiteral("区切りなし"), QStringLiteral("4-2-2桁区切り"),

@@ -35,6 +35,10 @@ void RefillColumns(QComboBox* combo, const QStringList& headers) {
 }
 
 // The caption of the finer mesh levels, before their codes.
+// Room the window manager's title bar takes beside the title (icon and
+// buttons), for dialogs whose controls are narrower than their title.
+constexpr int kTitleBarButtonsWidth = 160;
+
 constexpr const char* kExtendedMeshNames[] = {"２分の１地域ﾒｯｼｭ＝500mﾒｯｼｭ",
                                               "４分の１地域ﾒｯｼｭ＝250mﾒｯｼｭ",
                                               "８分の１地域ﾒｯｼｭ＝125mﾒｯｼｭ",
@@ -360,6 +364,8 @@ PolygonColumnsDialog::PolygonColumnsDialog(QWidget* parent)
     connect(combo, &QComboBox::currentIndexChanged, this,
             [this] { ok_->setEnabled(xColumn() > 0 && yColumn() > 0); });
   ok_->setEnabled(false);
+  // Wide enough for its whole title beside the title bar's buttons.
+  setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + kTitleBarButtonsWidth);
 }
 
 void PolygonColumnsDialog::accept() {

@@ -42,6 +42,7 @@
 #include "app/update_commands.h"
 #include "app/upper_panel.h"
 #include "app/web_page.h"
+#include "app/window_placement.h"
 #include "commands/command_registry.h"
 #include "commands/duplicate_list.h"
 #include "commands/reverse_geocode_commands.h"
@@ -90,6 +91,12 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
   context_->setTraceSink([this](const QString& line) { diagnostics_->appendTrace(line); });
   context_->setStatusSink([this](const QString& line) { status_[0]->setText(line); });
   context_->setLoadStatusSink([this](const QString& line) { status_[1]->setText(line); });
+  context_->setFileStatusSink([this](const QString& line) {
+    if (line.isEmpty())
+      sourceChanged();
+    else
+      status_[2]->setText(line);
+  });
   grid::ImportHooks hooks;
   hooks.recordRecentFile = [this](const std::filesystem::path& p) { file_menus_->touch(p.string()); };
   hooks.openPhotoFolder = [this](const std::filesystem::path& p) { photo_import_->openFolder(p); };
@@ -128,9 +135,9 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
   tableHooks.recordRecentFile = [this](const std::string& file) { file_menus_->touch(file); };
   tableHooks.historyChanged = [this] { refreshHistoryActions(); };
   tableHooks.gridReplaced = [this] { refreshSamples(); };
+  tableHooks.gate = &session_.gate;
   tableHooks.clearStatus = [this] {
-    status_[1]->clear();
-    status_[2]->clear();
+    for (QLabel* panel : status_) panel->clear();
   };
   table_commands_ = new TableCommands(session_.document, session_.history, *context_, *view_, *config_form_,
                                       session_.services.hosts, this, std::move(tableHooks));
@@ -391,6 +398,10 @@ void MainWindow::wireActions() {
           [this] { runCommand([this] { undo(); }); });
   connect(actions_.action("ActionReDo"), &QAction::triggered, this,
           [this] { runCommand([this] { redo(); }); });
+  // The usual keys; a cell or line being edited keeps them for its own text.
+  actions_.action("ActionUndo")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  actions_.action("ActionReDo")
+      ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
   QAction* stop = actions_.action("ActionStop");
   context_->setStopAction(stop);
   connect(stop, &QAction::triggered, this, [this] { context_->pressStop(); });
@@ -573,8 +584,10 @@ void MainWindow::wireWebServiceTools() {
   connect(duplicates, &QAction::triggered, this, [this] {
     if (duplicate_list_->isVisible())
       duplicate_list_->showList();
-    else
+    else {
+      PlaceToolWindow(*duplicate_list_, *this);
       duplicate_list_->show();
+    }
     duplicate_list_->raise();
   });
 
@@ -697,6 +710,8 @@ void MainWindow::sourceChanged() {
 }
 
 void MainWindow::tableLoaded() {
+  // The last command's summary belongs to the table it ran on.
+  status_[0]->clear();
   session_.history.deleteAll();
   refreshHistoryActions();
   refreshColumnLists();
@@ -793,8 +808,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  // The grid as it is becomes the last-state file, and the newest recent file.
+  // The grid as it is becomes the last-state file, and the newest recent
+  // file; the window is gone from the screen while it is written.
   if (view_->isVisible()) {
+    hide();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const std::filesystem::path lastState = session_.folders.userFilePath(grid::kLastStateFileName);
     if (grid::SaveLastState(session_.document.grid(), lastState)) file_menus_->touch(lastState.string());
   }

@@ -67,6 +67,11 @@ void QtCommandContext::showLoadStatus(std::string_view line) {
     load_status_sink_(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
 }
 
+void QtCommandContext::showFileStatus(std::string_view line) {
+  if (file_status_sink_)
+    file_status_sink_(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+}
+
 int QtCommandContext::textWidth(std::string_view text) { return measure_.textWidth(text); }
 
 int QtCommandContext::widestTextWidth(const grid::Grid& grid, int col, int cap) {

@@ -37,6 +37,7 @@ class QtCommandContext : public grid::CommandContext {
   int widestTextWidth(const grid::Grid& grid, int col, int cap) override;
   void showStatus(std::string_view line) override;
   void showLoadStatus(std::string_view line) override;
+  void showFileStatus(std::string_view line) override;
   void trace(std::string_view line) override;
   void showNotice(std::string_view text) override;
   void closeNotice() override;
@@ -45,6 +46,7 @@ class QtCommandContext : public grid::CommandContext {
   void setTraceSink(std::function<void(const QString&)> sink) { trace_sink_ = std::move(sink); }
   void setStatusSink(std::function<void(const QString&)> sink) { status_sink_ = std::move(sink); }
   void setLoadStatusSink(std::function<void(const QString&)> sink) { load_status_sink_ = std::move(sink); }
+  void setFileStatusSink(std::function<void(const QString&)> sink) { file_status_sink_ = std::move(sink); }
   void setStopAction(QAction* action) { stop_action_ = action; }
   /// "中断" was chosen: the next poll asks for confirmation.
   void pressStop() { stop_pressed_ = true; }
@@ -69,6 +71,7 @@ class QtCommandContext : public grid::CommandContext {
   std::function<void(const QString&)> trace_sink_;
   std::function<void(const QString&)> status_sink_;
   std::function<void(const QString&)> load_status_sink_;
+  std::function<void(const QString&)> file_status_sink_;
   class ProcessingNotice* notice_ = nullptr;  ///< created on first use, kept for the run
 };
 

@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 #include "app/config_form.h"
 #include "app/find_window.h"
@@ -16,6 +17,7 @@
 #include "app/message_box.h"
 #include "app/sort_dialog.h"
 #include "app/tky2jgd_form.h"
+#include "app/window_placement.h"
 #include "common/shell_open.h"
 #include "grid/table_save.h"
 #include "grid/text_file.h"
@@ -88,6 +90,9 @@ void TableCommands::copyAll() {
 void TableCommands::clear() {
   grid::ClearTable(doc_, history_);
   doc_.writeColumnLetters();
+  // No file is shown any more: its name and encoding go with it.
+  doc_.setEncodingName({});
+  doc_.setSourceLabel({}, false);
   if (hooks_.clearStatus) hooks_.clearStatus();
   changed();
 }
@@ -110,10 +115,16 @@ void TableCommands::showFindWindow() {
     connect(find_window_, &FindWindow::cellChosen, this, [this](int col, int row) {
       auto* model = qobject_cast<GridModel*>(view_.model());
       if (model == nullptr) return;
-      const QModelIndex index = model->index(model->modelRow(row), col - 1);
-      if (index.isValid()) view_.setCurrentIndex(index);
+      // The title row stands in the column header: a hit there makes the
+      // column's first data row current, with the title in view above it.
+      const bool title = model->modelRow(row) < 0;
+      const QModelIndex index = model->index(title ? 0 : model->modelRow(row), col - 1);
+      if (!index.isValid()) return;
+      view_.setCurrentIndex(index);
+      if (title) view_.scrollToTop();
     });
   }
+  PlaceToolWindow(*find_window_, *window_);
   find_window_->show();
   find_window_->raise();
 }
@@ -134,6 +145,7 @@ void TableCommands::showTky2jgd() {
     tky2jgd_form_ = new Tky2jgdForm(std::move(hooks), window_);
   }
   tky2jgd_form_->setText(QString::fromStdString(input->text).replace("\r\n", "\n"));
+  PlaceToolWindow(*tky2jgd_form_, *window_);
   tky2jgd_form_->show();
   tky2jgd_form_->raise();
 }
@@ -160,6 +172,9 @@ void TableCommands::exportXlsxWithDialog() {
 }
 
 void TableCommands::exportXlsx(const QString& chosen, bool openAfterwards) {
+  // The export lets input run between its rows: other commands wait.
+  std::optional<grid::CommandGate::Hold> hold;
+  if (hooks_.gate != nullptr) hold.emplace(*hooks_.gate);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   tools::XlsxExportResult result;
   try {

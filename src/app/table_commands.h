@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "grid/command_context.h"
+#include "grid/command_frame.h"
 #include "grid/document.h"
 #include "grid/edit_history.h"
 #include "grid/table_edit.h"
@@ -32,7 +33,8 @@ class TableCommands : public QObject {
     std::function<void(const std::string& file)> recordRecentFile;
     std::function<void()> historyChanged;  ///< the undo/redo actions need refreshing
     std::function<void()> gridReplaced;    ///< the samples need refreshing
-    std::function<void()> clearStatus;     ///< status panels 1 and 2 emptied
+    std::function<void()> clearStatus;     ///< the status panels emptied
+    grid::CommandGate* gate = nullptr;     ///< held while the export runs
   };
   TableCommands(grid::TableDocument& document, grid::EditHistory& history, grid::CommandContext& context,
                 GridView& view, ConfigForm& config, const services::ServiceHosts& hosts, QWidget* window,

@@ -156,7 +156,10 @@ grid::ColumnCommandResult RunWebConversion(CommandEnv& env, services::LookupServ
   command.computeRow = [columns, service = std::move(service), &lookup, &ctx, settings = env.displayFormat](
                            const grid::Grid& g, int row, grid::RowCells& out) {
     const std::optional<RowPoint> p = PointOfRow(g, columns, row, settings);
-    if (!p) return false;
+    if (!p) {
+      out.skipStep();  // only rows with a valid pair are counted by the bar
+      return false;
+    }
     const services::LookupResult r = lookup.run(service, {p->latText, p->lonText}, WaitWhileRunning(ctx));
     if (!r.error.empty()) ctx.trace(r.error);
     if (!r.answered() || r.values.lat.empty() || r.values.lon.empty()) return false;

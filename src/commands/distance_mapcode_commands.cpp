@@ -69,6 +69,12 @@ grid::ColumnCommand DistanceFrame(std::string title) {
   return command;
 }
 
+// A distance cell; the error marker makes the row one with an error.
+void SetDistance(grid::RowCells& out, const std::string& text) {
+  out.set(0, text);
+  if (text == kErrorCell) out.markError("Yahoo! から距離を得られません");
+}
+
 LatLonTextPair PairAt(const grid::Grid& grid, int latCol, int lonCol, int row,
                       const DisplayFormatSettings& s) {
   return CheckLatLon(grid.cell(latCol, row), grid.cell(lonCol, row), s);
@@ -99,7 +105,7 @@ grid::ColumnCommandResult ActionDistanceYahoo(CommandEnv& env, std::string_view 
     const LatLonTextPair p1 = PairAt(grid, cols[0], cols[1], row, s);
     const LatLonTextPair p2 = PairAt(grid, cols[2], cols[3], row, s);
     if (!p1.ok || !p2.ok) return false;
-    out.set(0, YahooDistance(*lookup, ctx, p1.latitude, p1.longitude, p2.latitude, p2.longitude, unit));
+    SetDistance(out, YahooDistance(*lookup, ctx, p1.latitude, p1.longitude, p2.latitude, p2.longitude, unit));
     return true;
   };
   return grid::RunColumnCommand(env.frame, command);
@@ -120,8 +126,8 @@ grid::ColumnCommandResult ActionMovingDistanceYahoo(CommandEnv& env) {
     const LatLonTextPair p1 = PairAt(grid, c.latCol, c.lonCol, row, s);
     const LatLonTextPair p2 = PairAt(grid, c.latCol, c.lonCol, next, s);
     if (!p1.ok || !p2.ok) return false;
-    out.set(0, YahooDistance(*lookup, ctx, p1.latitude, p1.longitude, p2.latitude, p2.longitude,
-                             DistanceUnit::Metres));
+    SetDistance(out, YahooDistance(*lookup, ctx, p1.latitude, p1.longitude, p2.latitude, p2.longitude,
+                                   DistanceUnit::Metres));
     return true;
   };
   return grid::RunColumnCommand(env.frame, command);
@@ -143,8 +149,8 @@ grid::ColumnCommandResult ActionDistanceFromBasePoint(CommandEnv& env) {
     if (row == first) return false;
     const LatLonTextPair p = PairAt(grid, c.latCol, c.lonCol, row, s);
     if (!p.ok) return false;
-    out.set(0, YahooDistance(*lookup, ctx, base.latitude, base.longitude, p.latitude, p.longitude,
-                             DistanceUnit::Metres));
+    SetDistance(out, YahooDistance(*lookup, ctx, base.latitude, base.longitude, p.latitude, p.longitude,
+                                   DistanceUnit::Metres));
     return true;
   };
   return grid::RunColumnCommand(env.frame, command);

@@ -1,8 +1,11 @@
 #include "commands/geodesic_commands.h"
 
+#include <algorithm>
 #include <array>
+#include <exception>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -30,6 +33,33 @@ std::optional<Point> PointOf(const grid::Grid& g, int latCol, int lonCol, int ro
   const auto lon = ParseDecimal(pair.longitude);
   if (!lat || !lon) return std::nullopt;
   return Point{static_cast<double>(*lat), static_cast<double>(*lon)};
+}
+
+// Runs `work(i)` for every i in [0, count), on a few threads when there are
+// many: the geodesics of the rows are independent of one another, and they
+// are most of a large table's time. An exception from `work` is thrown here.
+template <typename Work>
+void ForEachRow(std::size_t count, const Work& work) {
+  constexpr std::size_t kRowsPerThread = 20000;
+  const std::size_t threads = std::min<std::size_t>(
+      {std::max(1u, std::thread::hardware_concurrency()), 4, count / kRowsPerThread + 1});
+  if (threads <= 1) {
+    for (std::size_t i = 0; i < count; ++i) work(i);
+    return;
+  }
+  std::vector<std::exception_ptr> errors(threads);
+  std::vector<std::thread> pool;
+  for (std::size_t t = 0; t < threads; ++t)
+    pool.emplace_back([&, t] {
+      try {
+        for (std::size_t i = count * t / threads; i < count * (t + 1) / threads; ++i) work(i);
+      } catch (...) {
+        errors[t] = std::current_exception();
+      }
+    });
+  for (std::thread& thread : pool) thread.join();
+  for (const std::exception_ptr& error : errors)
+    if (error) std::rethrow_exception(error);
 }
 
 // Grid column of one letter of the 72-letter alphabet, 0 when none.
@@ -61,12 +91,22 @@ grid::ColumnCommandResult RunPairs(CommandEnv& env, const CommandOptions& option
   command.titles = {"方位角(" + p1 + "→" + p2 + ")", "方位角(" + p1 + "←" + p2 + ")",
                     std::string(metres ? "距離m(" : "距離km(") + p1 + "-" + p2 + ")GeographicLib"};
   command.removeColumnsWhenNoDataRows = true;
-  command.computeRow = [cols, metres, settings = env.displayFormat](const grid::Grid& g, int row,
-                                                                    grid::RowCells& out) {
-    const auto a = PointOf(g, cols[0], cols[1], row, settings);
-    const auto b = PointOf(g, cols[2], cols[3], row, settings);
-    if (!a || !b) return false;
-    const tools::GeodesicInverseTexts t = tools::GeodesicInverse(a->lat, a->lon, b->lat, b->lon);
+  command.showsProgress = false;
+  // Every row's geodesic first (rows without two valid pairs get none).
+  const grid::Grid& grid = env.document().grid();
+  const int first = env.document().firstDataRow();
+  auto solved = std::make_shared<std::vector<std::optional<tools::GeodesicInverseNumbers>>>(
+      static_cast<std::size_t>(std::max(0, grid.rowCount() - first)));
+  ForEachRow(solved->size(), [&, settings = env.displayFormat](std::size_t i) {
+    const int row = first + static_cast<int>(i);
+    const auto a = PointOf(grid, cols[0], cols[1], row, settings);
+    const auto b = PointOf(grid, cols[2], cols[3], row, settings);
+    if (a && b) (*solved)[i] = tools::GeodesicInverseOf(a->lat, a->lon, b->lat, b->lon);
+  });
+  command.computeRow = [solved, first, metres](const grid::Grid&, int row, grid::RowCells& out) {
+    const std::size_t i = static_cast<std::size_t>(row - first);
+    if (row < first || i >= solved->size() || !(*solved)[i]) return false;
+    const tools::GeodesicInverseTexts t = tools::TextsOf(*(*solved)[i]);
     out.set(0, t.azimuth1);
     out.set(1, t.azimuth2);
     if (metres) {
@@ -80,21 +120,25 @@ grid::ColumnCommandResult RunPairs(CommandEnv& env, const CommandOptions& option
   return grid::RunColumnCommand(env.frame, command);
 }
 
-// Every data row's point, or nullopt after "緯度経度が不適当".
-std::optional<std::vector<Point>> AllPoints(CommandEnv& env, grid::LatLonColumns columns) {
-  const grid::Grid& g = env.document().grid();
+// Every data row's point; at the first row without a valid pair, the row
+// (after "緯度経度が不適当").
+struct AllPointsOrBadRow {
   std::vector<Point> points;
+  int badRow = 0;
+};
+AllPointsOrBadRow AllPoints(CommandEnv& env, grid::LatLonColumns columns) {
+  const grid::Grid& g = env.document().grid();
+  AllPointsOrBadRow all;
   for (int row = env.document().firstDataRow(); row < g.rowCount(); ++row) {
     const auto p = PointOf(g, columns.latCol, columns.lonCol, row, env.displayFormat);
     if (!p) {
-      env.context().message(grid::MessageKind::Warning,
-                            std::string(kBadLatLonMessage) + " (" + std::to_string(row) + "行目)",
-                            grid::MessageButtons::Ok);
-      return std::nullopt;
+      env.context().message(grid::MessageKind::Warning, kBadLatLonMessage, grid::MessageButtons::Ok);
+      all.badRow = row;
+      return all;
     }
-    points.push_back(*p);
+    all.points.push_back(*p);
   }
-  return points;
+  return all;
 }
 
 enum class Pairing { FromBase, ToNext };
@@ -103,27 +147,38 @@ grid::ColumnCommandResult RunDistances(CommandEnv& env, Pairing pairing) {
   if (env.frame.gate.busy()) return {};
   grid::LatLonColumns columns;
   if (!grid::TryLatLonCol(env.document(), env.context(), columns)) return {};
-  const auto points = AllPoints(env, columns);
-  if (!points) return {};
+  const AllPointsOrBadRow all = AllPoints(env, columns);
+  if (all.badRow > 0) {
+    // Nothing is added; the summary line names the row.
+    grid::ColumnCommandResult refused;
+    refused.ran = true;
+    refused.rowsWithError = 1;
+    refused.firstError = "row " + std::to_string(all.badRow) + ": " + std::string(kBadLatLonMessage);
+    return refused;
+  }
+  const std::vector<Point>& points = all.points;
   const int first = env.document().firstDataRow();
-  const int count = static_cast<int>(points->size());
+  const int count = static_cast<int>(points.size());
+  // Every row's distance first; the base row's own cell stays empty.
+  auto distances = std::make_shared<std::vector<double>>(points.size());
+  ForEachRow(points.size(), [&](std::size_t k) {
+    std::size_t from = k, to = k + 1 < points.size() ? k + 1 : 0;
+    if (pairing == Pairing::FromBase) {
+      from = 0;
+      to = k;
+    }
+    (*distances)[k] =
+        tools::GeodesicDistance(points[from].lat, points[from].lon, points[to].lat, points[to].lon);
+  });
   grid::ColumnCommand command;
   command.titles = {pairing == Pairing::FromBase ? "基点からの距離m(GeographicLib)"
                                                  : "次点への距離m(GeographicLib)"};
   command.removeColumnsWhenNoDataRows = true;
-  command.computeRow = [points = *points, first, count, pairing](const grid::Grid&, int row,
-                                                                 grid::RowCells& out) {
+  command.computeRow = [distances, first, count, pairing](const grid::Grid&, int row, grid::RowCells& out) {
     const int k = row - first;
     if (k < 0 || k >= count) return false;
-    int from = k, to = k + 1 < count ? k + 1 : 0;
-    if (pairing == Pairing::FromBase) {
-      if (k == 0) return false;  // the base row's own cell stays empty
-      from = 0;
-      to = k;
-    }
-    const Point& a = points[static_cast<std::size_t>(from)];
-    const Point& b = points[static_cast<std::size_t>(to)];
-    out.set(0, tools::GeodesicInverse(a.lat, a.lon, b.lat, b.lon).distance);
+    if (pairing == Pairing::FromBase && k == 0) return false;  // the base row's own cell stays empty
+    out.set(0, tools::DistanceText((*distances)[static_cast<std::size_t>(k)]));
     return true;
   };
   return grid::RunColumnCommand(env.frame, command);
@@ -153,6 +208,7 @@ grid::ColumnCommandResult RunPlanimeter(CommandEnv& env, const CommandOptions&) 
   const int lastRow = g.rowCount() - 1;
   grid::ColumnCommand command;
   command.titles = {"周長m(GeographicLib)", "面積㎡(GeographicLib)"};
+  command.showsProgress = false;
   command.computeRow = [result, lastRow](const grid::Grid&, int row, grid::RowCells& out) {
     if (row != lastRow || result->count.empty()) return false;
     out.set(0, result->perimeter);

@@ -58,14 +58,15 @@ grid::ColumnCommandResult RunGeoid(CommandEnv& env, const CommandOptions&) {
     return {};
   }
 
-  // The records, row by row; "中断" ends the building (the rows built so far
-  // are computed).
+  // The records, row by row under the progress bar; "中断" ends the
+  // building (the rows built so far are computed).
   grid::CommandContext& ctx = env.context();
   const grid::Grid& g = env.document().grid();
   const int first = env.document().firstDataRow();
   std::vector<int> rowsSent;
   std::string records;
   {
+    ctx.startProgress(g.rowCount() - first);
     ctx.showStopCommand(true);
     LatLonTextSet texts;
     for (int row = first; row < g.rowCount(); ++row) {
@@ -83,6 +84,7 @@ grid::ColumnCommandResult RunGeoid(CommandEnv& env, const CommandOptions&) {
       records += tools::GeoidInputRecord(row, valid, lat, lon);
       records += "\r\n";
       rowsSent.push_back(row);
+      ctx.stepProgress();
       if (ctx.poll() != grid::RunState::Run) break;
     }
     ctx.showStopCommand(false);

@@ -31,7 +31,23 @@ std::string NoAnswerReason(const services::LookupResult& result) {
       reason = "応答を読み書きできませんでした";
       break;
     default:
-      reason = "サーバーから応答がありません";
+      switch (result.failure) {
+        case services::TransportFailure::NameNotResolved:
+          reason = "サーバー名を解決できません。インターネットへの接続と接続先の設定を確認してください";
+          break;
+        case services::TransportFailure::Refused:
+          reason = "サーバーに接続できません (接続を拒否されたか、届きません)";
+          break;
+        case services::TransportFailure::TimedOut:
+          reason = "サーバーの応答が時間内にありません";
+          break;
+        case services::TransportFailure::Tls:
+          reason = "サーバーと安全な接続 (TLS) を確立できません";
+          break;
+        default:
+          reason = "サーバーから応答がありません";
+          break;
+      }
       break;
   }
   if (!result.error.empty()) reason += " (" + result.error + ")";
@@ -65,6 +81,7 @@ grid::ColumnCommandResult RunCoordinateLookup(CommandEnv& env, services::CachedL
       case services::LookupSource::HttpError:
         if (command.errorCellOnHttpError) {
           out.set(0, kErrorCell);
+          out.markError(NoAnswerReason(r));
           return true;
         }
         throw std::runtime_error(NoAnswerReason(r));
@@ -78,6 +95,7 @@ grid::ColumnCommandResult RunCoordinateLookup(CommandEnv& env, services::CachedL
         return false;
       case OnNoAnswer::ErrorCell:
         out.set(0, kErrorCell);
+        out.markError(NoAnswerReason(r));
         return true;
       case OnNoAnswer::EmptyCell:
         break;

@@ -35,7 +35,10 @@ inline constexpr std::string_view kErrorCell = "--Error--";
 /// none, or when `needsYahooId` and the Yahoo id is still the placeholder.
 services::CachedLookup* ReadyLookup(CommandEnv& env, bool needsYahooId);
 
-/// Why a request brought no values, for the user: "応答がありません (…)".
+/// Why a request brought no values, for the user: a Japanese sentence (the
+/// common transport failures — no name resolution, refused, timed out, TLS —
+/// each have their own), the technical detail in brackets after it:
+/// "サーバーから応答がありません (…)".
 std::string NoAnswerReason(const services::LookupResult& result);
 
 /// What a row does when its request got no answer at all (refused, timed

@@ -83,6 +83,11 @@ class CommandContext {
   /// once the table is there (and then replaces this text).
   virtual void showLoadStatus(std::string_view /*line*/) {}
 
+  /// What an export is doing, in the status panel that shows the loaded
+  /// file's encoding between commands; the empty line gives that panel back
+  /// to the encoding.
+  virtual void showFileStatus(std::string_view /*line*/) {}
+
   /// A trace line for the diagnostics panel.
   virtual void trace(std::string_view /*line*/) {}
 

@@ -77,11 +77,15 @@ ColumnCommandResult RunColumnCommand(CommandEnvironment& env, const ColumnComman
         break;
       }
       if (passed) {
-        ++result.rowsPassed;
+        if (!out.errorMarked())
+          ++result.rowsPassed;
+        else if (result.rowsWithError++ == 0)
+          result.firstError = "row " + std::to_string(r) + ": " + out.errorReason();
         for (int i = 0; i < n; ++i)
           if (!out.get(i).empty()) grid.setCell(k + i, r, out.get(i));
       }
-      if (command.showsProgress && (passed || !command.stepOnlyPassedRows)) ctx.stepProgress();
+      if (command.showsProgress && !out.stepSkipped() && (passed || !command.stepOnlyPassedRows))
+        ctx.stepProgress();
 
       const RunState state = ctx.poll();
       if (state != RunState::Run) {

@@ -86,7 +86,25 @@ class RowCells {
     for (auto& c : cells_) c.clear();
     stopReason_.clear();
     stop_ = false;
+    errorReason_.clear();
+    error_ = false;
+    skipStep_ = false;
   }
+
+  /// The row does not step the progress bar (a row without a valid pair, as
+  /// some commands count only the rows they could work on).
+  void skipStep() { skipStep_ = true; }
+  bool stepSkipped() const { return skipStep_; }
+
+  /// The row's cells are written, but they tell of an error (a service's
+  /// error marker such as "--Error--"): the row counts as a row with an
+  /// error, not as converted. `reason` becomes the first error when it is.
+  void markError(std::string reason) {
+    error_ = true;
+    errorReason_ = std::move(reason);
+  }
+  bool errorMarked() const { return error_; }
+  const std::string& errorReason() const { return errorReason_; }
 
   /// Ends the command at this row: its cells stay empty, no later row is
   /// computed, and the frame's end (Stop hidden, widths, progress) runs as
@@ -102,6 +120,9 @@ class RowCells {
   std::vector<std::string> cells_;
   std::string stopReason_;
   bool stop_ = false;
+  std::string errorReason_;
+  bool error_ = false;
+  bool skipStep_ = false;
 };
 
 /// A command as the frame runs it.
@@ -126,12 +147,14 @@ struct ColumnCommand {
 
 /// What a run did.
 struct ColumnCommandResult {
-  bool ran = false;           ///< false when another command was running
-  int firstResultCol = 0;     ///< K: the first appended column
-  int resultColCount = 0;     ///< N, or 0 when the columns were removed again
-  int rowsPassed = 0;         ///< rows whose result cells were written
-  int rowsFailed = 0;         ///< rows the row function rejected (returned false)
-  int rowsWithError = 0;      ///< rows whose row function threw
+  bool ran = false;        ///< false when another command was running
+  int firstResultCol = 0;  ///< K: the first appended column
+  int resultColCount = 0;  ///< N, or 0 when the columns were removed again
+  int rowsPassed = 0;      ///< rows whose result cells were written
+  int rowsFailed = 0;      ///< rows the row function rejected (returned false)
+  /// Rows whose row function threw, or wrote an error marker
+  /// (RowCells::markError; their cells are written).
+  int rowsWithError = 0;
   std::string firstError;     ///< the message of the first error, with its row
   bool discontinued = false;  ///< the user stopped the command, or the program closed
   bool closing = false;       ///< the program's closing ended it

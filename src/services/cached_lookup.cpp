@@ -123,6 +123,7 @@ LookupResult CachedLookup::run(const LookupService& service, const LookupInputs&
   }
   result.source = SourceOf(answer.outcome);
   result.httpStatus = answer.status;
+  result.failure = answer.failure;
   result.error = answer.error;  // already without the Yahoo id
 
   bool store = false;

@@ -140,6 +140,8 @@ struct LookupResult {
   /// Web: the answer carried the service's error marker.
   bool serviceError = false;
   int httpStatus = 0;  ///< the status of the last answer, 0 when none came
+  /// NoAnswer: what the transport said of the last attempt.
+  TransportFailure failure = TransportFailure::None;
   /// For diagnostics: why there are no values, or "could not store history:
   /// ..." when a Web answer could not be stored. Never contains the Yahoo id.
   std::string error;

@@ -141,6 +141,7 @@ class CurlHttpClient : public HttpClient {
       response.status = static_cast<int>(status);
     } else {
       response.error = sink.tooLarge ? "answer larger than the limit" : curl_easy_strerror(*rc);
+      response.failure = sink.tooLarge ? TransportFailure::Other : TransportFailureOfCurlCode(*rc);
       response.body.clear();
     }
     return response;
@@ -150,6 +151,37 @@ class CurlHttpClient : public HttpClient {
 };
 
 }  // namespace
+
+TransportFailure TransportFailureOfCurlCode(int code) {
+  switch (static_cast<CURLcode>(code)) {
+    case CURLE_OK:
+      return TransportFailure::None;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return TransportFailure::NameNotResolved;
+    case CURLE_COULDNT_CONNECT:
+      return TransportFailure::Refused;
+    case CURLE_OPERATION_TIMEDOUT:
+      return TransportFailure::TimedOut;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_USE_SSL_FAILED:
+      return TransportFailure::Tls;
+    default:
+      return TransportFailure::Other;
+  }
+}
 
 std::unique_ptr<HttpClient> MakeCurlHttpClient(HttpLimits limits) {
   return std::make_unique<CurlHttpClient>(limits);

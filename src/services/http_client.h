@@ -14,6 +14,17 @@
 
 namespace velmora::services {
 
+/// Why a request got no answer, as far as the transport tells it: the common
+/// failures a user can act on, the rest as Other.
+enum class TransportFailure {
+  None,             ///< an answer came, or the request was cancelled
+  NameNotResolved,  ///< the host name could not be resolved
+  Refused,          ///< no connection (refused or unreachable)
+  TimedOut,         ///< a time limit was hit
+  Tls,              ///< the secure connection failed (handshake, certificate)
+  Other,
+};
+
 struct HttpResponse {
   /// False when no answer came back at all (refused, unreachable, timed
   /// out, cut short, too large, a scheme other than http/https, TLS failure).
@@ -24,6 +35,7 @@ struct HttpResponse {
   /// The caller's KeepWaiting returned false and the transfer was abandoned
   /// (then `answered` is false and `body` empty).
   bool cancelled = false;
+  TransportFailure failure = TransportFailure::None;  ///< why there was no answer, by kind
 
   bool ok() const { return answered && status >= 200 && status < 300; }
 };
@@ -65,5 +77,8 @@ class HttpClient {
 /// multi interface on the calling thread, which waits for the socket at most
 /// kKeepWaitingIntervalMs at a time and calls KeepWaiting in between.
 std::unique_ptr<HttpClient> MakeCurlHttpClient(HttpLimits limits = {});
+
+/// The kind of a libcurl result code (a CURLcode) that ended a transfer.
+TransportFailure TransportFailureOfCurlCode(int code);
 
 }  // namespace velmora::services

@@ -114,6 +114,7 @@ AnswerText FetchAnswerText(HttpClient& http, const Folders& folders, const std::
   }
   if (!response.answered) {
     answer.outcome = FetchOutcome::NoAnswer;
+    answer.failure = response.failure;
     answer.error = response.error + ": " + RedactAppId(url);
     return answer;
   }

@@ -28,7 +28,8 @@ struct AnswerText {
   FetchOutcome outcome = FetchOutcome::NoAnswer;
   int status = 0;
   std::string text;
-  std::string error;  ///< for diagnostics; never contains the Yahoo id
+  std::string error;                                  ///< for diagnostics; never contains the Yahoo id
+  TransportFailure failure = TransportFailure::None;  ///< NoAnswer: its kind
 
   /// The download reported success: a 2xx answer was read.
   bool downloaded() const { return outcome == FetchOutcome::Answered; }

@@ -40,6 +40,12 @@ std::optional<double> ToDouble(std::string_view token) {
 
 bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
+bool IsMeshCode(std::string_view code);
+
+// A line that begins with a mesh code is meant as a grid point, wherever it
+// stands: a header line never does.
+bool StartsWithMeshCode(std::string_view line) { return IsMeshCode(NextToken(line)); }
+
 // A third-level mesh code: 8 digits, the second-level digits 0-7.
 bool IsMeshCode(std::string_view code) {
   if (code.size() != 8) return false;
@@ -63,8 +69,11 @@ std::optional<GridPoint> ParseGridPoint(std::string_view line, std::string& why)
     why = "expected a mesh code and two numbers";
     return std::nullopt;
   }
-  if (!std::isfinite(*db) || !std::isfinite(*dl) || std::fabs(*db) > kParMaxShiftSeconds ||
-      std::fabs(*dl) > kParMaxShiftSeconds) {
+  if (!std::isfinite(*db) || !std::isfinite(*dl)) {
+    why = "shift not a finite number (out of range)";
+    return std::nullopt;
+  }
+  if (std::fabs(*db) > kParMaxShiftSeconds || std::fabs(*dl) > kParMaxShiftSeconds) {
     why = "shift out of range";
     return std::nullopt;
   }
@@ -130,7 +139,7 @@ ParImportResult ImportTky2JgdPar(SqliteConnection& database, const std::filesyst
         points.push_back(*point);
       } else if (IsBlank(text)) {
         if (!points.empty() && blankSince == 0) blankSince = lineNumber;
-      } else if (!points.empty() || lineNumber > kParMaxHeaderLines) {
+      } else if (!points.empty() || lineNumber > kParMaxHeaderLines || StartsWithMeshCode(text)) {
         return refuse(lineNumber, why);
       }
       carry.clear();

@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <random>
 #include <set>
@@ -64,19 +66,42 @@ struct RemoveOnExit {
   }
 };
 
-// Writes the table as a one-sheet workbook at `path`.
-void WriteWorkbook(const grid::TableDocument& doc, const std::string& path, const std::string& sheetName,
-                   bool inlineStrings, grid::CommandContext& ctx, const std::string& shownName) {
-  const grid::Grid& g = doc.grid();
+// The progress bar's ten steps: one when the file is named, one when the
+// copy starts, kCopySteps spread over the rows, then one each for adjusting,
+// the font, saving and the end of the save.
+constexpr int kProgressSteps = 10;
+constexpr int kCopySteps = 4;
+
+// Runs `work` on a second thread while this one keeps polling, so that the
+// window stays live during the long save; a Stop or a close is noted and the
+// work still ends (a workbook half saved is thrown away by the caller).
+template <typename Work>
+auto WhilePolling(grid::CommandContext& ctx, bool& stopped, Work work) {
+  auto done = std::async(std::launch::async, std::move(work));
+  while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+    if (ctx.poll() != grid::RunState::Run) stopped = true;
+  return done.get();
+}
+
+// Writes the table as a one-sheet workbook at `path`, row by row in
+// libxlsxwriter's constant-memory mode (every row goes to a temporary file
+// once the next one starts, strings are written inline), so memory stays
+// near that of the table whatever its size. Returns false when the user
+// stopped it or the window closed; the file at `path` is then incomplete.
+bool WriteWorkbook(const grid::GridSnapshot& g, bool titleRow, const std::string& path,
+                   const std::string& sheetName, grid::CommandContext& ctx, const std::string& shownName) {
   lxw_workbook_options options{};
-  options.constant_memory = inlineStrings ? LXW_TRUE : LXW_FALSE;
+  options.constant_memory = LXW_TRUE;
   lxw_workbook* book = workbook_new_opt(path.c_str(), &options);
   if (book == nullptr) throw XlsxExportError("cannot create " + path);
+  struct Unsaved {
+    lxw_workbook* book;
+    ~Unsaved() {
+      if (book != nullptr) lxw_workbook_free(book);
+    }
+  } unsaved{book};
   lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName.c_str());
-  if (sheet == nullptr) {
-    workbook_close(book);
-    throw XlsxExportError("cannot add the sheet " + sheetName);
-  }
+  if (sheet == nullptr) throw XlsxExportError("cannot add the sheet " + sheetName);
   // One format per combination of outer edges: thin outside, hairline inside.
   lxw_format* formats[16] = {};
   auto formatFor = [&](bool top, bool bottom, bool left, bool right) {
@@ -95,10 +120,12 @@ void WriteWorkbook(const grid::TableDocument& doc, const std::string& path, cons
     return formats[key];
   };
   ctx.stepProgress();
-  ctx.showStatus("StringGridをコピー");
+  ctx.showFileStatus("StringGridをコピー");
   const int lastRow = g.rowCount() - 1;
   const int lastCol = g.colCount() - 1;
   std::vector<double> widths(static_cast<std::size_t>(lastCol) + 1, 0);
+  std::string text;  // the cell as a C string, reused
+  int copyStepsDone = 0;
   for (int row = 1; row <= lastRow; ++row) {
     for (int col = 1; col <= lastCol; ++col) {
       const std::string_view cell = g.cell(col, row);
@@ -113,35 +140,48 @@ void WriteWorkbook(const grid::TableDocument& doc, const std::string& path, cons
         std::from_chars(cell.data(), cell.data() + cell.size(), value);
         error = worksheet_write_number(sheet, r, c, value, f);
       } else {
-        error = worksheet_write_string(sheet, r, c, std::string(cell).c_str(), f);
+        text.assign(cell);
+        error = worksheet_write_string(sheet, r, c, text.c_str(), f);
       }
-      if (error != LXW_NO_ERROR) {
-        workbook_close(book);
+      if (error != LXW_NO_ERROR)
         throw XlsxExportError(std::string("cannot write a cell: ") + lxw_strerror(error));
-      }
       widths[static_cast<std::size_t>(col)] =
           std::max(widths[static_cast<std::size_t>(col)], TextCells(cell));
     }
+    while (copyStepsDone < kCopySteps && static_cast<long long>(row) * kCopySteps >=
+                                             static_cast<long long>(lastRow) * (copyStepsDone + 1)) {
+      ctx.stepProgress();
+      ++copyStepsDone;
+    }
+    if (ctx.poll() != grid::RunState::Run) return false;
   }
   ctx.stepProgress();
-  ctx.showStatus(shownName + "を調整中");
+  ctx.showFileStatus(shownName + "を調整中");
   worksheet_autofilter(sheet, 0, 0, static_cast<lxw_row_t>(lastRow - 1), static_cast<lxw_col_t>(lastCol - 1));
   // Fitted widths: the font is a little wider than the default one, and the
-  // filter button needs room in the first row.
+  // filter button needs room in the first row. (The column widths lead the
+  // sheet's XML but are assembled when the workbook is saved, so they may be
+  // set after the rows.)
   for (int col = 1; col <= lastCol; ++col) {
     const double width = std::min(255.0, widths[static_cast<std::size_t>(col)] * 1.15 + 3);
     worksheet_set_column(sheet, static_cast<lxw_col_t>(col - 1), static_cast<lxw_col_t>(col - 1), width,
                          nullptr);
   }
-  ctx.showStatus("フォントをMS P明朝に");
+  ctx.showFileStatus("フォントをMS P明朝に");
   ctx.stepProgress();
-  if (doc.titleRow()) worksheet_freeze_panes(sheet, 1, 0);
+  if (titleRow) worksheet_freeze_panes(sheet, 1, 0);
   worksheet_gridlines(sheet, LXW_HIDE_ALL_GRIDLINES);
   ctx.stepProgress();
-  ctx.showStatus(shownName + "保存中");
-  const lxw_error closed = workbook_close(book);
+  ctx.showFileStatus(shownName + "保存中");
+  if (ctx.poll() != grid::RunState::Run) return false;
+  // workbook_close frees the workbook whatever it returns.
+  unsaved.book = nullptr;
+  bool stopped = false;
+  const lxw_error closed = WhilePolling(ctx, stopped, [book] { return workbook_close(book); });
+  if (stopped) return false;
   if (closed != LXW_NO_ERROR) throw XlsxExportError(std::string("cannot save: ") + lxw_strerror(closed));
   ctx.stepProgress();
+  return true;
 }
 
 // ---- splicing a sheet into an existing package ----
@@ -562,14 +602,22 @@ XlsxExportResult ExportTableToXlsx(const grid::TableDocument& doc, const std::st
     result.outcome = XlsxExportResult::Outcome::Declined;
     return result;
   }
-  ctx.startProgress(10);
-  ctx.showStatus(chosen + "を起動中");
+  ctx.startProgress(kProgressSteps);
+  ctx.showFileStatus(chosen + "を起動中");
+  ctx.showStopCommand(true);
   struct Finish {
     grid::CommandContext& ctx;
-    ~Finish() { ctx.finishProgress(); }
+    ~Finish() {
+      ctx.showStopCommand(false);
+      ctx.finishProgress();
+      ctx.showFileStatus({});
+    }
   } finish{ctx};
   result.file = XlsxFileName(chosen);
   ctx.stepProgress();
+  // The cells as they are now: columns are shared until changed, and the
+  // window may change the grid while the export lets input run.
+  const grid::GridSnapshot cells = doc.grid().snapshot();
   const fs::path target(result.file);
   const fs::path temp = TemporaryBeside(target);
   RemoveOnExit cleanup{temp};
@@ -580,13 +628,19 @@ XlsxExportResult ExportTableToXlsx(const grid::TableDocument& doc, const std::st
       return result;
     }
     const ExistingBook plan = PlanSheet(result.file);
-    WriteWorkbook(doc, temp.string(), plan.sheetName, true, ctx, chosen);
+    if (!WriteWorkbook(cells, doc.titleRow(), temp.string(), plan.sheetName, ctx, result.file)) {
+      result.outcome = XlsxExportResult::Outcome::Stopped;
+      return result;
+    }
     SpliceSheet(result.file, temp.string(), plan);
     result.sheetName = plan.sheetName;
     result.appended = true;
   } else {
     result.sheetName = "Sheet1";
-    WriteWorkbook(doc, temp.string(), result.sheetName, false, ctx, chosen);
+    if (!WriteWorkbook(cells, doc.titleRow(), temp.string(), result.sheetName, ctx, result.file)) {
+      result.outcome = XlsxExportResult::Outcome::Stopped;
+      return result;
+    }
     if (EndsWithIgnoringCase(result.file, ".xlsm")) MarkMacroEnabled(temp.string());
     fs::rename(temp, target, ec);
     if (ec) throw XlsxExportError("cannot save " + result.file + ": " + ec.message());

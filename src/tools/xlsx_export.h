@@ -50,7 +50,7 @@ bool IsExactXlsxNumber(std::string_view text);
 bool FileInUse(const std::string& path);
 
 struct XlsxExportResult {
-  enum class Outcome { NothingToExport, InUse, Declined, Written };
+  enum class Outcome { NothingToExport, InUse, Declined, Stopped, Written };
   Outcome outcome = Outcome::NothingToExport;
   std::string file;       ///< the file written
   std::string sheetName;  ///< the sheet the table went to
@@ -58,10 +58,13 @@ struct XlsxExportResult {
 };
 
 /// "Excelに出力" after the save dialog chose `chosen`: the in-use check, the
-/// add-a-sheet question (Yes / Abort), progress over 10 steps with the status
-/// texts, then the workbook. Throws XlsxExportError when writing fails or the
-/// existing workbook cannot be extended. Opening the file is left to the
-/// caller.
+/// add-a-sheet question (Yes / Abort), progress over 10 steps (four of them
+/// spread over the rows) with the status texts in the file status panel,
+/// then the workbook. The table is written row by row in constant memory;
+/// the export polls the context after every row and while it saves, and a
+/// Stop (or the window closing) ends it as Stopped with no file written or
+/// changed. Throws XlsxExportError when writing fails or the existing
+/// workbook cannot be extended. Opening the file is left to the caller.
 XlsxExportResult ExportTableToXlsx(const grid::TableDocument& doc, const std::string& chosen,
                                    grid::CommandContext& ctx);
 

@@ -282,6 +282,7 @@ class DialogsTest : public QObject {
     auto* utm = form.findChild<RadioGroupBox*>("RadioGroupUTMStyle");
     QCOMPARE(mesh->itemText(1), QStringLiteral("5440-10-27"));
     QCOMPARE(utm->itemText(0), QStringLiteral("格子ＩＤなし 1m精度\n  54 S 392420 3952437"));
+    QCOMPARE(utm->itemText(2), QStringLiteral("ＭＧＲS 10m精度(=地理院UTM)\n  54SUE92425243"));
     QCOMPARE(utm->itemText(4), QStringLiteral("ＭＧＲS 1000m精度\n  54SUE9252"));
     QCOMPARE(utm->itemText(5), QStringLiteral("全部"));
   }

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -24,13 +25,18 @@
 #include <QtTest>
 
 #include "app/column_pair_dialog.h"
+#include "app/coordinate_dialogs.h"
+#include "app/duplicate_list_window.h"
 #include "app/enter_focus_filter.h"
+#include "app/find_window.h"
 #include "app/grid_model.h"
 #include "app/grid_view.h"
 #include "app/import_controller.h"
 #include "app/main_window.h"
+#include "app/table_commands.h"
 #include "app/upper_panel.h"
 #include "app/velmora_application.h"
+#include "app/window_placement.h"
 #include "common/recent_files.h"
 
 using velmora::app::AppSession;
@@ -60,6 +66,20 @@ class MainWindowTest : public QObject {
   QStringList accept_dialogs_;
   QTimer closer_;
 
+  // With VELMORA_SCREENSHOT_DIR set, the screen (or a box about to be
+  // closed) is saved as a picture there.
+  static QString shotFolder() { return qEnvironmentVariable("VELMORA_SCREENSHOT_DIR"); }
+  void shootScreen(const QString& name) {
+    if (shotFolder().isEmpty()) return;
+    QTest::qWait(300);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(shotFolder() + "/" + name + ".png");
+  }
+  static void shootBox(QWidget* box, const QString& name) {
+    if (shotFolder().isEmpty()) return;
+    QGuiApplication::primaryScreen()->grabWindow(0).save(shotFolder() + "/" + name + ".png");
+    box->grab().save(shotFolder() + "/" + name + "_alone.png");
+  }
+
  private Q_SLOTS:
   void init() {
     layProgramFolder();
@@ -73,12 +93,14 @@ class MainWindowTest : public QObject {
     connect(&closer_, &QTimer::timeout, this, [this] {
       for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+          shootBox(box, QString("message_%1_%2").arg(QTest::currentTestFunction()).arg(messages_.size()));
           messages_ << box->text();
           QStringList captions;
           for (QAbstractButton* b : box->buttons()) captions << b->text();
           buttons_ << captions.join('|');
           box->defaultButton()->click();
         } else if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) {
+          shootBox(dialog, QString("dialog_%1_%2").arg(QTest::currentTestFunction()).arg(dialogs_.size()));
           dialogs_ << dialog->windowTitle();
           if (accept_dialogs_.contains(dialog->windowTitle()))
             dialog->accept();
@@ -228,6 +250,150 @@ class MainWindowTest : public QObject {
              QString("新しい名前, 長い名前でも全部残る「引用」\"付き\""));
   }
 
+  // Ctrl+Z and Ctrl+Y (or Ctrl+Shift+Z) undo and redo in the window; a line
+  // being edited keeps them for its own text.
+  void undoAndRedoKeys() {
+    window_->importController()->openDemo("名所一覧_ShiftJIS.csv");
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    auto* view = window_->gridView();
+    auto* model = view->model();
+    view->setCurrentIndex(model->index(0, 1));
+    model->setData(model->index(0, 1), "新しい名前", Qt::EditRole);
+    view->setCurrentIndex(model->index(3, 2));
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(model->data(model->index(0, 1), Qt::DisplayRole).toString(), QString("東京駅"));
+    QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(model->data(model->index(0, 1), Qt::DisplayRole).toString(), QString("新しい名前"));
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(model->data(model->index(0, 1), Qt::DisplayRole).toString(), QString("新しい名前"));
+
+    window_->upperPanel()->setCurrentIndex(1);
+    QLineEdit* edit = window_->upperPanel()->chimeiHokanEdit();
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    QTest::keyClicks(edit, "abc");
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(model->data(model->index(0, 1), Qt::DisplayRole).toString(), QString("新しい名前"));
+  }
+
+  // The status texts belong to what they tell of: a command's summary goes
+  // when another table is loaded, the export gives panel 2 back to the
+  // encoding, and "クリアー" takes the file's name and encoding away.
+  void statusTextsDoNotGoStale() {
+    window_->importController()->openDemo("座標表記いろいろ_UTF8.csv");
+    accept_dialogs_ << "小数点位置";
+    window_->actions().action("ActionLatLonFormatConv10")->trigger();
+    QVERIFY(window_->statusPanel(0)->text().startsWith("変換 "));
+    window_->importController()->openDemo("名所一覧_ShiftJIS.csv");
+    QCOMPARE(window_->statusPanel(0)->text(), QString());
+    const QString encoding = window_->statusPanel(2)->text();
+    QVERIFY(encoding.startsWith("Encoding: "));
+
+    QTemporaryDir files;
+    window_->tableCommands()->exportXlsx(files.filePath("book"), false);
+    QVERIFY(QFile::exists(files.filePath("book.xlsx")));
+    QCOMPARE(window_->statusPanel(2)->text(), encoding);
+
+    auto* label = window_->findChild<QLabel*>("LabelFileName");
+    QVERIFY(label != nullptr && !label->text().isEmpty());
+    window_->actions().action("ActionStringGridClear")->trigger();
+    QCOMPARE(label->text(), QString());
+    for (int i = 0; i < 3; ++i) QCOMPARE(window_->statusPanel(i)->text(), QString());
+  }
+
+  // The record numbers stay as they are while the grid scrolls sideways.
+  void scrollingSidewaysKeepsTheRecordNumbers() {
+    QTemporaryDir files;
+    QFile file(files.filePath("wide.csv"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (int row = 0; row < 30; ++row) {
+      QStringList cells;
+      for (int col = 0; col < 30; ++col) cells << QString("セル%1-%2").arg(row).arg(col);
+      file.write((cells.join(',') + "\r\n").toUtf8());
+    }
+    file.close();
+    window_->resize(640, 400);
+    window_->show();  // (which may bring back an earlier test's last state)
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    window_->importer().parseTableFile(file.fileName().toStdString());
+    QCOMPARE(window_->gridView()->model()->columnCount(), 30);
+    auto* view = window_->gridView();
+    QScrollBar* bar = view->horizontalScrollBar();
+    QTRY_VERIFY2(bar->maximum() > 0, qPrintable(QString("view %1 wide, %2 columns, window %3, visible %4")
+                                                    .arg(view->width())
+                                                    .arg(view->model()->columnCount())
+                                                    .arg(window_->width())
+                                                    .arg(view->isVisible())));
+    shootScreen("grid_before_scrolling");
+    for (int step = 0; step <= bar->maximum(); step += std::max(1, bar->maximum() / 7)) {
+      bar->setValue(step);
+      QTest::qWait(30);
+    }
+    bar->setValue(bar->maximum());
+    shootScreen("grid_scrolled_sideways");
+    QCOMPARE(view->verticalHeader()->model()->headerData(0, Qt::Vertical).toString(), QString("1"));
+  }
+
+  // The tool windows open over the main window and wholly on the screen,
+  // even with the main window at the bottom of it.
+  void toolWindowsOpenOnTheScreen() {
+    window_->importController()->openDemo("名所一覧_ShiftJIS.csv");
+    const QRect area = window_->screen()->availableGeometry();
+    window_->resize(700, 300);
+    window_->move(area.left() + 20, area.bottom() - 320);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    window_->tableCommands()->showFindWindow();
+    window_->actions().action("ActionLatLonDuplicateCheck")->trigger();
+    for (QWidget* tool : {static_cast<QWidget*>(window_->tableCommands()->findWindow()),
+                          static_cast<QWidget*>(window_->duplicateList())}) {
+      QVERIFY(tool->isVisible());
+      const QRect placed(tool->pos(),
+                         QSize(tool->width(), tool->height() + velmora::app::kTitleBarAllowance));
+      QVERIFY2(area.contains(placed), qPrintable(tool->objectName()));
+    }
+    shootScreen("tool_windows_over_a_low_main_window");
+    for (QWidget* tool : {static_cast<QWidget*>(window_->tableCommands()->findWindow()),
+                          static_cast<QWidget*>(window_->duplicateList())})
+      tool->close();
+    velmora::app::PolygonColumnsDialog polygon;
+    QVERIFY(polygon.minimumWidth() > polygon.fontMetrics().horizontalAdvance(polygon.windowTitle()));
+    if (!shotFolder().isEmpty()) {
+      closer_.stop();
+      polygon.show();
+      shootScreen("polygon_columns_dialog");
+      polygon.hide();
+      closer_.start(20);
+    }
+  }
+
+  // A first data row without a valid pair: the mesh-code and MGRS dialogs
+  // open without "緯度経度が不適当", and so does "書式" afterwards.
+  void meshAndMgrsDialogsOpenWithoutTheInvalidSampleBox() {
+    QTemporaryDir files;
+    const QString table = files.filePath("first_row_invalid.csv");
+    QFile file(table);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("名称,緯度,経度\r\n不明,abc,def\r\n東京,35.681236,139.767125\r\n");
+    file.close();
+    window_->importController()->openPath(table);
+    QCOMPARE(window_->gridView()->model()->rowCount(), 2);
+    for (const char* action :
+         {"ActionMeshCode", "ActionMeshPointLatLon", "ActionUtmPointCalculation", "ActionConfig"})
+      window_->actions().action(action)->trigger();
+    QCOMPARE(dialogs_, (QStringList{"地域メッシュコード", "地域メッシュコード", "MGRS(UTM)タイプ",
+                                    "表示書式等の設定"}));
+    QCOMPARE(messages_, QStringList{});
+  }
+
   void enterMovesTheFocusExceptInTheGrid() {
     velmora::app::EnterFocusFilter filter;
     qApp->installEventFilter(&filter);
@@ -308,6 +474,33 @@ class MainWindowTest : public QObject {
     QCOMPARE(messages_.size(), 1);
     window_.reset();  // writes back and closes the database
     QDir(program_.path() + "/DataBase").removeRecursively();
+  }
+
+  // A service that refuses the connection: the user reads why in Japanese,
+  // libcurl's own text only as the detail after it.
+  void aRefusedLookupIsToldInJapanese() {
+    QDir(program_.path()).mkpath("DataBase/SQL");
+    QVERIFY(QFile::copy(VELMORA_PROGRAM_DIR "/DataBase/GeoCoder.Sqlite",
+                        program_.path() + "/DataBase/GeoCoder.Sqlite"));
+    QFile ini(program_.path() + "/Services.ini");
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Hosts]\r\nGsiReverseGeocoder=http://127.0.0.1:1\r\n");
+    ini.close();
+    window_.reset();
+    session_ =
+        std::make_unique<AppSession>(velmora::Folders(program_.path().toStdString(), {"pc", "tester"}));
+    window_ = std::make_unique<MainWindow>(*session_);
+    QVERIFY(window_->openDatabase());
+    window_->show();
+    window_->importController()->openDemo("名所一覧_ShiftJIS.csv");
+    messages_.clear();
+    window_->actions().action("ActionAddPlaceNameGsiGo")->trigger();
+    QTRY_VERIFY(!messages_.isEmpty());
+    QVERIFY2(messages_.last().contains("サーバーに接続できません (接続を拒否されたか、届きません) ("),
+             qPrintable(messages_.last()));
+    window_.reset();
+    QDir(program_.path() + "/DataBase").removeRecursively();
+    QFile::remove(program_.path() + "/Services.ini");
   }
 
   // Widths of the view's columns, in view order.

@@ -257,6 +257,14 @@ class TableWindowsTest : public QObject {
     QCOMPARE(find->results()->item(1, 2)->text(), QString("大阪駅"));
     Q_EMIT find->results()->cellClicked(2, 0);
     QCOMPARE(window_->gridView()->currentIndex().row(), 2);
+    // A hit in the title row goes to its column, the title in view.
+    find->findEdit()->setText("経度");
+    find->search();
+    QCOMPARE(find->results()->rowCount(), 1);
+    QCOMPARE(find->results()->item(0, 1)->text(), QString("1"));
+    Q_EMIT find->results()->cellClicked(0, 0);
+    QCOMPARE(window_->gridView()->currentIndex().row(), 0);
+    QCOMPARE(window_->gridView()->currentIndex().column(), 2);
     shoot(find, "search_window");
     find->close();
   }

@@ -2,6 +2,7 @@
 // folder.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "cli/cli_command.h"
@@ -88,6 +89,18 @@ TEST_F(CliStoreCommandsTest, ImportParFillsTheParameterTable) {
   SqliteConnection db((folder_ / "DataBase/GeoCoder.Sqlite").string(), OpenMode::ReadOnly);
   EXPECT_EQ(db.scalar("SELECT count(*) FROM TKY2JGDPara"), 20403);
   EXPECT_EQ(cli({"import-par"}).exitCode, 2);
+
+  // Not-a-number and infinite shifts refuse the whole file, the table as
+  // it was, the first bad line named.
+  const std::filesystem::path bad = folder_ / "nan.par";
+  std::ofstream(bad, std::ios::binary) << "JGD2000-TokyoDatum Ver.2.1.2\r\nMeshCode   dB(sec)   dL(sec)\r\n"
+                                          "53393599  nan  inf\r\n53393600 -inf NaN\r\n"
+                                          "53393601 1e308 -1e308\r\n53393602 11.5 -11.6\r\n";
+  const Run refused = cli({"import-par", bad.string(), "--program-folder", folder_.string()});
+  EXPECT_EQ(refused.exitCode, 1) << refused.out;
+  EXPECT_NE(refused.out.find("line 3: "), std::string::npos) << refused.out;
+  SqliteConnection after((folder_ / "DataBase/GeoCoder.Sqlite").string(), OpenMode::ReadOnly);
+  EXPECT_EQ(after.scalar("SELECT count(*) FROM TKY2JGDPara"), 20403);
 }
 
 }  // namespace

@@ -112,6 +112,27 @@ TEST_F(CliWebCommandsTest, CommandsOptionsAndRefusals) {
 // a command that works offline runs, and a web command refuses before it
 // sends anything. The limit counts grid rows with row 0 and the title row:
 // 19,998 records are the most that pass.
+// Every row ending in the service's error marker is a failed run: the
+// command exits non-zero, as when every row failed, and names the first
+// error; one good row makes it a success.
+TEST_F(CliWebCommandsTest, ARunWhoseEveryRowEndedInAnErrorExitsNonZero) {
+  VELMORA_REQUIRE_FIXTURES();
+  writeServices("cli-test-app-id-0123456789-0123456789-0123456789-01234");
+  const Words words = {"run", "elevation", "--service", "yahoo", "--program-folder", folder_.string(),
+                       table_};
+  double_->failAll(testsupport::Failure::Http500);
+  const Result failed = cli(words);
+  EXPECT_EQ(failed.exitCode, 1) << failed.out << failed.err;
+  EXPECT_NE(failed.out.find("converted: 0"), std::string::npos) << failed.out;
+  EXPECT_NE(failed.err.find("エラー 3 行"), std::string::npos) << failed.err;
+  EXPECT_NE(failed.err.find("first error: row 2: サーバーがエラーを返しました (HTTP 500)"), std::string::npos)
+      << failed.err;
+  double_->failAll(testsupport::Failure::None);
+  const Result answered = cli(words);
+  EXPECT_EQ(answered.exitCode, 0) << answered.err;
+  EXPECT_NE(answered.out.find("converted: 3"), std::string::npos) << answered.out;
+}
+
 TEST_F(CliWebCommandsTest, RowLimitStopsOnlyTheWebCommands) {
   VELMORA_REQUIRE_FIXTURES();
   writeServices("x");

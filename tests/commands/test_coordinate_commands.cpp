@@ -76,7 +76,8 @@ TEST(PlaneXYCommand, PerRowSystemColumnOverridesAndABadSystemCellLeavesOnlyItsRo
            {"35.7100183", "139.8107335", "20"},
            {"35.7100183", "139.8107335", "abc"},
            {"36", "139°50′", " 9 "},
-           {"35.7100183", "139.8107335", ""}},
+           {"35.7100183", "139.8107335", ""},
+           {"26", "154", "19"}},  // the last system, at its origin
           true);
   const grid::ColumnCommandResult r = t.run("ActionAddXY", {{"system", "1"}, {"system-column", "C"}});
   ASSERT_TRUE(r.ran);
@@ -85,7 +86,9 @@ TEST(PlaneXYCommand, PerRowSystemColumnOverridesAndABadSystemCellLeavesOnlyItsRo
   for (int row : {3, 4, 6}) EXPECT_EQ(t.cell(4, row), "") << row;
   EXPECT_NEAR(Number(t.cell(4, 5)), 0, 1e-4);  // the origin of system 9
   EXPECT_NEAR(Number(t.cell(5, 5)), 0, 1e-4);
-  EXPECT_EQ(r.rowsPassed, 2);
+  EXPECT_NEAR(Number(t.cell(4, 7)), 0, 1e-4);
+  EXPECT_NEAR(Number(t.cell(5, 7)), 0, 1e-4);
+  EXPECT_EQ(r.rowsPassed, 3);
 }
 
 TEST(PlaneLatLonCommand, ReturnsForwardResultsToTheirPointAndLeavesNonNumbersEmpty) {

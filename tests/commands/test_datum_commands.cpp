@@ -157,9 +157,10 @@ TEST_F(DatumCommandsTest, StopWhileARequestWaitsForItsTurnSendsNothing) {
 
 TEST_F(DatumCommandsTest, YahooAnswersAndErrorsAsStored) {
   VELMORA_REQUIRE_FIXTURES();
-  Table t({{"東京", "35.681236", "139.767125"}});
+  Table t({{"東京", "35.681236", "139.767125"}, {"不明", "abc", "def"}});
   const CommandOutcome o = t.run("ActionWtoJYahoo");
   ASSERT_TRUE(o.result.ran);
+  EXPECT_EQ(t.ctx.progressSteps, 1) << "a row without a valid pair does not step the bar";
   EXPECT_EQ(t.cell(o.result.firstResultCol, 1), "緯度(W⇒J Yahoo)");
   EXPECT_FALSE(t.cell(o.result.firstResultCol, 2).empty());
   EXPECT_FALSE(t.cell(o.result.firstResultCol + 1, 2).empty());

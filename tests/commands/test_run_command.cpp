@@ -89,6 +89,11 @@ TEST(SummaryLine, SaysWhatHappened) {
        "変換 998 行 / 空欄 2 行 / 終了のため中断"},
       {"columns removed", with([](auto& r) { r.columnsRemoved = true; }),
        "データ行がないため列を追加しませんでした"},
+      {"ended by a row", with([](auto& r) {
+         r.stoppedAtRow = 12;
+         r.stopReason = "サーバーから応答がありません";
+       }),
+       "変換 998 行 / 空欄 2 行 / 12 行目で終了"},
   };
   for (const Case& c : cases) EXPECT_EQ(SummaryLine(c.result), c.want) << c.name;
 }

@@ -65,6 +65,9 @@ TEST_F(ToolCommandsTest, GeoidHeightsThroughTheProgram) {
   EXPECT_EQ(o.result.rowsPassed, model->height(34.9, 138.6) ? 2 : 1);
   ASSERT_EQ(t.ctx.notices.size(), 1u);
   EXPECT_EQ(t.ctx.notices[0], kGeoidNotice);
+  // The bar shows while the records are built, and again while the heights
+  // are written.
+  EXPECT_EQ(t.ctx.progressStarts, 2);
   EXPECT_EQ(t.ctx.openNotices, 0);
 
   // The exchange files are the user's own, in the per-user Temp folder.
@@ -147,6 +150,7 @@ TEST_F(ToolCommandsTest, TwoPointDistances) {
     EXPECT_EQ(t.cell(n + 2, 2), c.distance) << c.name;
     EXPECT_EQ(t.cell(n + 2, 3), "") << c.name;  // invalid pair in the middle
     EXPECT_EQ(t.cell(n + 2, 4), c.unit == 1 ? "0.000" : "0") << c.name;
+    EXPECT_EQ(t.ctx.progressStarts, 0) << c.name << ": no progress bar";
   }
   Table t({{"1", "35", "139", "35", "139"}});
   CommandOptions outside;
@@ -190,9 +194,13 @@ TEST_F(ToolCommandsTest, BaseAndNextDistances) {
        {"ActionDistanceFromBasePointGeographiclib", "ActionMovingDistanceGeographiclib"}) {
     Table t({rows[0], {"不明", "abc", "139"}, rows[1]});
     const std::string before = t.snapshot();
-    EXPECT_FALSE(t.run(action).result.ran) << action;
+    const CommandOutcome o = t.run(action);
+    EXPECT_EQ(o.result.resultColCount, 0) << action;
     EXPECT_EQ(t.snapshot(), before) << action;
-    EXPECT_EQ(t.ctx.messages.back().text.rfind(kBadLatLonMessage, 0), 0u) << action;
+    // The message as it stands; the row goes to the summary line.
+    EXPECT_EQ(t.ctx.messages.back().text, kBadLatLonMessage) << action;
+    EXPECT_NE(o.summary.find("row 3: 緯度経度が不適当"), std::string::npos) << o.summary;
+    EXPECT_TRUE(o.allRowsFailed) << action;
   }
 }
 
@@ -208,6 +216,7 @@ TEST_F(ToolCommandsTest, PlanimeterSkipsBlankRowsAndWritesIntoTheLastRow) {
   EXPECT_EQ(t.cell(c, 1), "周長m(GeographicLib)");
   EXPECT_EQ(t.cell(c + 1, 1), "面積㎡(GeographicLib)");
   EXPECT_EQ(t.cell(c, 6), "854824.802395");
+  EXPECT_EQ(t.ctx.progressStarts, 0) << "the planimeter shows no progress bar";
   EXPECT_EQ(t.cell(c + 1, 6), "-20096509974.8");
   for (int row = 2; row < 6; ++row) EXPECT_EQ(t.cell(c, row), "") << row;
 

@@ -152,11 +152,12 @@ TEST_F(WebCommandTest, FailuresLeaveTheGridUsableAndStoreNothingWrong) {
     Failure failure;
     bool refused;
     bool stopsAtFirstRow;
+    const char* told;  ///< the message's second line starts so (in Japanese)
   } cases[] = {
-      {"http 500", Failure::Http500, false, false},
-      {"timeout", Failure::Timeout, false, true},
-      {"refused", Failure::None, true, true},
-      {"garbage", Failure::Garbage, false, false},
+      {"http 500", Failure::Http500, false, false, ""},
+      {"timeout", Failure::Timeout, false, true, "サーバーの応答が時間内にありません ("},
+      {"refused", Failure::None, true, true, "サーバーに接続できません (接続を拒否されたか、届きません) ("},
+      {"garbage", Failure::Garbage, false, false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,7 +177,8 @@ TEST_F(WebCommandTest, FailuresLeaveTheGridUsableAndStoreNothingWrong) {
     EXPECT_EQ(out.result.stoppedAtRow, c.stopsAtFirstRow ? 2 : 0);
     if (c.stopsAtFirstRow) {
       ASSERT_FALSE(t.ctx.messages.empty());
-      EXPECT_TRUE(t.ctx.messages.back().text.starts_with("2行目で処理を終了しました"))
+      EXPECT_TRUE(
+          t.ctx.messages.back().text.starts_with(std::string("2行目で処理を終了しました\r\n") + c.told))
           << t.ctx.messages.back().text;
     }
     // An HTTP error stores nothing; a garbage answer is stored empty, which is
@@ -185,6 +187,30 @@ TEST_F(WebCommandTest, FailuresLeaveTheGridUsableAndStoreNothingWrong) {
     EXPECT_TRUE(t.history.undo(t.ctx));
     EXPECT_EQ(t.cols(), 4);
     double_->failAll(Failure::None);
+  }
+}
+
+// Every transport failure the user can act on gets its own Japanese
+// sentence; libcurl's English text follows it only as the detail.
+TEST(NoAnswerReasons, TransportFailuresAreToldInJapaneseWithTheDetailAfter) {
+  using services::TransportFailure;
+  const struct {
+    TransportFailure failure;
+    const char* sentence;
+  } cases[] = {
+      {TransportFailure::NameNotResolved,
+       "サーバー名を解決できません。インターネットへの接続と接続先の設定を確認してください"},
+      {TransportFailure::Refused, "サーバーに接続できません (接続を拒否されたか、届きません)"},
+      {TransportFailure::TimedOut, "サーバーの応答が時間内にありません"},
+      {TransportFailure::Tls, "サーバーと安全な接続 (TLS) を確立できません"},
+      {TransportFailure::Other, "サーバーから応答がありません"},
+  };
+  for (const auto& c : cases) {
+    services::LookupResult r;
+    r.source = services::LookupSource::NoAnswer;
+    r.failure = c.failure;
+    r.error = "Couldn't resolve host name: https://example.invalid/";
+    EXPECT_EQ(NoAnswerReason(r), std::string(c.sentence) + " (" + r.error + ")");
   }
 }
 

@@ -2,6 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -11,6 +15,40 @@
 
 namespace velmora::grid {
 namespace {
+
+// A broken slot rule deadlocks the makers and the caller: the watchdog ends
+// the test program then, rather than the suite's limit minutes later.
+constexpr std::chrono::seconds kWatchdog{10};
+
+class Watchdog {
+ public:
+  Watchdog() {
+    thread_ = std::thread([done = done_.get_future()] {
+      if (done.wait_for(kWatchdog) == std::future_status::ready) return;
+      std::fprintf(stderr, "MakeChunksInOrder did not end within %lld s: it hangs\n",
+                   static_cast<long long>(kWatchdog.count()));
+      std::abort();
+    });
+  }
+  ~Watchdog() {
+    done_.set_value();
+    thread_.join();
+  }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+ private:
+  std::promise<void> done_;
+  std::thread thread_;
+};
+
+// MakeChunksInOrder under the watchdog.
+bool MakeWatched(std::size_t count, unsigned makers, std::size_t window,
+                 const std::function<void(std::size_t, std::string&)>& make,
+                 const std::function<bool(std::string_view)>& handOn) {
+  Watchdog watchdog;
+  return MakeChunksInOrder(count, makers, window, make, handOn);
+}
 
 // Chunks come out in order whatever order the makers finish them in, for
 // any number of makers and any window, and no more than `window` are ever
@@ -25,7 +63,7 @@ TEST(MakeChunksInOrder, HandsEveryChunkOnInOrder) {
     std::atomic<std::size_t> handedOn{0};
     std::atomic<bool> tooFarAhead{false};
     std::string all;
-    const bool whole = MakeChunksInOrder(
+    const bool whole = MakeWatched(
         c.count, c.makers, c.window,
         [&](std::size_t i, std::string& out) {
           if (i >= handedOn.load() + c.window) tooFarAhead = true;
@@ -51,7 +89,7 @@ TEST(MakeChunksInOrder, HandsEveryChunkOnInOrder) {
 TEST(MakeChunksInOrder, StopsAtARefusedChunkOrAFailedMaker) {
   std::string all;
   std::atomic<std::size_t> made{0};
-  const bool whole = MakeChunksInOrder(
+  const bool whole = MakeWatched(
       1000, 2, 3,
       [&](std::size_t i, std::string& out) {
         ++made;
@@ -66,7 +104,7 @@ TEST(MakeChunksInOrder, StopsAtARefusedChunkOrAFailedMaker) {
   EXPECT_LE(made.load(), 3u + 3u) << "made far beyond the refused chunk";
 
   all.clear();
-  EXPECT_THROW(MakeChunksInOrder(
+  EXPECT_THROW(MakeWatched(
                    1000, 2, 3,
                    [&](std::size_t i, std::string& out) {
                      if (i == 40) throw std::runtime_error("out of memory");

@@ -3,7 +3,9 @@
 // clear, and the UTF-16 save with its round trip over the shared real tables.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
@@ -453,6 +455,46 @@ TEST(SaveTableFile, AFailedSaveNamesTheFileAndKeepsTheOldOne) {
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++entries;
   EXPECT_EQ(entries, 2u) << "no temporary file is left behind";
+  fs::remove_all(folder);
+}
+
+// The disk fills up midway: a write comes back short. The save fails with
+// the reason, the old file stays as it was and no temporary file is left.
+// (The file-size limit of this process stands in for the full disk: writes
+// past it are cut short with EFBIG.)
+TEST(SaveTableFile, AWriteCutShortMidwayFailsAndKeepsTheOldFile) {
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 0; i < 20000; ++i) rows.push_back({"行" + std::to_string(i), "35.681236", "139.767125"});
+  TableDocument doc;
+  FillDocument(doc, rows);
+  const fs::path folder = fs::temp_directory_path() / "velmora_table_save_short";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path file = folder / "table.csv";
+  { std::ofstream(file) << "old contents"; }
+
+  constexpr rlim_t kRoom = 64 * 1024;  // the table needs about 1 MB
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit limited = before;
+  limited.rlim_cur = kRoom;
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  std::string error;
+  try {
+    SaveTableFile(doc.grid(), file.string(), ',');
+  } catch (const TextFileError& e) {
+    error = e.what();
+  }
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_NE(error.find("cannot save " + file.string()), std::string::npos) << error;
+  EXPECT_NE(error.find("too large"), std::string::npos) << error;  // EFBIG's text
+  EXPECT_EQ(ReadBytes(file), "old contents");
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++entries;
+  EXPECT_EQ(entries, 1u) << "no temporary file is left behind";
   fs::remove_all(folder);
 }
 

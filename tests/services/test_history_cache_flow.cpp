@@ -412,13 +412,29 @@ TEST_F(CacheFlowTest, TheYahooGeocoderIsTriedTwiceWhenThereIsNoAnswer) {
   const Folders f = folders();
   VelmoraDb db(f, "alice");
   ASSERT_TRUE(db.start().ok);
-  CachedLookup s = lookup(db, f);
-  double_->failAll(Failure::Http500);
-  const LookupResult result = s.run(ls::YahooGeocode(), {"東京都"});
-  EXPECT_EQ(result.source, LookupSource::HttpError);
-  EXPECT_EQ(double_->requestCount("/geocode/V1/geoCoder"), 2);
-  EXPECT_EQ(result.error.find(kAppId), std::string::npos) << result.error;
-  EXPECT_NE(result.error.find("appid=***"), std::string::npos) << result.error;
+  HttpLimits shortLimits;  // gives up long before the stalled double answers
+  shortLimits.totalTimeoutMs = 300;
+  const std::unique_ptr<HttpClient> impatient = MakeCurlHttpClient(shortLimits);
+  double_->setStall(std::chrono::milliseconds(1500));
+  const struct {
+    const char* name;
+    Failure failure;
+    LookupSource source;
+  } cases[] = {
+      {"an HTTP error", Failure::Http500, LookupSource::HttpError},
+      {"a time-out", Failure::Timeout, LookupSource::NoAnswer},
+  };
+  int sent = 0;
+  for (const auto& c : cases) {
+    double_->failAll(c.failure);
+    CachedLookup s(db, c.failure == Failure::Timeout ? *impatient : *http_, f, double_->hosts(), kAppId);
+    const LookupResult result = s.run(ls::YahooGeocode(), {"東京都"});
+    EXPECT_EQ(result.source, c.source) << c.name;
+    sent += 2;
+    EXPECT_EQ(double_->requestCount("/geocode/V1/geoCoder"), sent) << c.name;
+    EXPECT_EQ(result.error.find(kAppId), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("appid=***"), std::string::npos) << result.error;
+  }
 }
 
 TEST_F(CacheFlowTest, CancellingAStalledRequestEndsItAtOnceAndStoresNothing) {

@@ -50,11 +50,12 @@ TEST_F(WebRequestTest, FailuresAreToldApart) {
     const char* name;
     Failure failure;
     FetchOutcome outcome;
+    TransportFailure transport;
   };
   const Case cases[] = {
-      {"HTTP 500", Failure::Http500, FetchOutcome::HttpError},
-      {"timeout", Failure::Timeout, FetchOutcome::NoAnswer},
-      {"garbage body", Failure::Garbage, FetchOutcome::Answered},
+      {"HTTP 500", Failure::Http500, FetchOutcome::HttpError, TransportFailure::None},
+      {"timeout", Failure::Timeout, FetchOutcome::NoAnswer, TransportFailure::TimedOut},
+      {"garbage body", Failure::Garbage, FetchOutcome::Answered, TransportFailure::None},
   };
   // A client that gives up soon: the double stalls far longer than this, and
   // the suite does not wait seconds for it.
@@ -66,14 +67,40 @@ TEST_F(WebRequestTest, FailuresAreToldApart) {
     double_->failAll(c.failure);
     const AnswerText answer = FetchAnswerText(c.failure == Failure::Timeout ? *impatient : *http_, f, url);
     EXPECT_EQ(answer.outcome, c.outcome) << c.name;
+    EXPECT_EQ(answer.failure, c.transport) << c.name;
     EXPECT_EQ(tempFiles(f), 0u) << c.name;
   }
   double_->failAll(Failure::None);
   const AnswerText refused =
       FetchAnswerText(*http_, f, GsiElevationUrl(ServiceDouble::RefusingHosts(), "1", "2"));
   EXPECT_EQ(refused.outcome, FetchOutcome::NoAnswer);
+  EXPECT_EQ(refused.failure, TransportFailure::Refused);
+  // A secure request to a server that speaks plain HTTP: the handshake fails.
+  ASSERT_EQ(url.rfind("http://", 0), 0u);
+  const AnswerText insecure = FetchAnswerText(*http_, f, "https://" + url.substr(7));
+  EXPECT_EQ(insecure.outcome, FetchOutcome::NoAnswer);
+  EXPECT_EQ(insecure.failure, TransportFailure::Tls) << insecure.error;
   const AnswerText otherScheme = FetchAnswerText(*http_, f, "file:///etc/passwd");
   EXPECT_EQ(otherScheme.outcome, FetchOutcome::NoAnswer);
+}
+
+// The name-resolution kind cannot be shown without a resolver; the codes
+// libcurl gives for it and for the others are classified here.
+TEST(TransportFailureKinds, CurlCodesAreClassified) {
+  const struct {
+    int code;
+    TransportFailure kind;
+  } cases[] = {
+      {0, TransportFailure::None},
+      {6, TransportFailure::NameNotResolved},  // CURLE_COULDNT_RESOLVE_HOST
+      {5, TransportFailure::NameNotResolved},  // ..._RESOLVE_PROXY
+      {7, TransportFailure::Refused},          // CURLE_COULDNT_CONNECT
+      {28, TransportFailure::TimedOut},        // CURLE_OPERATION_TIMEDOUT
+      {35, TransportFailure::Tls},             // CURLE_SSL_CONNECT_ERROR
+      {60, TransportFailure::Tls},             // CURLE_PEER_FAILED_VERIFICATION
+      {56, TransportFailure::Other},           // CURLE_RECV_ERROR
+  };
+  for (const auto& c : cases) EXPECT_EQ(TransportFailureOfCurlCode(c.code), c.kind) << c.code;
 }
 
 TEST_F(WebRequestTest, OversizedAnswersAreRefused) {

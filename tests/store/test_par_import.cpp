@@ -48,8 +48,18 @@ TEST_F(ParImportTest, BadFilesLeaveTheTableAsItWasAndNameTheFirstBadLine) {
       {"second-level digit 8", header + p1 + "53394899  1 2\r\n", 4, "mesh code"},
       {"a third number", header + p1 + "53394599  1 2 3\r\n", 4, "two numbers"},
       {"not finite", header + p1 + "53394599  nan 2\r\n", 4, "out of range"},
+      {"not finite in the second column", header + p1 + "53394599  1 NaN\r\n", 4, "out of range"},
       {"infinite", header + p1 + "53394599  1 inf\r\n", 4, "out of range"},
+      {"minus infinite in the first column", header + p1 + "53394599  -inf 2\r\n", 4, "out of range"},
       {"out of range", header + p1 + "53394599  1 1e6\r\n", 4, "out of range"},
+      {"out of range in the first column", header + p1 + "53394599  1e308 2\r\n", 4, "out of range"},
+      // Bad points right after the header, before any good one, are not
+      // taken for header lines (the table became the one good line).
+      {"bad points before the first good one",
+       header + "53393599  nan  inf\r\n53393600 -inf NaN\r\n53393601 1e308 -1e308\r\n53393602 11.5 -11.6\r\n",
+       3, "not a finite number"},
+      {"a bad second column before the first good point", header + "53393599  1 nan\r\n" + p2, 3,
+       "not a finite number"},
       {"a repeated mesh code", header + p1 + p2 + p1, 5, "repeated"},
       {"a blank line between points", header + p1 + "\r\n" + p2, 4, "blank line"},
       {"an overlong line", header + p1 + std::string(300, ' ') + "\r\n", 4, "longer than"},

@@ -52,6 +52,7 @@ class ScriptedContext : public CommandContext {
   std::vector<std::string> traces;
   std::vector<std::string> statusLines;
   std::vector<std::string> loadStatusLines;
+  std::vector<std::string> fileStatusLines;
   std::vector<std::string> notices;  ///< every processing notice shown
   int openNotices = 0;               ///< notices shown and not yet closed
 
@@ -89,6 +90,7 @@ class ScriptedContext : public CommandContext {
   void trace(std::string_view line) override { traces.emplace_back(line); }
   void showStatus(std::string_view line) override { statusLines.emplace_back(line); }
   void showLoadStatus(std::string_view line) override { loadStatusLines.emplace_back(line); }
+  void showFileStatus(std::string_view line) override { fileStatusLines.emplace_back(line); }
   void showNotice(std::string_view text) override {
     notices.emplace_back(text);
     ++openNotices;

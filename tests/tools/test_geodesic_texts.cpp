@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <GeographicLib/Geodesic.hpp>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 #include <vector>
 
@@ -41,6 +43,40 @@ TEST(GeodesicTexts, InverseAgainstTheGeographicLibTestSet) {
     EXPECT_LT(AngleDifference(std::stod(t.azimuth2), azi2), 2e-8) << line;
   }
   EXPECT_EQ(lines, 5000);
+}
+
+// The texts are written without a stream but read as the stream form the
+// tools use (std::fixed with the precision) would: the same bytes for every
+// pair of the test set, and for the out-of-domain and boundary numbers.
+TEST(GeodesicTexts, TheSameTextsAsTheStreamForm) {
+  if (!fs::exists(kTestSet)) GTEST_SKIP() << "shared reference data not found: " << kTestSet;
+  const auto stream = [](double value, int decimals) {
+    std::ostringstream s;
+    s << std::fixed << std::setprecision(decimals) << value;
+    return s.str();
+  };
+  std::ifstream in(kTestSet);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream s(line);
+    double lat1, lon1, azi1, lat2, lon2, azi2, s12;
+    ASSERT_TRUE(s >> lat1 >> lon1 >> azi1 >> lat2 >> lon2 >> azi2 >> s12) << line;
+    double d = 0, a1 = 0, a2 = 0;
+    GeographicLib::Geodesic::WGS84().Inverse(lat1, lon1, lat2, lon2, d, a1, a2);
+    const GeodesicInverseTexts t = GeodesicInverse(lat1, lon1, lat2, lon2);
+    ASSERT_EQ(t.azimuth1, stream(a1, 8)) << line;
+    ASSERT_EQ(t.azimuth2, stream(a2, 8)) << line;
+    ASSERT_EQ(t.distance, stream(d, 3)) << line;
+    ASSERT_EQ(DistanceText(GeodesicDistance(lat1, lon1, lat2, lon2)), t.distance) << line;
+  }
+  // Out of the domain: the not-a-number texts the stream gives, sign and all.
+  double d = 0, a1 = 0, a2 = 0;
+  GeographicLib::Geodesic::WGS84().Inverse(91, 0, 0, 0, d, a1, a2);
+  const GeodesicInverseTexts outside = GeodesicInverse(91, 0, 0, 0);
+  EXPECT_TRUE(std::isnan(d));
+  EXPECT_EQ(outside.distance, stream(d, 3));
+  EXPECT_EQ(outside.azimuth1, stream(a1, 8));
+  const GeodesicInverseTexts tiny = GeodesicInverse(0, 0, 0, 1e-12);
+  EXPECT_EQ(tiny.distance, "0.000");
 }
 
 TEST(GeodesicTexts, TextsAsTheToolsWriteThem) {

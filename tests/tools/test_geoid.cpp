@@ -111,6 +111,19 @@ TEST(GeoidRecords, FixedWidthInputRecords) {
   EXPECT_EQ(number, 12);
 }
 
+// The fifth field (the height) of every line the geoid program wrote.
+std::vector<std::string> HeightFields(const fs::path& output) {
+  std::ifstream out(output);
+  std::vector<std::string> fifth;
+  for (std::string line; std::getline(out, line);) {
+    std::istringstream fields(line);
+    std::string f[5];
+    for (std::string& field : f) fields >> field;
+    fifth.push_back(f[4]);
+  }
+  return fifth;
+}
+
 class GeoidProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -121,9 +134,11 @@ class GeoidProgramTest : public ::testing::Test {
   fs::path folder_;
 };
 
-TEST_F(GeoidProgramTest, ThePublishedHeightsFromTheKantoModelThroughTheProgram) {
+TEST_F(GeoidProgramTest, TheProgramOnTheKantoExcerptAgreesWithTheModel) {
   if (!fs::exists(kKanto)) GTEST_SKIP() << "shared reference data not found: " << kKanto;
-  // Published GSI heights inside the Kanto excerpt, and two points without a value.
+  // Two points inside the Kanto excerpt (no published height lies in it: the
+  // full model's test below runs the program against those), and two points
+  // without a value.
   struct Case {
     double lat, lon;
     const char* height;
@@ -149,14 +164,7 @@ TEST_F(GeoidProgramTest, ThePublishedHeightsFromTheKantoModelThroughTheProgram) 
   std::string error;
   const auto model = GeoidModel::Load(kKanto, error);
   ASSERT_TRUE(model) << error;
-  std::ifstream out(folder_ / "Geoout.dat");
-  std::vector<std::string> fifth;
-  for (std::string line; std::getline(out, line);) {
-    std::istringstream fields(line);
-    std::string f[5];
-    for (std::string& field : f) fields >> field;
-    fifth.push_back(f[4]);
-  }
+  const std::vector<std::string> fifth = HeightFields(folder_ / "Geoout.dat");
   ASSERT_EQ(fifth.size(), 4u);
   char expected[32];
   std::snprintf(expected, sizeof expected, "%.4f", *model->height(35.681236, 139.767125));
@@ -180,26 +188,41 @@ TEST_F(GeoidProgramTest, PublishedHeightsFromTheFullModel) {
   std::ifstream csv(kShared / "data/expected/geoid_points.csv");
   std::string line;
   std::getline(csv, line);
-  int checked = 0;
+  std::vector<std::string> published;
+  std::ofstream input(folder_ / "Geoin.dat", std::ios::binary);
   while (std::getline(csv, line)) {
     std::istringstream s(line);
-    std::string lat, lon, published;
+    std::string lat, lon, height;
     std::getline(s, lat, ',');
     std::getline(s, lon, ',');
-    std::getline(s, published, ',');
+    std::getline(s, height, ',');
     // Through the program's own input record, as the command sends it.
+    const std::string record =
+        GeoidInputRecord(static_cast<int>(published.size()) + 1, true, std::stod(lat), std::stod(lon));
+    input << record << "\r\n";
     int number = 0;
-    const auto point =
-        ReadGeoidInputRecord(GeoidInputRecord(1, true, std::stod(lat), std::stod(lon)), number);
+    const auto point = ReadGeoidInputRecord(record, number);
     ASSERT_TRUE(point) << line;
     const std::optional<double> h = model->height(point->latitude, point->longitude);
     ASSERT_TRUE(h) << line;
     char text[32];
     std::snprintf(text, sizeof text, "%.4f", *h);
-    EXPECT_EQ(std::string(text), published) << line;
-    ++checked;
+    EXPECT_EQ(std::string(text), height) << line;
+    published.push_back(height);
   }
-  EXPECT_GE(checked, 9);
+  input.close();
+  ASSERT_GE(published.size(), 9u);
+
+  // The program itself, on the same records, gives the published heights.
+  ProgramRun run{
+      VELMORA_GEOID_PROGRAM,
+      {(folder_ / "Geoin.dat").string(), (folder_ / "Geoout.dat").string(), (folder_ / "model.asc").string()},
+      folder_,
+      {},
+      std::chrono::seconds(120)};
+  const RunResult result = RunProgram(run);
+  ASSERT_TRUE(result.succeeded()) << DescribeFailure(run, result);
+  EXPECT_EQ(HeightFields(folder_ / "Geoout.dat"), published);
 }
 
 }  // namespace

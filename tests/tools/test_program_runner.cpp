@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 
@@ -96,10 +98,29 @@ TEST_F(ProgramRunnerTest, OutcomesAndExitCodes) {
   }
 }
 
+// The processes whose command line holds `word` as an argument.
+int ProcessesWithArgument(const std::string& word) {
+  int found = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::size_t at = 0; at < text.size(); at = text.find('\0', at) + 1) {
+      if (text.compare(at, text.find('\0', at) - at, word) == 0) ++found;
+      if (text.find('\0', at) == std::string::npos) break;
+    }
+  }
+  return found;
+}
+
 TEST_F(ProgramRunnerTest, AHungProgramIsStoppedByItsTimeLimit) {
-  ProgramRun run{"/bin/sleep", {"30"}, folder_, {}, 200ms};
+  // A length of sleep no other process has: after the time-out the program
+  // is gone, not only reported as timed out.
+  const std::string seconds = "30." + std::to_string(getpid());
+  ProgramRun run{"/bin/sleep", {seconds}, folder_, {}, 200ms};
   const auto start = std::chrono::steady_clock::now();
   const RunResult result = RunProgram(run);
+  EXPECT_EQ(ProcessesWithArgument(seconds), 0) << "the timed-out program still runs";
   EXPECT_EQ(result.outcome, RunOutcome::TimedOut);
   EXPECT_EQ(result.exitCode, -1);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);

@@ -89,7 +89,7 @@ TEST(Tky2jgd, ResultFileIsReadAsCodePage932OrAsDetected) {
 TEST(Tky2jgd, MergeWritesDecimalDegreesByDirection) {
   const std::string body =
       "# some comment line\r\n"
-      "354058.7321 1394549.0123 354058.7321 1394549.0123\r\n"
+      "354058.7321 1394549.0123 354110.2468 1394537.5309\r\n"
       "# -10 139 ←変換対象範囲外\r\n"
       "354058.7321 1394549.0123 -9999. -9999.\r\n";
   const struct {
@@ -112,9 +112,10 @@ TEST(Tky2jgd, MergeWritesDecimalDegreesByDirection) {
     EXPECT_EQ(r.empty, 2);
     const grid::Grid& g = doc.grid();
     EXPECT_EQ(g.cellText(3, 1), c.latTitle) << c.name;
-    // 35° 40′ 58.7321″ and 139° 45′ 49.0123″.
-    EXPECT_NEAR(std::stod(g.cellText(3, 2)), 35 + 40 / 60.0 + 58.7321 / 3600, 1e-8) << c.name;
-    EXPECT_NEAR(std::stod(g.cellText(4, 2)), 139 + 45 / 60.0 + 49.0123 / 3600, 1e-8) << c.name;
+    // The output pair (the last two fields), not the input pair before it:
+    // 35° 41′ 10.2468″ and 139° 45′ 37.5309″.
+    EXPECT_NEAR(std::stod(g.cellText(3, 2)), 35 + 41 / 60.0 + 10.2468 / 3600, 1e-8) << c.name;
+    EXPECT_NEAR(std::stod(g.cellText(4, 2)), 139 + 45 / 60.0 + 37.5309 / 3600, 1e-8) << c.name;
     EXPECT_EQ(g.cellText(3, 3), "");
     EXPECT_EQ(g.cellText(4, 4), "") << "a failed conversion stays empty";
     EXPECT_EQ(g.cellText(3, 0), "C");

@@ -124,7 +124,18 @@ TEST_F(XlsxExportTest, NewWorkbookLayoutAsAnotherReaderSeesIt) {
   EXPECT_EQ(r.file, (folder_ / "book.xlsx").string());
   EXPECT_TRUE(ctx.messages.empty());
   EXPECT_EQ(ctx.progressMaximum, 10);
-  EXPECT_EQ(ctx.statusLines.front(), (folder_ / "book").string() + "を起動中");
+  EXPECT_EQ(ctx.progressSteps, 10);
+  // The texts go to the file status panel; from the start on they name the
+  // file with the extension the export added, and the panel is given back
+  // at the end.
+  const std::vector<std::string> texts = {(folder_ / "book").string() + "を起動中",
+                                          "StringGridをコピー",
+                                          r.file + "を調整中",
+                                          "フォントをMS P明朝に",
+                                          r.file + "保存中",
+                                          ""};
+  EXPECT_EQ(ctx.fileStatusLines, texts);
+  EXPECT_TRUE(ctx.statusLines.empty());
   const std::string seen = Describe(r.file, "Sheet1");
   EXPECT_NE(seen.find("sheets: Sheet1\n"), std::string::npos) << seen;
   EXPECT_NE(seen.find("filter: A1:C3\n"), std::string::npos) << seen;
@@ -230,6 +241,14 @@ TEST_F(XlsxExportTest, AppendingASheetKeepsTheOtherSheets) {
   EXPECT_NE(seen.find("font: ＭＳ Ｐ明朝 12.0\n"), std::string::npos) << seen;
   EXPECT_NE(seen.find("A1 borders: thin thin hair hair\n"), std::string::npos) << seen;
   EXPECT_NE(seen.find("gridlines: False\n"), std::string::npos) << seen;
+  // Every sheet keeps an id of its own (a reader may accept a repeated one,
+  // a spreadsheet program refuses the workbook).
+  const std::string ids =
+      RunShell(std::string(kPython) +
+               " -c 'import sys, zipfile, re; print(\" \".join(re.findall(r\"sheetId=\\\"(\\d+)\\\"\", "
+               "zipfile.ZipFile(sys.argv[1]).read(\"xl/workbook.xml\").decode())))' '" +
+               book.string() + "'");
+  EXPECT_EQ(ids, "1 2 3\n") << "the sheet ids in workbook.xml";
   const std::string first = Describe(book, "売上");
   EXPECT_NE(first.find("row: str:品名|float:12.5|str:=B1*2\n"), std::string::npos) << first;
   EXPECT_NE(first.find("font: Arial"), std::string::npos) << first;
@@ -245,6 +264,57 @@ TEST_F(XlsxExportTest, AppendingASheetKeepsTheOtherSheets) {
     EXPECT_NE(std::find(after.begin(), after.end(), line), after.end()) << "changed or lost: " << name;
   }
   EXPECT_EQ(after.size(), before.size() + 1);
+}
+
+// "中断" while the rows are written, or while the workbook is saved, or the
+// window closing: no workbook is written or changed and no temporary file
+// stays behind.
+TEST_F(XlsxExportTest, StopEndsTheExportWithoutAFile) {
+  grid::TableDocument doc;
+  std::vector<std::vector<std::string>> rows = {{"a", "b"}};
+  for (int i = 0; i < 50; ++i) rows.push_back({std::to_string(i), "x"});
+  FillDocument(doc, rows, true);
+  const fs::path existing = folder_ / "kept.xlsx";
+  {
+    ScriptedContext ctx;
+    ASSERT_EQ(ExportTableToXlsx(doc, existing.string(), ctx).outcome, XlsxExportResult::Outcome::Written);
+    EXPECT_GE(ctx.polls, 51) << "one poll per row at least";
+  }
+  const auto bytes = [](const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  const std::string before = bytes(existing);
+  const struct {
+    const char* name;
+    int stopAt;
+    int closeFrom;
+    bool append;
+  } cases[] = {
+      {"stop during the rows", 3, 0, false},
+      {"stop just before the save", 52, 0, false},
+      {"close during the rows", 0, 10, false},
+      {"stop while a sheet is added", 3, 0, true},
+  };
+  for (const auto& c : cases) {
+    ScriptedContext ctx;
+    if (c.stopAt > 0) ctx.pressStopAtPoll.insert(c.stopAt);
+    ctx.closeFromPoll = c.closeFrom;
+    const fs::path chosen = c.append ? existing : folder_ / "stopped.xlsx";
+    const XlsxExportResult r = ExportTableToXlsx(doc, chosen.string(), ctx);
+    EXPECT_EQ(r.outcome, XlsxExportResult::Outcome::Stopped) << c.name;
+    EXPECT_EQ(ctx.progressFinishes, 1) << c.name;
+    ASSERT_FALSE(ctx.stopCommandShown.empty()) << c.name;
+    EXPECT_TRUE(ctx.stopCommandShown.front()) << c.name;
+    EXPECT_FALSE(ctx.stopCommandShown.back()) << c.name;
+    EXPECT_FALSE(fs::exists(folder_ / "stopped.xlsx")) << c.name;
+    EXPECT_EQ(bytes(existing), before) << c.name;
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder_)) ++entries;
+    EXPECT_EQ(entries, 1u) << c.name << ": no temporary file is left behind";
+  }
 }
 
 TEST_F(XlsxExportTest, AFileInUseIsToldAndNotTouched) {
