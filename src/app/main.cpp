@@ -1,10 +1,13 @@
 // velmora: the desktop program.
 
+#include <csignal>
+
 #include "app/enter_focus_filter.h"
 #include "app/main_window.h"
 #include "app/velmora_application.h"
 
 int main(int argc, char** argv) {
+  std::signal(SIGXFSZ, SIG_IGN);  // a write beyond the file size limit fails and is reported
   velmora::app::VelmoraApplication app(argc, argv);
   velmora::app::InstallQtTranslations(app);
   QApplication::setApplicationName("velmora");

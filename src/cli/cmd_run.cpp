@@ -203,6 +203,8 @@ int RunEntry(const CommandEntry& entry, const std::vector<std::string>& args, Cl
   const commands::CommandOutcome outcome = commands::RunCommand(entry, env, EffectiveOptions(entry, *parsed));
   const grid::ColumnCommandResult& r = outcome.result;
   session.reset();
+  if (const std::string notice = folders.userFolderNotice(); !notice.empty())
+    io.err << name << ": " << TerminalSafe(notice) << "\n";
   if (!r.ran) return kExitFailure;  // the warning went to standard error
 
   const grid::Designations& d = doc.designations();

@@ -1,8 +1,16 @@
 #pragma once
-// A temporary file unique to one use: created exclusively (an existing file
-// or link of that name is never opened, so a planted link cannot redirect the
-// write), readable by its owner only, and removed when the object ends. Two
-// runs of the program, or two imports of one run, never share one.
+// Temporary files and folders unique to one use.
+//
+// A temporary file is created exclusively (an existing file or link of that
+// name is never opened, so a planted link cannot redirect the write),
+// readable by its owner only, and removed when the object ends. Two runs of
+// the program, or two imports of one run, never share one.
+//
+// A run folder holds the exchange files of one run of an external program:
+// it is made exclusively (mode 0700) inside a folder only this user
+// controls, its files are created there exclusively, and it is removed with
+// everything in it when the run ends, so that two runs at once never read
+// each other's files.
 
 #include <filesystem>
 #include <string_view>
@@ -18,6 +26,28 @@ class ExclusiveTempFile {
   ~ExclusiveTempFile();
   ExclusiveTempFile(const ExclusiveTempFile&) = delete;
   ExclusiveTempFile& operator=(const ExclusiveTempFile&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// Creates `path`, which must not exist yet (never an existing file, never
+/// through a link), owner-only, and writes `content`. Throws
+/// std::runtime_error naming the file and the reason when it cannot.
+void WriteNewFile(const std::filesystem::path& path, std::string_view content);
+
+class RunFolder {
+ public:
+  /// Makes `parent`/`prefix` + six random characters. Throws
+  /// std::runtime_error naming the folder when `parent` is not a folder only
+  /// this user controls (see PrivateFolderProblem) or the folder cannot be made.
+  RunFolder(const std::filesystem::path& parent, std::string_view prefix);
+  /// Removes the folder and everything in it.
+  ~RunFolder();
+  RunFolder(const RunFolder&) = delete;
+  RunFolder& operator=(const RunFolder&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
 
