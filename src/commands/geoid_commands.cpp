@@ -161,6 +161,10 @@ grid::ColumnCommandResult RunGeoid(CommandEnv& env, const CommandOptions&) {
     return {};
   }
   std::vector<std::string> lines;
+  if (!fs::exists(output, ec)) {
+    Tell(env, grid::MessageKind::Error, "ジオイド計算の結果がありません: " + output.filename().string());
+    return {};
+  }
   try {
     lines = AnswerLines(output);
   } catch (const std::exception& e) {

@@ -44,7 +44,7 @@ struct ProgramRun {
   std::filesystem::path workingFolder;     ///< absolute
   std::filesystem::path standardOutput;    ///< empty: discarded
   std::chrono::milliseconds timeLimit{0};  ///< 0: no limit
-  std::filesystem::path standardError;     ///< empty: discarded
+  std::filesystem::path standardError{};   ///< empty: discarded
 };
 
 enum class RunOutcome {
