@@ -76,16 +76,16 @@ class CliProcessTest : public ::testing::Test {
 
   // Starts `velmora-cli run geoid … FILE -o OUT` with extra environment words.
   pid_t start(const std::string& table, const std::string& out, const std::vector<std::string>& environment) {
-    std::vector<std::string> words = {VELMORA_CLI_PROGRAM,
-                                      "run",
-                                      "geoid",
-                                      "--program-folder",
-                                      program_.string(),
-                                      "--model",
-                                      (dir_ / "model.asc").string(),
-                                      table,
-                                      "-o",
-                                      out};
+    return startCli({"run", "geoid", "--program-folder", program_.string(), "--model",
+                     (dir_ / "model.asc").string(), table, "-o", out},
+                    out + ".log", environment);
+  }
+
+  // Starts velmora-cli with `arguments`, standard output and error to `log`.
+  static pid_t startCli(const std::vector<std::string>& arguments, const std::string& log,
+                        const std::vector<std::string>& environment = {}) {
+    std::vector<std::string> words = {VELMORA_CLI_PROGRAM};
+    words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
     env.insert(env.end(), environment.begin(), environment.end());
@@ -96,7 +96,6 @@ class CliProcessTest : public ::testing::Test {
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    const std::string log = out + ".log";
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
@@ -192,6 +191,30 @@ TEST_F(CliProcessTest, TheGeoidProgramNeverOutlivesTheCommand) {
     if (Running(program)) ::kill(program, SIGKILL);
     EXPECT_FALSE(fs::exists(dir_ / "out.csv")) << "signal " << signal;
   }
+}
+
+// Appends to one workbook at once, pair after pair: every sheet is kept
+// (each run names a sheet of its own, and the next one finds them all).
+TEST_F(CliProcessTest, TwoAppendsToOneWorkbookAtOnceKeepEverySheet) {
+  const std::string table = (dir_ / "t.csv").string();
+  WriteFile(table, "a,b\r\n1,2\r\n");
+  const std::string book = (dir_ / "book.xlsx").string();
+  const std::string log = (dir_ / "xlsx.log").string();
+  ASSERT_EQ(finish(startCli({"xlsx", table, "-o", book}, log)), 0) << ReadAll(log);
+  int sheets = 1;
+  for (int pair = 0; pair < 5; ++pair) {
+    const pid_t a = startCli({"xlsx", table, "-o", book, "--append"}, log + "a");
+    const pid_t b = startCli({"xlsx", table, "-o", book, "--append"}, log + "b");
+    EXPECT_EQ(finish(a), 0) << ReadAll(log + "a");
+    EXPECT_EQ(finish(b), 0) << ReadAll(log + "b");
+    sheets += 2;
+    const std::string names = ReadAll(log + "a") + ReadAll(log + "b");
+    EXPECT_NE(names.find("sheet: Sheet" + std::to_string(sheets - 1) + "\n"), std::string::npos) << names;
+    EXPECT_NE(names.find("sheet: Sheet" + std::to_string(sheets) + "\n"), std::string::npos) << names;
+  }
+  ASSERT_EQ(finish(startCli({"xlsx", table, "-o", book, "--append"}, log)), 0);
+  EXPECT_NE(ReadAll(log).find("sheet: Sheet" + std::to_string(sheets + 1) + "\n"), std::string::npos)
+      << ReadAll(log);
 }
 
 }  // namespace

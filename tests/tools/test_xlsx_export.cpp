@@ -279,5 +279,112 @@ TEST_F(XlsxExportTest, APackageThatCannotBeExtendedIsRefusedAndLeftAlone) {
   EXPECT_EQ(entries, 1u) << "no temporary file is left behind";
 }
 
+// Rewrites the package argv[1] as argv[2]: "bomb" puts 65 MiB of blanks
+// (about 64 KiB deflated) into xl/styles.xml; "lie-large" declares 4 GiB for
+// xl/workbook.xml in the zip directory; "lie-small" is the bomb with a
+// declared size of 100 bytes.
+constexpr const char* kHostilePackage = R"PY(
+import sys, zipfile, struct
+src, dst, mode = sys.argv[1], sys.argv[2], sys.argv[3]
+with zipfile.ZipFile(src) as zin, zipfile.ZipFile(dst, "w", zipfile.ZIP_DEFLATED) as zout:
+    for item in zin.infolist():
+        data = zin.read(item.filename)
+        if mode != "lie-large" and item.filename == "xl/styles.xml":
+            data = b"<a>" + b" " * (65 << 20) + b"</a>"
+        zout.writestr(item.filename, data)
+if mode == "bomb":
+    sys.exit(0)
+name = b"xl/workbook.xml" if mode == "lie-large" else b"xl/styles.xml"
+size = 0xFFFFFFF0 if mode == "lie-large" else 100
+raw = bytearray(open(dst, "rb").read())
+at = 0
+while True:
+    at = raw.find(b"PK\x01\x02", at)
+    if at < 0: break
+    n = struct.unpack_from("<H", raw, at + 28)[0]
+    if raw[at + 46:at + 46 + n] == name:
+        struct.pack_into("<I", raw, at + 24, size)
+        local = struct.unpack_from("<I", raw, at + 42)[0]
+        struct.pack_into("<I", raw, local + 22, size)
+    at += 4
+open(dst, "wb").write(bytes(raw))
+)PY";
+
+std::string Bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A workbook whose directory declares a huge part, or whose part inflates
+// far beyond what a workbook part may hold, is refused before it is read
+// whole, and left untouched.
+TEST_F(XlsxExportTest, AHostilePackageIsRefusedWithinItsLimitsAndLeftAlone) {
+  if (!fs::exists(kPython)) GTEST_SKIP() << "no python3";
+  grid::TableDocument doc;
+  FillDocument(doc, {{"a", "b"}, {"1", "2"}}, true);
+  const fs::path plain = folder_ / "plain.xlsx";
+  {
+    ScriptedContext ctx;
+    ASSERT_EQ(ExportTableToXlsx(doc, plain.string(), ctx).outcome, XlsxExportResult::Outcome::Written);
+  }
+  const fs::path script = folder_ / "hostile.py";
+  { std::ofstream(script) << kHostilePackage; }
+  for (const char* mode : {"lie-large", "bomb", "lie-small"}) {
+    const fs::path book = folder_ / (std::string(mode) + ".xlsx");
+    RunShell(std::string(kPython) + " " + script.string() + " " + plain.string() + " " + book.string() + " " +
+             mode);
+    ASSERT_TRUE(fs::exists(book)) << mode;
+    const std::string before = Bytes(book);
+    ScriptedContext ctx;
+    try {
+      ExportTableToXlsx(doc, book.string(), ctx);
+      ADD_FAILURE() << mode << ": accepted";
+    } catch (const XlsxExportError& e) {
+      EXPECT_NE(std::string(e.what()).find("既存のブックにシートを追加できません"), std::string::npos)
+          << mode << ": " << e.what();
+    }
+    EXPECT_EQ(Bytes(book), before) << mode;
+    fs::remove(book);
+  }
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder_)) ++entries;
+  EXPECT_EQ(entries, 2u) << "no temporary file is left behind";
+}
+
+TEST_F(XlsxExportTest, ReadOnlyAndLinkedWorkbooks) {
+  grid::TableDocument doc;
+  FillDocument(doc, {{"a", "b"}, {"1", "2"}}, true);
+  const fs::path book = folder_ / "book.xlsx";
+  {
+    ScriptedContext ctx;
+    ASSERT_EQ(ExportTableToXlsx(doc, book.string(), ctx).outcome, XlsxExportResult::Outcome::Written);
+  }
+  // Through a link the workbook it points to gets the sheet; the link stays.
+  const fs::path link = folder_ / "link.xlsx";
+  fs::create_symlink("book.xlsx", link);
+  {
+    ScriptedContext ctx;
+    const XlsxExportResult r = ExportTableToXlsx(doc, link.string(), ctx);
+    ASSERT_EQ(r.outcome, XlsxExportResult::Outcome::Written);
+    EXPECT_EQ(r.sheetName, "Sheet2");
+    EXPECT_TRUE(fs::is_symlink(link));
+  }
+  {
+    ScriptedContext ctx;
+    EXPECT_EQ(ExportTableToXlsx(doc, book.string(), ctx).sheetName, "Sheet3");
+  }
+  // A read-only workbook is told as read-only, not as in use.
+  fs::permissions(book, fs::perms::owner_read | fs::perms::group_read);
+  const std::string before = Bytes(book);
+  EXPECT_FALSE(FileInUse(book.string()));
+  ScriptedContext ctx;
+  EXPECT_EQ(ExportTableToXlsx(doc, book.string(), ctx).outcome, XlsxExportResult::Outcome::ReadOnly);
+  ASSERT_EQ(ctx.messages.size(), 1u);
+  EXPECT_EQ(ctx.messages[0].text, std::string(kFileReadOnly) + book.string());
+  EXPECT_EQ(Bytes(book), before);
+}
+
 }  // namespace
 }  // namespace velmora::tools
