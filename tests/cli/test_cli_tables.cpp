@@ -55,6 +55,14 @@ TEST_F(CliTables, SortAndNumber) {
       << "the designations follow their columns";
   EXPECT_EQ(cli({"run", "sort", "--key", "Z", table_}).code, kExitUsage) << "no such column";
   EXPECT_EQ(cli({"run", "sort", table_}).code, kExitUsage);
+  // --numeric with a cell that is no number: numbers by value, then the rest.
+  const std::string mixed = write("m.csv", "v\r\n10\r\nx\r\n9\r\n100\r\n");
+  ASSERT_EQ(
+      cli({"run", "sort", "--key", "A", "--numeric", "--title", "on", mixed, "-o", path("m-out.csv")}).code,
+      kExitOk);
+  EXPECT_EQ(read(path("m-out.csv")), "v\r\n9\r\n10\r\n100\r\nx\r\n");
+  EXPECT_NE(cli({"run", "--help"}).out.find("--numeric: numbers by value, then the other cells"),
+            std::string::npos);
 }
 
 TEST_F(CliTables, SaveFindAndTheirErrors) {
