@@ -234,8 +234,18 @@ int RunMunicipalities(const std::vector<std::string>& args, CliIo& io) {
   if (!session) return kExitFailure;
   StreamContext ctx(io.err);
   const commands::MuniTableResult result = commands::ActionMakeMuniTable(session->lookup(), ctx);
+  if (!result.rebuilt) {
+    io.out << "municipalities: not rebuilt\n";
+    return kExitFailure;
+  }
+  // The list reaches the program folder's database, not only this run's copy.
+  if (const std::string problem = session->db().saveMunicipalitiesToFile(); !problem.empty()) {
+    io.err << "municipalities: the rebuilt list was not saved: " << TerminalSafe(problem) << "\n";
+    io.out << "municipalities: not saved\n";
+    return kExitFailure;
+  }
   io.out << "municipalities: " << result.rows << "\n";
-  return result.rebuilt ? kExitOk : kExitFailure;
+  return kExitOk;
 }
 
 }  // namespace

@@ -77,9 +77,14 @@ ColumnCommandResult RunColumnCommand(CommandEnvironment& env, const ColumnComman
         break;
       }
       if (passed) {
-        ++result.rowsPassed;
-        for (int i = 0; i < n; ++i)
-          if (!out.get(i).empty()) grid.setCell(k + i, r, out.get(i));
+        // A row whose answer wrote nothing counts as empty, not as converted.
+        bool written = false;
+        for (int i = 0; i < n; ++i) {
+          if (out.get(i).empty()) continue;
+          grid.setCell(k + i, r, out.get(i));
+          written = true;
+        }
+        ++(written ? result.rowsPassed : result.rowsFailed);
       }
       if (command.showsProgress && (passed || !command.stepOnlyPassedRows)) ctx.stepProgress();
 

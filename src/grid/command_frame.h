@@ -129,8 +129,8 @@ struct ColumnCommandResult {
   bool ran = false;           ///< false when another command was running
   int firstResultCol = 0;     ///< K: the first appended column
   int resultColCount = 0;     ///< N, or 0 when the columns were removed again
-  int rowsPassed = 0;         ///< rows whose result cells were written
-  int rowsFailed = 0;         ///< rows the row function rejected (returned false)
+  int rowsPassed = 0;         ///< rows with at least one result cell written
+  int rowsFailed = 0;         ///< rows the row function rejected, or accepted with every cell empty
   int rowsWithError = 0;      ///< rows whose row function threw
   std::string firstError;     ///< the message of the first error, with its row
   bool discontinued = false;  ///< the user stopped the command, or the program closed

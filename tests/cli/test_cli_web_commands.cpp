@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli/cli_command.h"
+#include "store/sqlite_connection.h"
 #include "store/velmora_db.h"
 #include "support/program_folder_fixture.h"
 #include "support/service_double.h"
@@ -148,6 +149,42 @@ TEST_F(CliWebCommandsTest, RowLimitStopsOnlyTheWebCommands) {
       EXPECT_EQ(double_->totalRequests(), requestsBefore);  // nothing sent
     }
   }
+}
+
+// The rebuilt municipality list reaches the program folder's database file.
+TEST_F(CliWebCommandsTest, TheRebuiltMunicipalitiesReachTheDatabaseFile) {
+  VELMORA_REQUIRE_FIXTURES();
+  writeServices("x");
+  {
+    store::SqliteConnection file((folder_ / "DataBase" / "GeoCoder.Sqlite").string(),
+                                 store::OpenMode::ReadWrite);
+    file.execute("DELETE FROM Muni");
+  }
+  const Result r = cli({"run", "municipalities", "--program-folder", folder_.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "municipalities: 1919\n");
+  store::SqliteConnection file((folder_ / "DataBase" / "GeoCoder.Sqlite").string(),
+                               store::OpenMode::ReadWrite);
+  EXPECT_EQ(file.scalar("SELECT count(*) FROM Muni"), 1919);
+}
+
+// A GSI answer without a municipality the table knows yields nothing: that
+// row counts as empty, not as converted.
+TEST_F(CliWebCommandsTest, AnAnswerThatYieldsNothingCountsAsEmpty) {
+  VELMORA_REQUIRE_FIXTURES();
+  writeServices("x");
+  {
+    store::SqliteConnection file((folder_ / "DataBase" / "GeoCoder.Sqlite").string(),
+                                 store::OpenMode::ReadWrite);
+    // A full table (no rebuild) that knows none of the answers' codes.
+    file.execute("DELETE FROM Muni");
+    file.execute(
+        "INSERT INTO Muni (MuniCD, Prefecture, City) WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 "
+        "FROM n WHERE k < 1000) SELECT 'x' || k, 'p', 'c' FROM n");
+  }
+  const Result r =
+      cli({"run", "reverse-geocode", "--service", "gsi", "--program-folder", folder_.string(), table_});
+  EXPECT_NE(r.out.find("converted: 0\nempty: 3\n"), std::string::npos) << r.out << r.err;
 }
 
 TEST_F(CliWebCommandsTest, DuplicatesPrintsTheGroups) {
