@@ -151,6 +151,21 @@ TEST_F(CliWebCommandsTest, RowLimitStopsOnlyTheWebCommands) {
   }
 }
 
+// A host entry that cannot be read stops the web command: nothing is sent
+// anywhere, and the message names the line.
+TEST_F(CliWebCommandsTest, AnUnreadableHostStopsTheWebCommand) {
+  VELMORA_REQUIRE_FIXTURES();
+  writeServices("x");
+  std::ofstream(folder_ / "Services.ini", std::ios::app) << "GsiReverseGeocoder=htp:/127.0.0.1\n";
+  const int before = double_->totalRequests();
+  const Result r =
+      cli({"run", "reverse-geocode", "--service", "gsi", "--program-folder", folder_.string(), table_});
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+  EXPECT_NE(r.err.find("Services.ini の 9 行目のホストを読めません (GsiReverseGeocoder)"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(double_->totalRequests(), before);
+}
+
 // The rebuilt municipality list reaches the program folder's database file.
 TEST_F(CliWebCommandsTest, TheRebuiltMunicipalitiesReachTheDatabaseFile) {
   VELMORA_REQUIRE_FIXTURES();
