@@ -21,6 +21,7 @@
 #include "common/ascii_case.h"
 #include "common/replace_file.h"
 #include "tools/xlsx_package_guard.h"
+#include "tools/xlsx_text.h"
 
 namespace velmora::tools {
 namespace {
@@ -116,7 +117,7 @@ void WriteWorkbook(const grid::TableDocument& doc, const std::string& path, cons
         std::from_chars(cell.data(), cell.data() + cell.size(), value);
         error = worksheet_write_number(sheet, r, c, value, f);
       } else {
-        error = worksheet_write_string(sheet, r, c, std::string(cell).c_str(), f);
+        error = worksheet_write_string(sheet, r, c, EscapeXlsxText(cell).c_str(), f);
       }
       if (error != LXW_NO_ERROR) {
         workbook_close(book);

@@ -16,6 +16,7 @@
 #include "support/fill_document.h"
 #include "support/scripted_context.h"
 #include "tools/xlsx_export.h"
+#include "tools/xlsx_text.h"
 
 namespace velmora::tools {
 namespace {
@@ -286,7 +287,7 @@ TEST_F(XlsxExportTest, APackageThatCannotBeExtendedIsRefusedAndLeftAlone) {
 constexpr const char* kHostilePackage = R"PY(
 import sys, zipfile, struct
 src, dst, mode = sys.argv[1], sys.argv[2], sys.argv[3]
-with zipfile.ZipFile(src) as zin, zipfile.ZipFile(dst, "w", zipfile.ZIP_DEFLATED) as zout:
+with zipfile.ZipFile(src) as zin, zipfile.ZipFile(dst, "w", zipfile.ZIP_DEFLATED, compresslevel=1) as zout:
     for item in zin.infolist():
         data = zin.read(item.filename)
         if mode != "lie-large" and item.filename == "xl/styles.xml":
@@ -384,6 +385,38 @@ TEST_F(XlsxExportTest, ReadOnlyAndLinkedWorkbooks) {
   ASSERT_EQ(ctx.messages.size(), 1u);
   EXPECT_EQ(ctx.messages[0].text, std::string(kFileReadOnly) + book.string());
   EXPECT_EQ(Bytes(book), before);
+}
+
+TEST(XlsxText, LiteralEscapeSequencesSurviveASpreadsheet) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"_x0041_", "_x005F_x0041_"},   {"a_x00e9_b_X000D_", "a_x005F_x00e9_b_x005F_X000D_"},
+      {"_x004_", "_x004_"},    // three digits: no sequence
+      {"_x00G1_", "_x00G1_"},  // not hexadecimal
+      {"_x0041", "_x0041"},    // no closing "_"
+      {"__x0041_", "__x005F_x0041_"}, {"plain_text", "plain_text"},
+  };
+  for (const auto& [in, out] : rows) EXPECT_EQ(EscapeXlsxText(in), out) << in;
+}
+
+// The cell "_x0041_" is stored so that a reader shows it, not "A".
+TEST_F(XlsxExportTest, ACellHoldingAnEscapeSequenceIsStoredEscaped) {
+  if (!fs::exists(kPython)) GTEST_SKIP() << "no python3";
+  grid::TableDocument doc;
+  FillDocument(doc, {{"a", "b"}, {"_x0041_", "x"}}, true);
+  for (const char* name : {"new.xlsx", "new.xlsx"}) {  // a new workbook, then an added sheet
+    ScriptedContext ctx;
+    ASSERT_EQ(ExportTableToXlsx(doc, (folder_ / name).string(), ctx).outcome,
+              XlsxExportResult::Outcome::Written);
+  }
+  const std::string xml = RunShell(std::string(kPython) +
+                                   " -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                                   "print(\"\".join(z.read(n).decode() for n in z.namelist() "
+                                   "if n.startswith(\"xl/\") and n.endswith(\".xml\")))' " +
+                                   (folder_ / "new.xlsx").string());
+  std::size_t found = 0;
+  for (std::size_t at = 0; (at = xml.find("_x005F_x0041_", at)) != std::string::npos; ++at) ++found;
+  EXPECT_EQ(found, 2u) << "once in each sheet";
+  EXPECT_EQ(xml.find(">_x0041_<"), std::string::npos);
 }
 
 }  // namespace
