@@ -2,6 +2,7 @@
 // run number, save, find, the TKY2JGD files and the .xlsx export.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -111,6 +112,14 @@ TEST_F(CliTables, Tky2jgdInputAndMerge) {
                       "駅\",35.681236,139.767125,35.6844444444444,139.763888888889\r\n"))
       << csv;
   EXPECT_NE(csv.find(",-10,139,,\r\n"), std::string::npos) << csv;
+  // A result that is no regular file is refused at once (a FIFO would wait
+  // for a writer, /dev/zero never ends).
+  ASSERT_EQ(::mkfifo(path("fifo.Out").c_str(), 0600), 0);
+  for (const std::string& device : {path("fifo.Out"), std::string("/dev/zero")}) {
+    const Run refused = cli({"tky2jgd-merge", table_, "--result", device, "-o", path("d.csv")});
+    EXPECT_EQ(refused.code, kExitFailure) << device;
+    EXPECT_NE(refused.err.find("not a regular file"), std::string::npos) << refused.err;
+  }
   const Run wrong = cli({"tky2jgd-merge", table_, "--result", table_, "-o", path("w.csv")});
   EXPECT_EQ(wrong.code, kExitFailure);
   EXPECT_NE(wrong.err.find("ファイルが不適当"), std::string::npos);

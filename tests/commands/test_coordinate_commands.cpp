@@ -361,10 +361,14 @@ TEST(DifferenceCommand, WritesFirstPairMinusSecondInEitherUnit) {
   }
   Table t({{"緯度1", "経度1"}, {"35.5", "139.5"}});
   const std::string before = t.snapshot();
-  for (const char* bad : {"", "A!-CD", "ABC"})
+  // A malformed pair is told as the geodesic pairs tell it (once it ended
+  // without a word) and changes nothing.
+  for (const char* bad : {"", "A!-CD", "ABC"}) {
     EXPECT_FALSE(t.run("ActionDifference10", {{"columns", bad}}).ran);
+    ASSERT_FALSE(t.ctx.messages.empty()) << bad;
+    EXPECT_EQ(t.ctx.messages.back().text, std::string("緯度経度列を２組指定してください(例：AB-CD): ") + bad);
+  }
   EXPECT_EQ(t.snapshot(), before);
-  EXPECT_TRUE(t.ctx.messages.empty());
 }
 
 }  // namespace
