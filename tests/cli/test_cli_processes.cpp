@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -215,6 +216,34 @@ TEST_F(CliProcessTest, TwoAppendsToOneWorkbookAtOnceKeepEverySheet) {
   ASSERT_EQ(finish(startCli({"xlsx", table, "-o", book, "--append"}, log)), 0);
   EXPECT_NE(ReadAll(log).find("sheet: Sheet" + std::to_string(sheets + 1) + "\n"), std::string::npos)
       << ReadAll(log);
+}
+
+// A damaged workbook.xml is told in one line of our own, without the XML
+// parser's own error lines.
+TEST_F(CliProcessTest, ADamagedWorkbookIsToldInOneLineOfOurOwn) {
+  if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
+  const std::string table = (dir_ / "t.csv").string();
+  WriteFile(table, "a,b\r\n1,2\r\n");
+  const std::string book = (dir_ / "book.xlsx").string();
+  const std::string log = (dir_ / "xlsx.log").string();
+  ASSERT_EQ(finish(startCli({"xlsx", table, "-o", book}, log)), 0) << ReadAll(log);
+  const std::string cut = (dir_ / "cut.xlsx").string();
+  ASSERT_EQ(std::system(("/usr/bin/python3 -c 'import sys, zipfile\n"
+                         "z = zipfile.ZipFile(sys.argv[1]); o = zipfile.ZipFile(sys.argv[2], \"w\")\n"
+                         "for n in z.namelist():\n"
+                         "    d = z.read(n)\n"
+                         "    o.writestr(n, d[:len(d) // 2] if n == \"xl/workbook.xml\" else d)\n"
+                         "o.close()' " +
+                         book + " " + cut)
+                            .c_str()),
+            0);
+  const int status = finish(startCli({"xlsx", table, "-o", cut, "--append"}, log));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  const std::string said = ReadAll(log);
+  EXPECT_EQ(said.find("parser error"), std::string::npos) << said;
+  EXPECT_NE(said.find("xlsx: 既存のブックにシートを追加できません (cannot parse workbook.xml)\n"),
+            std::string::npos)
+      << said;
 }
 
 }  // namespace
