@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/file_bytes.h"
+
 extern char** environ;
 
 namespace {
@@ -25,12 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string ReadAll(const fs::path& file) { return velmora::testsupport::FileBytes(file); }
 
 void WriteFile(const fs::path& file, const std::string& text,
                fs::perms perms = fs::perms::owner_read | fs::perms::owner_write) {

@@ -49,6 +49,12 @@ class CliWebCommandsTest : public testsupport::ProgramFolderTest {
     return {code, out.str(), err.str()};
   }
 
+  // The program folder's database file itself.
+  store::SqliteConnection databaseFile() const {
+    return store::SqliteConnection((folder_ / "DataBase" / "GeoCoder.Sqlite").string(),
+                                   store::OpenMode::ReadWrite);
+  }
+
   std::unique_ptr<testsupport::ServiceDouble> double_;
   std::string table_;
 };
@@ -170,17 +176,11 @@ TEST_F(CliWebCommandsTest, AnUnreadableHostStopsTheWebCommand) {
 TEST_F(CliWebCommandsTest, TheRebuiltMunicipalitiesReachTheDatabaseFile) {
   VELMORA_REQUIRE_FIXTURES();
   writeServices("x");
-  {
-    store::SqliteConnection file((folder_ / "DataBase" / "GeoCoder.Sqlite").string(),
-                                 store::OpenMode::ReadWrite);
-    file.execute("DELETE FROM Muni");
-  }
+  databaseFile().execute("DELETE FROM Muni");
   const Result r = cli({"run", "municipalities", "--program-folder", folder_.string()});
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_EQ(r.out, "municipalities: 1919\n");
-  store::SqliteConnection file((folder_ / "DataBase" / "GeoCoder.Sqlite").string(),
-                               store::OpenMode::ReadWrite);
-  EXPECT_EQ(file.scalar("SELECT count(*) FROM Muni"), 1919);
+  EXPECT_EQ(databaseFile().scalar("SELECT count(*) FROM Muni"), 1919);
 }
 
 // A GSI answer without a municipality the table knows yields nothing: that
@@ -189,8 +189,7 @@ TEST_F(CliWebCommandsTest, AnAnswerThatYieldsNothingCountsAsEmpty) {
   VELMORA_REQUIRE_FIXTURES();
   writeServices("x");
   {
-    store::SqliteConnection file((folder_ / "DataBase" / "GeoCoder.Sqlite").string(),
-                                 store::OpenMode::ReadWrite);
+    store::SqliteConnection file = databaseFile();
     // A full table (no rebuild) that knows none of the answers' codes.
     file.execute("DELETE FROM Muni");
     file.execute(

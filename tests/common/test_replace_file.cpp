@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/replace_file.h"
+#include "support/file_bytes.h"
 
 namespace fs = std::filesystem;
 using velmora::FileReplaceError;
@@ -17,12 +18,7 @@ using velmora::FileReplacement;
 
 namespace {
 
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string ReadAll(const fs::path& file) { return velmora::testsupport::FileBytes(file); }
 
 void Write(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
 #include "support/fill_document.h"
 #include "support/scripted_context.h"
 #include "tools/xlsx_export.h"
@@ -311,11 +312,19 @@ while True:
 open(dst, "wb").write(bytes(raw))
 )PY";
 
-std::string Bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+std::string Bytes(const fs::path& file) { return testsupport::FileBytes(file); }
+
+// A titled table of two columns and one data row.
+grid::TableDocument SmallTable() {
+  grid::TableDocument doc;
+  FillDocument(doc, {{"a", "b"}, {"1", "2"}}, true);
+  return doc;
+}
+
+// The export as the menu runs it, every question answered with its first button.
+XlsxExportResult Export(const grid::TableDocument& doc, const fs::path& file) {
+  ScriptedContext ctx;
+  return ExportTableToXlsx(doc, file.string(), ctx);
 }
 
 // A workbook whose directory declares a huge part, or whose part inflates
@@ -323,13 +332,9 @@ std::string Bytes(const fs::path& file) {
 // whole, and left untouched.
 TEST_F(XlsxExportTest, AHostilePackageIsRefusedWithinItsLimitsAndLeftAlone) {
   if (!fs::exists(kPython)) GTEST_SKIP() << "no python3";
-  grid::TableDocument doc;
-  FillDocument(doc, {{"a", "b"}, {"1", "2"}}, true);
+  const grid::TableDocument doc = SmallTable();
   const fs::path plain = folder_ / "plain.xlsx";
-  {
-    ScriptedContext ctx;
-    ASSERT_EQ(ExportTableToXlsx(doc, plain.string(), ctx).outcome, XlsxExportResult::Outcome::Written);
-  }
+  ASSERT_EQ(Export(doc, plain).outcome, XlsxExportResult::Outcome::Written);
   const fs::path script = folder_ / "hostile.py";
   { std::ofstream(script) << kHostilePackage; }
   for (const char* mode : {"lie-large", "bomb", "lie-small"}) {
@@ -355,27 +360,17 @@ TEST_F(XlsxExportTest, AHostilePackageIsRefusedWithinItsLimitsAndLeftAlone) {
 }
 
 TEST_F(XlsxExportTest, ReadOnlyAndLinkedWorkbooks) {
-  grid::TableDocument doc;
-  FillDocument(doc, {{"a", "b"}, {"1", "2"}}, true);
+  const grid::TableDocument doc = SmallTable();
   const fs::path book = folder_ / "book.xlsx";
-  {
-    ScriptedContext ctx;
-    ASSERT_EQ(ExportTableToXlsx(doc, book.string(), ctx).outcome, XlsxExportResult::Outcome::Written);
-  }
+  ASSERT_EQ(Export(doc, book).outcome, XlsxExportResult::Outcome::Written);
   // Through a link the workbook it points to gets the sheet; the link stays.
   const fs::path link = folder_ / "link.xlsx";
   fs::create_symlink("book.xlsx", link);
-  {
-    ScriptedContext ctx;
-    const XlsxExportResult r = ExportTableToXlsx(doc, link.string(), ctx);
-    ASSERT_EQ(r.outcome, XlsxExportResult::Outcome::Written);
-    EXPECT_EQ(r.sheetName, "Sheet2");
-    EXPECT_TRUE(fs::is_symlink(link));
-  }
-  {
-    ScriptedContext ctx;
-    EXPECT_EQ(ExportTableToXlsx(doc, book.string(), ctx).sheetName, "Sheet3");
-  }
+  const XlsxExportResult r = Export(doc, link);
+  ASSERT_EQ(r.outcome, XlsxExportResult::Outcome::Written);
+  EXPECT_EQ(r.sheetName, "Sheet2");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(Export(doc, book).sheetName, "Sheet3");
   // A read-only workbook is told as read-only, not as in use.
   fs::permissions(book, fs::perms::owner_read | fs::perms::group_read);
   const std::string before = Bytes(book);
