@@ -106,13 +106,13 @@ fs::path Folders::userFolder() const {
       userFolder_->notice = "個人用フォルダ " + usual.string() + " は使えません (" + problem +
                             ")。代わりに " + userFolder_->folder.string() + " を使います";
     } catch (const std::exception& e) {
-      // No private folder anywhere: the unsafe one is not used either; every
-      // path asked for leads to a folder that cannot be written.
-      userFolder_->folder = usual / "unusable";
+      // No private folder anywhere: the unsafe one is not used either.
+      userFolder_->folder.clear();
       userFolder_->notice = "個人用フォルダ " + usual.string() + " は使えません (" + problem +
                             ")。代わりのフォルダも作れません: " + e.what();
     }
   });
+  if (userFolder_->folder.empty()) throw std::runtime_error(userFolder_->notice);
   return userFolder_->folder;
 }
 

@@ -48,7 +48,8 @@ class Folders {
   /// others can write without the sticky bit), a private folder below the
   /// user's runtime or cache folder ("velmora-user-files/<computer>_<user>")
   /// takes its place and `userFolderNotice` says so. Decided once, at the
-  /// first use, and shared by every copy of this object.
+  /// first use, and shared by every copy of this object. Throws
+  /// std::runtime_error with the notice when neither folder can be used.
   std::filesystem::path userFolder() const;
 
   /// Why the per-user folder below the program folder was not used and
