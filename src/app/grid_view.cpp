@@ -1,9 +1,11 @@
 #include "app/grid_view.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QWheelEvent>
+#include <climits>
 
 #include "app/grid_model.h"
 #include "grid/cell_style.h"
@@ -123,6 +125,10 @@ GridView::GridView(QWidget* parent) : QTableView(parent) {
   connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &GridView::onColumnSectionMoved);
   connect(verticalHeader(), &QHeaderView::sectionMoved, this, &GridView::onRowSectionMoved);
   connect(horizontalHeader(), &QHeaderView::sectionPressed, this, [this] { Q_EMIT headerPressed(); });
+  connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+    if (index.isValid() && model_)
+      Q_EMIT dataCellClicked(model_->gridColumn(index.column()), model_->gridRow(index.row()));
+  });
   connect(verticalHeader(), &QHeaderView::sectionPressed, this, [this] { Q_EMIT headerPressed(); });
 }
 
@@ -158,6 +164,40 @@ void GridView::applyColumnWidths() {
     if (const int col = model_->gridColumn(c); doc.hasColumnWidth(col))
       setColumnWidth(c, doc.columnWidth(col));
   if (outer) setting_widths_ = false;
+}
+
+maps::GridSelection GridView::gridSelection() const {
+  if (!model_) return {};
+  const QItemSelection selection = selectionModel()->selection();
+  QModelIndex current = currentIndex();
+  if (selection.isEmpty() && !current.isValid()) return {};
+  int top = INT_MAX, bottom = -1, left = INT_MAX, right = -1;
+  for (const QItemSelectionRange& range : selection) {
+    top = std::min(top, range.top());
+    bottom = std::max(bottom, range.bottom());
+    left = std::min(left, range.left());
+    right = std::max(right, range.right());
+  }
+  if (bottom < 0) top = bottom = current.row(), left = right = current.column();
+  return {model_->gridColumn(left), model_->gridRow(top), model_->gridColumn(right), model_->gridRow(bottom)};
+}
+
+void GridView::selectGridCells(const maps::GridSelection& cells) {
+  if (!model_) return;
+  const QModelIndex first = model_->index(model_->modelRow(cells.top), cells.left - 1);
+  const QModelIndex last = model_->index(model_->modelRow(cells.bottom), cells.right - 1);
+  if (!first.isValid() || !last.isValid()) return;
+  selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+  selectionModel()->select(QItemSelection(first, last), QItemSelectionModel::ClearAndSelect);
+}
+
+void GridView::contextMenuEvent(QContextMenuEvent* event) {
+  if (indexAt(event->pos()).isValid()) {
+    Q_EMIT cellContextMenuRequested(event->globalPos());
+    event->accept();
+    return;
+  }
+  QTableView::contextMenuEvent(event);
 }
 
 void GridView::leaveEvent(QEvent* event) {

@@ -10,6 +10,7 @@
 #include <QTableView>
 
 #include "grid/document.h"
+#include "maps/map_point.h"
 
 namespace velmora::app {
 
@@ -73,6 +74,14 @@ class GridView : public QTableView {
   /// knows the columns appended meanwhile.
   void applyColumnWidths();
 
+  /// The selected cells in grid numbering: the rectangle around every
+  /// selected cell, or the current cell when none is selected; all zero
+  /// when the table has no data cell.
+  maps::GridSelection gridSelection() const;
+  /// Selects the grid cells of `cells` (data cells only) and makes the first
+  /// of them current.
+  void selectGridCells(const maps::GridSelection& cells);
+
  Q_SIGNALS:
   /// Ctrl+wheel: +1 or -1 point.
   void fontStepRequested(int step);
@@ -85,9 +94,14 @@ class GridView : public QTableView {
   void cellSelected(int col, int row);
   /// The mouse pointer left the grid.
   void pointerLeft();
+  /// The right mouse button asks for the map menu over a data cell.
+  void cellContextMenuRequested(const QPoint& globalPos);
+  /// A data cell was clicked with the left button (grid numbering).
+  void dataCellClicked(int col, int row);
 
  protected:
   void wheelEvent(QWheelEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void leaveEvent(QEvent* event) override;
 
  private:

@@ -5,6 +5,7 @@
 #include "app/enter_focus_filter.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
+#include "app/update_commands.h"
 #include "app/velmora_application.h"
 
 int main(int argc, char** argv) {
@@ -28,5 +29,8 @@ int main(int argc, char** argv) {
   velmora::app::MainWindow window(session);
   if (!window.openDatabase()) return 1;
   window.show();
+  // Once the window is on the screen: is a newer version published?
+  QMetaObject::invokeMethod(window.updateCommands(), &velmora::app::UpdateCommands::checkAtStart,
+                            Qt::QueuedConnection);
   return QApplication::exec();
 }

@@ -33,11 +33,15 @@
 #include "app/grid_model.h"
 #include "app/grid_view.h"
 #include "app/import_controller.h"
+#include "app/map_commands.h"
 #include "app/message_box.h"
+#include "app/photo_import.h"
 #include "app/qt_command_context.h"
 #include "app/replacement_list_window.h"
 #include "app/table_commands.h"
+#include "app/update_commands.h"
 #include "app/upper_panel.h"
+#include "app/web_page.h"
 #include "commands/command_registry.h"
 #include "commands/duplicate_list.h"
 #include "commands/reverse_geocode_commands.h"
@@ -49,6 +53,7 @@
 #include "grid/last_state.h"
 #include "grid/table_save.h"
 #include "services/first_run_repair.h"
+#include "update/program_version.h"
 
 namespace velmora::app {
 
@@ -87,7 +92,15 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
   context_->setLoadStatusSink([this](const QString& line) { status_[1]->setText(line); });
   grid::ImportHooks hooks;
   hooks.recordRecentFile = [this](const std::filesystem::path& p) { file_menus_->touch(p.string()); };
+  hooks.openPhotoFolder = [this](const std::filesystem::path& p) { photo_import_->openFolder(p); };
   importer_ = std::make_unique<grid::TableImporter>(session_.document, session_.folders, *context_, hooks);
+  const SessionServices sessionServices{&session_.folders, &session_.services, context_.get()};
+  photo_import_ = new PhotoImport(
+      sessionServices, [this](const std::string& folder) { file_menus_->touch(folder); }, this);
+  photo_import_->setImporter(importer_.get());
+  update_commands_ = new UpdateCommands({sessionServices, QApplication::applicationFilePath().toStdString(),
+                                         std::string(update::RunningVersion())},
+                                        actions_.action("ActionUpgrade"), this);
   import_ = new ImportController(*importer_, session_.folders, this);
   connect(import_, &ImportController::importFinished, this, &MainWindow::afterImport);
   config_form_ = new ConfigForm(session_.settings.config, this);
@@ -124,6 +137,7 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
   session_.document.addListener(this);
   session_.history.setStartCaptions();
   wireActions();
+  wireMaps();
   wireDesignations();
   applyStoredSettings();
   file_menus_->rebuild();
@@ -370,6 +384,10 @@ void MainWindow::wireActions() {
   };
   on("ActionCSVToStringGrid", [this] { import_->openWithDialog(); });
   on("ActionCopyFromClipboard", [this] { import_->pasteClipboard(); });
+  on("ActionSelectFotoFolder", [this] { photo_import_->chooseFolder(); });
+  on("ActionDownLoardExifTool", [this] { photo_import_->showExifTool(); });
+  on("ActionDownloadNewVer", [this] { update_commands_->downloadNewVersion(); });
+  on("ActionUpgrade", [this] { update_commands_->downloadNewVersion(); });
   on("ActionClose", [this] { close(); });
   on("ActionInitializeAll", [this] { initializeAndExit(); });
   on("ActionSetOpenCSVGridCellWithSet", [this] { grid::FitAllColumnWidths(session_.document, *context_); });
@@ -585,6 +603,31 @@ void MainWindow::wireWebServiceTools() {
     onDatabase(QString::fromUtf8(d.action.data(), static_cast<qsizetype>(d.action.size())),
                [this, pattern] { commands::DeleteHistoryByService(*session_.db, *context_, pattern); });
   }
+}
+
+void MainWindow::wireMaps() {
+  MapCommands::Parts parts;
+  parts.document = &session_.document;
+  parts.history = &session_.history;
+  parts.view = view_;
+  parts.config = config_form_;
+  parts.context = context_.get();
+  parts.settingsFile = &session_.settingsFile;
+  parts.folders = &session_.folders;
+  parts.window = this;
+  parts.hosts.gsiWebMap = session_.services.hosts.gsiWebMap;
+  parts.rowAddress = [this](int row) {
+    const std::vector<commands::Replacement> replacements =
+        session_.db ? commands::LoadReplacements(*session_.db) : std::vector<commands::Replacement>{};
+    return commands::ReqPosAddStr(session_.document, row, replacements);
+  };
+  parts.historyChanged = [this] { refreshHistoryActions(); };
+  parts.ensureWebEngine = [this] { return EnsureWebEngine(this); };
+  map_commands_ = new MapCommands(std::move(parts), this);
+  map_commands_->wire(actions_);
+  duplicate_list_->setMapHook([this](const commands::MapPoint& point, int row) {
+    map_commands_->showInEditor(point.latText, point.lonText, row);
+  });
 }
 
 void MainWindow::wireDesignations() {

@@ -37,6 +37,9 @@ class FileMenus;
 class GridModel;
 class GridView;
 class ImportController;
+class MapCommands;
+class PhotoImport;
+class UpdateCommands;
 class TableCommands;
 class QtCommandContext;
 class UpperPanel;
@@ -81,6 +84,8 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   GridView* gridView() const { return view_; }
   UpperPanel* upperPanel() const { return upper_; }
   ImportController* importController() const { return import_; }
+  PhotoImport* photoImport() const { return photo_import_; }
+  UpdateCommands* updateCommands() const { return update_commands_; }
   grid::TableImporter& importer() { return *importer_; }
   QLabel* statusPanel(int i) const { return status_[i]; }
   ConfigForm* configForm() const { return config_form_; }
@@ -92,6 +97,7 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   /// The replacement list, once "地名の読替えList" has run.
   ReplacementListWindow* replacementList() const { return replacement_list_; }
   TableCommands* tableCommands() const { return table_commands_; }
+  MapCommands* mapCommands() const { return map_commands_; }
   /// What the window's commands run with: its document, history, gate and
   /// its Qt context.
   grid::CommandEnvironment commandEnvironment();
@@ -107,6 +113,7 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   void wireActions();
   void wireColumnCommands();
   void wireWebServiceTools();
+  void wireMaps();
   void selectGridRow(int row);
   void wireDesignations();
   void applyStoredSettings();
@@ -147,10 +154,13 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   ReplacementListWindow* replacement_list_ = nullptr;
   std::unique_ptr<grid::TableImporter> importer_;
   ImportController* import_ = nullptr;
+  PhotoImport* photo_import_ = nullptr;        ///< the photo folder commands
+  UpdateCommands* update_commands_ = nullptr;  ///< the program's own update
   FileMenus* file_menus_ = nullptr;
   ConfigForm* config_form_ = nullptr;  ///< the live display settings of the run
   ColumnCommandRunner* column_commands_ = nullptr;
   TableCommands* table_commands_ = nullptr;
+  MapCommands* map_commands_ = nullptr;
   DatabaseCommands* database_commands_ = nullptr;  ///< once the database has started
   bool initialising_ = false;
   bool shown_once_ = false;

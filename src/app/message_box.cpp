@@ -18,10 +18,11 @@ struct Choice {
   MessageAnswer answer;
 };
 
-// Shows a modal box with the given buttons, the first one the default; Escape
-// answers with the last (cancelling) button.
-MessageAnswer Ask(QWidget* parent, grid::MessageKind kind, const QString& text,
-                  const std::vector<Choice>& choices) {
+// Shows a modal box with buttons of the given captions and roles, the first
+// one the default; the index of the button pressed, -1 when the box was
+// closed without one.
+int AskIndex(QWidget* parent, grid::MessageKind kind, const QString& text,
+             const std::vector<std::pair<QMessageBox::ButtonRole, QString>>& buttons) {
   QMessageBox box(parent);
   box.setWindowTitle(QApplication::applicationDisplayName());
   box.setText(text);
@@ -40,12 +41,22 @@ MessageAnswer Ask(QWidget* parent, grid::MessageKind kind, const QString& text,
       break;
   }
   std::vector<QPushButton*> pushed;
-  for (const auto& c : choices) pushed.push_back(box.addButton(QString::fromUtf8(c.caption), c.role));
+  for (const auto& [role, caption] : buttons) pushed.push_back(box.addButton(caption, role));
   box.setDefaultButton(pushed.front());
   box.exec();
   for (std::size_t i = 0; i < pushed.size(); ++i)
-    if (box.clickedButton() == pushed[i]) return choices[i].answer;
-  return choices.back().answer;
+    if (box.clickedButton() == pushed[i]) return static_cast<int>(i);
+  return -1;
+}
+
+// The same with the program's answers; Escape answers with the last
+// (cancelling) button.
+MessageAnswer Ask(QWidget* parent, grid::MessageKind kind, const QString& text,
+                  const std::vector<Choice>& choices) {
+  std::vector<std::pair<QMessageBox::ButtonRole, QString>> buttons;
+  for (const auto& c : choices) buttons.emplace_back(c.role, QString::fromUtf8(c.caption));
+  const int pressed = AskIndex(parent, kind, text, buttons);
+  return pressed >= 0 ? choices[static_cast<std::size_t>(pressed)].answer : choices.back().answer;
 }
 
 }  // namespace
@@ -94,6 +105,12 @@ grid::MessageAnswer ShowMessage(QWidget* parent, grid::MessageKind kind, const Q
 void ShowCloseMessage(QWidget* parent, grid::MessageKind kind, const QString& text) {
   // The answer carries nothing: closing the box is all the user can do.
   Ask(parent, kind, text, {{QMessageBox::RejectRole, "閉じる", MessageAnswer::Cancel}});
+}
+
+int ShowChoice(QWidget* parent, grid::MessageKind kind, const QString& text, const QStringList& captions) {
+  std::vector<std::pair<QMessageBox::ButtonRole, QString>> buttons;
+  for (const QString& caption : captions) buttons.emplace_back(QMessageBox::ActionRole, caption);
+  return AskIndex(parent, kind, text, buttons);
 }
 
 }  // namespace velmora::app

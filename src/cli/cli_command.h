@@ -40,6 +40,10 @@ int RunHistory(const std::vector<std::string>& args, CliIo& io);
 int RunImportPar(const std::vector<std::string>& args, CliIo& io);
 /// `latlon [options] (LAT LON | --batch)`.
 int RunLatLon(const std::vector<std::string>& args, CliIo& io);
+/// `photos FOLDER [-o OUT] [--program-folder DIR]`: the photo EXIF extraction.
+int RunPhotos(const std::vector<std::string>& args, CliIo& io);
+/// `version-check [--program-folder DIR]`: the installed and the published version.
+int RunVersionCheck(const std::vector<std::string>& args, CliIo& io);
 
 /// `run sort …` and `run number …`: whole-grid operations reached through
 /// `run` (args[0] is the operation's name).
@@ -56,6 +60,11 @@ int RunTky2jgdIn(const std::vector<std::string>& args, CliIo& io);
 int RunTky2jgdMerge(const std::vector<std::string>& args, CliIo& io);
 /// `xlsx FILE -o OUT.xlsx [--append]`: the spreadsheet export.
 int RunXlsx(const std::vector<std::string>& args, CliIo& io);
+
+/// `maplinks FILE --row N`: the nine web-map links of grid row N.
+int RunMapLinks(const std::vector<std::string>& args, CliIo& io);
+/// `geojson FILE -o DIR [...]`: the GeoJSON texts and map page of a table.
+int RunGeoJson(const std::vector<std::string>& args, CliIo& io);
 
 /// Runs the whole command line (the words after the program name): help,
 /// dispatch, exceptions reported. Returns the process exit code.

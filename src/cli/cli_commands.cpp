@@ -25,6 +25,13 @@ std::span<const CliCommand> AllCliCommands() {
       CliCommand{"tky2jgd-in", "[--lat C --lon D] [--title on|off] FILE -o OUT.in", &RunTky2jgdIn},
       CliCommand{"tky2jgd-merge", "[--title on|off] FILE --result RESULT.Out -o OUT", &RunTky2jgdMerge},
       CliCommand{"xlsx", "[--title on|off] FILE -o OUT.xlsx [--append]", &RunXlsx},
+      CliCommand{"maplinks", "FILE --row N [--lat C --lon D] [--title on|off]", &RunMapLinks},
+      CliCommand{"geojson",
+                 "FILE -o DIR [--labels B,C] [--icon N] [--icon-size N] [--line-width N] "
+                 "[--line-color $00BBGGRR] [--lat C --lon D] [--title on|off] [--program-folder DIR]",
+                 &RunGeoJson},
+      CliCommand{"photos", "FOLDER [-o OUT] [--program-folder DIR]", &RunPhotos},
+      CliCommand{"version-check", "[--program-folder DIR]", &RunVersionCheck},
   };
   return commands;
 }

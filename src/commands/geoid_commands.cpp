@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/command_families.h"
+#include "common/folders.h"
 #include "common/number_format.h"
 #include "common/temp_file.h"
 #include "coords/latlon_text.h"
@@ -132,9 +133,12 @@ grid::ColumnCommandResult RunGeoid(CommandEnv& env, const CommandOptions&) {
   // The exchange files live in a folder of this run only (made exclusively,
   // owner-only, removed afterwards), so two runs at once never read each
   // other's records or answers and no planted link redirects a write.
-  std::optional<RunFolder> folder;
+  std::optional<ExclusiveTempFolder> folder;
   try {
-    folder.emplace(env.services.folders->userFilePath("Temp/"), "geoid-");
+    const fs::path temp = env.services.folders->userFilePath("Temp/").parent_path();
+    if (const std::string problem = PrivateFolderProblem(temp); !problem.empty())
+      throw std::runtime_error(problem);
+    folder.emplace(temp, "geoid-");
   } catch (const std::exception& e) {
     Tell(env, grid::MessageKind::Error, std::string("一時フォルダを使えません: ") + e.what());
     return {};

@@ -126,6 +126,15 @@ bool SettingsFile::saveMainForm(const MainFormSettings& settings) const {
   return ini.save(path_, files_);
 }
 
+IniFile SettingsFile::read() const { return IniFile::Load(path_, files_); }
+
+bool SettingsFile::update(const std::function<void(IniFile&)>& change) const {
+  if (initialising_) return false;
+  IniFile ini = IniFile::Load(path_, files_);
+  change(ini);
+  return ini.save(path_, files_);
+}
+
 bool SettingsFile::save(const Settings& settings) const {
   if (initialising_) return false;
   IniFile ini = IniFile::Load(path_, files_);

@@ -14,6 +14,7 @@
 // window's controls.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "common/display_format_settings.h"
@@ -104,6 +105,13 @@ class SettingsFile {
   bool saveMainForm(const MainFormSettings& settings) const;
   /// Both parts at once.
   bool save(const Settings& settings) const;
+
+  /// The whole file, for the sections other windows own ("MapForm",
+  /// "GeoJson"); a missing file reads as empty.
+  IniFile read() const;
+  /// Loads the file, lets `change` edit it and writes it back; false when
+  /// nothing was written (initialising, or the write failed).
+  bool update(const std::function<void(IniFile&)>& change) const;
 
  private:
   std::filesystem::path path_;

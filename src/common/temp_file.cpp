@@ -10,8 +10,6 @@
 #include <string>
 #include <system_error>
 
-#include "common/folders.h"
-
 namespace velmora {
 namespace {
 
@@ -69,20 +67,16 @@ void WriteNewFile(const std::filesystem::path& path, std::string_view content) {
   }
 }
 
-RunFolder::RunFolder(const std::filesystem::path& parent, std::string_view prefix) {
-  if (const std::string problem = PrivateFolderProblem(parent); !problem.empty())
-    throw std::runtime_error("一時フォルダを作れません: " + problem);
+ExclusiveTempFolder::ExclusiveTempFolder(const std::filesystem::path& parent, std::string_view prefix) {
   std::string name = (parent / std::string(prefix)).string();
-  name += "XXXXXX";
-  // mkdtemp makes a new folder with mode 0700; an existing name (or a link
-  // of that name) is never used.
+  name.append("XXXXXX");
   if (::mkdtemp(name.data()) == nullptr)
-    throw std::runtime_error("一時フォルダを作れません: " + parent.string() + " (" + std::strerror(errno) +
-                             ")");
+    throw std::runtime_error("cannot create a temporary folder in " + parent.string() + " (" +
+                             std::strerror(errno) + ")");
   path_ = name;
 }
 
-RunFolder::~RunFolder() {
+ExclusiveTempFolder::~ExclusiveTempFolder() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
 }

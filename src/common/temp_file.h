@@ -6,11 +6,10 @@
 // readable by its owner only, and removed when the object ends. Two runs of
 // the program, or two imports of one run, never share one.
 //
-// A run folder holds the exchange files of one run of an external program:
-// it is made exclusively (mode 0700) inside a folder only this user
-// controls, its files are created there exclusively, and it is removed with
-// everything in it when the run ends, so that two runs at once never read
-// each other's files.
+// A folder of one run holds the exchange files of one run of an external
+// program: made exclusively (mode 0700), its files created there
+// exclusively (WriteNewFile), and removed with everything in it when the run
+// ends, so that two runs at once never read each other's files.
 
 #include <filesystem>
 #include <string_view>
@@ -38,16 +37,18 @@ class ExclusiveTempFile {
 /// std::runtime_error naming the file and the reason when it cannot.
 void WriteNewFile(const std::filesystem::path& path, std::string_view content);
 
-class RunFolder {
+/// A folder unique to one run of an external program or one download:
+/// created exclusively with mode 0700 (mkdtemp: never an existing folder,
+/// never through a link) and removed with everything in it when the object
+/// ends.
+class ExclusiveTempFolder {
  public:
-  /// Makes `parent`/`prefix` + six random characters. Throws
-  /// std::runtime_error naming the folder when `parent` is not a folder only
-  /// this user controls (see PrivateFolderProblem) or the folder cannot be made.
-  RunFolder(const std::filesystem::path& parent, std::string_view prefix);
-  /// Removes the folder and everything in it.
-  ~RunFolder();
-  RunFolder(const RunFolder&) = delete;
-  RunFolder& operator=(const RunFolder&) = delete;
+  /// Creates `parent`/`prefix` + six random characters. Throws
+  /// std::runtime_error when it cannot.
+  ExclusiveTempFolder(const std::filesystem::path& parent, std::string_view prefix);
+  ~ExclusiveTempFolder();
+  ExclusiveTempFolder(const ExclusiveTempFolder&) = delete;
+  ExclusiveTempFolder& operator=(const ExclusiveTempFolder&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
 

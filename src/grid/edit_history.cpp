@@ -60,6 +60,35 @@ bool EditHistory::appendGridRecord() {
   return true;
 }
 
+void EditHistory::cellsWritten(const std::vector<CellWrite>& writes) {
+  if (writes.empty()) return;
+  // A typed edit of the remembered cell is recorded first. When the write
+  // itself changed that cell, the cell's text before the write tells it.
+  bool pending = rememberedCellChanged();
+  for (const CellWrite& w : writes)
+    if (w.col == temp_col_ && w.row == temp_row_) pending = w.before != temp_text_;
+  if (pending) pushUndoEmptyingRedo(cellRecord(temp_col_, temp_row_, temp_text_));
+  for (const CellWrite& w : writes) pushUndoEmptyingRedo(cellRecord(w.col, w.row, w.before));
+  redo_caption_ = "やり直し";
+  temp_col_ = writes.front().col;
+  temp_row_ = writes.front().row;
+  temp_text_ = doc_.grid().cellText(temp_col_, temp_row_);
+}
+
+bool EditHistory::dropCellsWritten(const std::vector<CellWrite>& writes) {
+  if (writes.empty() || undo_.size() < writes.size()) return false;
+  const std::size_t first = undo_.size() - writes.size();
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    const EditRecord& r = undo_[first + i];
+    if (r.kind != EditRecord::Kind::Cell || r.col != writes[i].col || r.row != writes[i].row ||
+        r.cellText != writes[i].before)
+      return false;
+  }
+  undo_.resize(first);
+  forgetRememberedCell();
+  return true;
+}
+
 void EditHistory::deleteAll() {
   undo_.clear();
   redo_.clear();

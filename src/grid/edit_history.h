@@ -75,6 +75,25 @@ class EditHistory {
   /// pushed.
   bool appendGridRecord();
 
+  /// A cell written outside in-place editing, with its text before.
+  struct CellWrite {
+    int col = 0;
+    int row = 0;
+    std::string before;
+  };
+  /// Cells written by a command of their own (the map editor's write), called
+  /// after the write: a pending in-place edit of the remembered cell (its
+  /// text before the write differs from the remembered one) is recorded
+  /// first, then one
+  /// cell record per write in order (its text before), the redo stack is
+  /// emptied and its caption becomes "やり直し"; the first written cell is
+  /// remembered with its new text.
+  void cellsWritten(const std::vector<CellWrite>& writes);
+  /// Removes the newest undo records when they are exactly the cell records
+  /// `cellsWritten` pushed for `writes` (newest last); false, and nothing
+  /// removed, when any of them is no longer there. Forgets the remembered cell.
+  bool dropCellsWritten(const std::vector<CellWrite>& writes);
+
   /// Empties both stacks and forgets the remembered cell ("編集履歴削除").
   void deleteAll();
 

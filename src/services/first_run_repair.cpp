@@ -20,12 +20,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kDownloadPagePath = "/download";
 constexpr std::size_t kMaxEntryBytes = 512u * 1024 * 1024;
 
-bool AllowedUrl(const std::string& url, const FirstRunRepairOptions& options) {
+bool AllowedUrl(const std::string& url, bool requireHttps) {
   if (url.rfind("https://", 0) == 0) return true;
-  return !options.requireHttps && url.rfind("http://", 0) == 0;
+  return !requireHttps && url.rfind("http://", 0) == 0;
 }
 
 /// A single file name: no separators, not "." or "..", printable ASCII.
@@ -207,6 +206,40 @@ std::string Sha256OfFile(const fs::path& file) {
   return LowerHex(digest, size);
 }
 
+DistributionArchive FindDistributionArchive(HttpClient& http, const ServiceHosts& hosts,
+                                            std::string_view downloadPage, bool requireHttps) {
+  DistributionArchive archive;
+  const std::string pageName = store::ExtractBetween(downloadPage, "<a href=\"/download/file/", "\"");
+  if (pageName.empty()) {
+    archive.problem = "download page names no file page";
+    return archive;
+  }
+  const HttpResponse second =
+      http.get(hosts.distributionSite + "/download/file/" + EncodePathSegment(pageName));
+  if (!second.ok()) {
+    archive.problem = "file page: " + second.error;
+    return archive;
+  }
+  const std::string base = hosts.distributionFileServer + "/";
+  const std::string archivePath = store::ExtractBetween(second.body, base, "\"><");
+  if (archivePath.empty() || !SafeEntryPath(archivePath)) {
+    archive.problem = "file page names no usable archive";
+    return archive;
+  }
+  archive.url = EncodeWholeUrl(base + archivePath);
+  if (!AllowedUrl(archive.url, requireHttps)) {
+    archive.problem = "archive is not served over HTTPS";
+    return archive;
+  }
+  archive.name = archivePath.substr(archivePath.rfind('/') + 1);
+  if (!SafeFileName(archive.name)) {
+    archive.problem = "unusable archive name " + archive.name;
+    return archive;
+  }
+  archive.filePage = second.body;
+  return archive;
+}
+
 FirstRunRepairResult FirstRunRepair(HttpClient& http, const Folders& folders, const ServiceConfig& config,
                                     FirstRunRepairOptions options) {
   FirstRunRepairResult result;
@@ -222,23 +255,13 @@ FirstRunRepairResult FirstRunRepair(HttpClient& http, const Folders& folders, co
   if (config.distributionArchiveSha256.size() != 64) return stop("no published archive digest configured");
 
   const std::string pageUrl = hosts.distributionSite + std::string(kDownloadPagePath);
-  if (!AllowedUrl(pageUrl, options)) return stop("distribution site is not HTTPS");
+  if (!AllowedUrl(pageUrl, options.requireHttps)) return stop("distribution site is not HTTPS");
   const HttpResponse page = http.get(pageUrl);
   if (!page.ok()) return stop("download page: " + page.error);
-  const std::string pageName = store::ExtractBetween(page.body, "<a href=\"/download/file/", "\"");
-  if (pageName.empty()) return stop("download page names no file page");
-
-  const HttpResponse second =
-      http.get(hosts.distributionSite + "/download/file/" + EncodePathSegment(pageName));
-  if (!second.ok()) return stop("file page: " + second.error);
-  const std::string base = hosts.distributionFileServer + "/";
-  const std::string archivePath = store::ExtractBetween(second.body, base, "\"><");
-  if (archivePath.empty() || !SafeEntryPath(archivePath)) return stop("file page names no usable archive");
-  const std::string archiveUrl = EncodeWholeUrl(base + archivePath);
-  if (!AllowedUrl(archiveUrl, options)) return stop("archive is not served over HTTPS");
-
-  const std::string archiveName = archivePath.substr(archivePath.rfind('/') + 1);
-  if (!SafeFileName(archiveName)) return stop("unusable archive name " + archiveName);
+  const DistributionArchive published = FindDistributionArchive(http, hosts, page.body, options.requireHttps);
+  if (!published.found()) return stop(published.problem);
+  const std::string& archiveUrl = published.url;
+  const std::string& archiveName = published.name;
   fs::path archive;
   try {
     archive = folders.userFilePath("Temp/" + archiveName);

@@ -52,6 +52,24 @@ struct FirstRunRepairResult {
   std::vector<std::string> problems;  ///< why a step stopped (diagnostics)
 };
 
+/// The distribution archive as the download pages name it (steps 2 and 3).
+struct DistributionArchive {
+  std::string url;       ///< the archive's whole URL, percent-encoded
+  std::string name;      ///< its file name (the last segment; a plain file name)
+  std::string filePage;  ///< the text of the file page that names it
+  std::string problem;   ///< why no usable archive was found; empty when found
+  bool found() const { return problem.empty(); }
+};
+
+/// The path of the download page on the distribution site.
+inline constexpr std::string_view kDownloadPagePath = "/download";
+
+/// Steps 2 and 3 from the download page's text: the file page it links to
+/// is fetched and the archive read from it. The archive must be served over
+/// HTTPS unless `requireHttps` is off.
+DistributionArchive FindDistributionArchive(HttpClient& http, const ServiceHosts& hosts,
+                                            std::string_view downloadPage, bool requireHttps);
+
 /// Runs the steps above; start-up goes on whatever happened.
 FirstRunRepairResult FirstRunRepair(HttpClient& http, const Folders& folders, const ServiceConfig& config,
                                     FirstRunRepairOptions options = {});

@@ -116,8 +116,10 @@ class MainWindowTest : public QObject {
     QVERIFY(!window_->actions().action("ActionStop")->isVisible());
     QVERIFY(window_->actions().action("ActionCSVToStringGrid")->isEnabled());
     QVERIFY(!window_->actions().action("ActionUndo")->isEnabled());
-    // A command not built yet stays disabled; a built one is live.
-    QVERIFY(!window_->actions().action("ActionMakeGeoJson")->isEnabled());
+    // Built commands are live, the map windows' included.
+    QVERIFY(window_->actions().action("ActionMakeGeoJson")->isEnabled());
+    QVERIFY(window_->actions().action("ActionEditOnMap")->isEnabled());
+    QCOMPARE(window_->actions().action("ActionEditOnMap")->shortcut(), QKeySequence(Qt::Key_F8));
     QVERIFY(window_->actions().action("ActionAddXY")->isEnabled());
     QCOMPARE(window_->actions().action("ActionAddXY")->text(), QString("緯度経度→平面直角座標 XY(&N)"));
   }

@@ -12,6 +12,7 @@
 #include <QtTest>
 #include <filesystem>
 
+#include "app/app_test_support.h"
 #include "app/column_pair_dialog.h"
 #include "app/duplicate_list_window.h"
 #include "app/replacement_list_window.h"
@@ -27,21 +28,8 @@ using velmora::app::ReplacementListWindow;
 
 namespace {
 
-class RecordingContext : public grid::CommandContext {
- public:
-  QStringList messages;
-  grid::MessageAnswer message(grid::MessageKind, std::string_view text, grid::MessageButtons) override {
-    messages << QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    return grid::MessageAnswer::Ok;
-  }
-};
-
-void Screenshot(QWidget* w, const QString& name) {
-  const QString dir = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
-  if (dir.isEmpty()) return;
-  QTest::qWait(100);
-  w->grab().save(QDir(dir).filePath(name + ".png"));
-}
+using velmora::testsupport::RecordingContext;
+using velmora::testsupport::Screenshot;
 
 }  // namespace
 

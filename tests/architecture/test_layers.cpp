@@ -25,7 +25,7 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"maps", {"common", "grid", "coords", "store", "services"}},
     {"update", {"common", "store", "services"}},
     {"commands", {"common", "grid", "coords", "store", "services", "tools", "maps"}},
-    {"cli", {"common", "grid", "coords", "store", "services", "tools", "maps", "commands"}},
+    {"cli", {"common", "grid", "coords", "store", "services", "tools", "maps", "update", "commands"}},
 };
 
 struct Violation {

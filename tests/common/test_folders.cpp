@@ -282,21 +282,18 @@ TEST_F(FoldersTest, AFolderBelowThePerUserFolderThatIsALinkIsNotWrittenThrough) 
   EXPECT_THROW(folders.userFilePath("Temp/Geoin.dat"), std::runtime_error);
 }
 
-TEST(RunFolder, EachRunGetsItsOwnPrivateFolderRemovedAfterwards) {
+TEST(ExclusiveTempFolder, EachRunGetsItsOwnPrivateFolderWhoseFilesAreNew) {
   const fs::path parent = fs::temp_directory_path() / ("velmora_run_" + std::to_string(::getpid()));
   fs::create_directories(parent);
   ::chmod(parent.c_str(), 0700);
   fs::path first;
   {
-    velmora::RunFolder a(parent, "geoid-");
-    velmora::RunFolder b(parent, "geoid-");
+    velmora::ExclusiveTempFolder a(parent, "geoid-");
+    velmora::ExclusiveTempFolder b(parent, "geoid-");
     first = a.path();
     EXPECT_NE(a.path(), b.path());
     EXPECT_EQ(a.path().filename().string().rfind("geoid-", 0), 0u);
     EXPECT_EQ(velmora::PrivateFolderProblem(a.path()), "");
-    struct stat st {};
-    ASSERT_EQ(::stat(a.path().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
     velmora::WriteNewFile(a.path() / "Geoin.dat", "records");
     // A second write, or one through a planted link, never opens what is there.
     EXPECT_THROW(velmora::WriteNewFile(a.path() / "Geoin.dat", "again"), std::runtime_error);
@@ -309,9 +306,9 @@ TEST(RunFolder, EachRunGetsItsOwnPrivateFolderRemovedAfterwards) {
     EXPECT_EQ(text, "kept");
   }
   EXPECT_FALSE(fs::exists(first));
-  // A parent that others may write is refused.
+  // A parent that others may write is not private.
   ::chmod(parent.c_str(), 0777);
-  EXPECT_THROW(velmora::RunFolder(parent, "geoid-"), std::runtime_error);
+  EXPECT_NE(velmora::PrivateFolderProblem(parent), "");
   fs::remove_all(parent);
 }
 

@@ -57,6 +57,8 @@ struct ServiceDouble::Impl {
   Failure allFailure = Failure::None;
   std::string archiveName;
   std::string archiveBytes;
+  std::string publishedVersion;
+  std::string publishedDigest;
 
   std::string fixture(const char* name) const { return ReadFixture(fixtures / name); }
 
@@ -186,14 +188,20 @@ ServiceDouble::ServiceDouble(std::filesystem::path fixturesFolder) : impl_(std::
 
   // Distribution pages of the first-run repair.
   s.Get("/download", [&d](const httplib::Request&, httplib::Response& r) {
-    r.set_content("<html><body><a href=\"/download/file/velmora-latest\">Velmora</a></body></html>",
-                  "text/html");
+    std::lock_guard lock(d.mutex);
+    const std::string version = d.publishedVersion.empty() ? ""
+                                                           : "<h1>Velmora<span class=\"version\">" +
+                                                                 d.publishedVersion + "</span></h1>";
+    r.set_content(
+        "<html><body>" + version + "<a href=\"/download/file/velmora-latest\">Velmora</a></body></html>",
+        "text/html");
   });
   s.Get("/download/file/velmora-latest", [this, &d](const httplib::Request&, httplib::Response& r) {
     std::lock_guard lock(d.mutex);
-    r.set_content(
-        "<html><body><a href=\"" + baseUrl() + "/files/" + d.archiveName + "\"><img></a></body></html>",
-        "text/html");
+    const std::string digest = d.publishedDigest.empty() ? "" : "<p>SHA-256: " + d.publishedDigest + "</p>";
+    r.set_content("<html><body><a href=\"" + baseUrl() + "/files/" + d.archiveName + "\"><img></a>" + digest +
+                      "</body></html>",
+                  "text/html");
   });
   s.Get(R"(/files/(.*))", [&d](const httplib::Request& q, httplib::Response& r) {
     std::lock_guard lock(d.mutex);
@@ -269,6 +277,16 @@ void ServiceDouble::setDistribution(const std::string& archiveName, std::string 
   std::lock_guard lock(impl_->mutex);
   impl_->archiveName = archiveName;
   impl_->archiveBytes = std::move(archiveBytes);
+}
+
+void ServiceDouble::setPublishedVersion(const std::string& version) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->publishedVersion = version;
+}
+
+void ServiceDouble::setPublishedDigest(const std::string& digest) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->publishedDigest = digest;
 }
 
 }  // namespace velmora::testsupport

@@ -26,7 +26,8 @@
 //   /js/muni.js                         the GSI municipality list
 //   HEAD or GET /                       200 (reachability probe)
 //   /download, /download/file/<name>, /files/<archive>  the distribution
-//                                       pages and archive (setDistribution)
+//                                       pages and archive (setDistribution,
+//                                       setPublishedVersion, setPublishedDigest)
 
 #include <atomic>
 #include <chrono>
@@ -78,6 +79,12 @@ class ServiceDouble {
   /// The distribution pages: /download links to /download/file/<pageName>,
   /// whose page names the archive <fileServer>/files/<archiveName>.
   void setDistribution(const std::string& archiveName, std::string archiveBytes);
+  /// The latest version the download page names
+  /// (Velmora<span class="version">…</span>); none until set.
+  void setPublishedVersion(const std::string& version);
+  /// The text published beside the archive link on the file page
+  /// ("SHA-256: <digest>"); none until set.
+  void setPublishedDigest(const std::string& digest);
 
  private:
   struct Impl;

@@ -1,0 +1,75 @@
+// velmora-cli photos FOLDER [-o OUT] [--program-folder DIR]: the photo EXIF
+// extraction of a folder. Prints what the main window would show (counts,
+// title row, designations) and optionally writes the table the program loads
+// as UTF-8 CSV. ExifTool is the program folder's when it has one, else the
+// system's; the program folder's Services.ini gives the time limit.
+
+#include <ostream>
+
+#include "cli/cli_command.h"
+#include "cli/scripted_answers.h"
+#include "cli/table_file.h"
+#include "common/folders.h"
+#include "grid/import.h"
+#include "services/service_config.h"
+#include "tools/photo_folder.h"
+
+namespace velmora::cli {
+
+int RunPhotos(const std::vector<std::string>& args, CliIo& io) {
+  std::string folder;
+  std::string out;
+  std::filesystem::path programFolder = Folders::ExecutableFolder();
+  bool usage = false;
+  for (std::size_t i = 0; i < args.size() && !usage; ++i) {
+    if (args[i] == "-o" && i + 1 < args.size()) {
+      out = args[++i];
+    } else if (TakeProgramFolder(args, i, programFolder)) {
+    } else if (folder.empty() && !args[i].empty() && args[i][0] != '-') {
+      folder = args[i];
+    } else {
+      usage = true;
+    }
+  }
+  if (usage || folder.empty()) {
+    io.err << "usage: velmora-cli photos FOLDER [-o OUT] [--program-folder DIR]\n";
+    return kExitUsage;
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    io.err << "photos: not a folder: " << TerminalSafe(folder) << "\n";
+    return kExitFailure;
+  }
+  std::filesystem::path userBase;
+  try {
+    userBase = PrivateUserFolder(UserRuntimeBase(), "velmora-cli");
+  } catch (const std::exception& e) {
+    io.err << "photos: " << e.what() << "\n";
+    return kExitFailure;
+  }
+  const Folders folders(userBase, MachineIdentity::Current());
+  const services::ServiceConfig config =
+      services::LoadServiceConfig(programFolder / std::string(services::kServiceConfigFileName)).config;
+  tools::ExifToolSetup tool;
+  tool.program = tools::FindExifTool(programFolder);
+  tool.timeLimit = std::chrono::seconds(config.programTimeLimitSeconds);
+
+  grid::TableDocument doc;
+  StreamContext ctx(io.err);
+  grid::TableImporter importer(doc, folders, ctx, {});
+  const tools::PhotoFolderResult result = tools::OpenPhotoFolder(folder, folders, tool, importer, ctx);
+  if (!result.loaded()) return kExitFailure;
+  const grid::Designations& d = doc.designations();
+  io.out << "exiftool: " << TerminalSafe(tool.program.string()) << "\n"
+         << "images: " << result.images << "\n"
+         << "rows: " << doc.dataRowCount() << "\n"
+         << "columns: " << doc.grid().colCount() - 1 << "\n"
+         << "title: " << (doc.titleRow() ? "on" : "off") << "\n"
+         << "lat: " << LetterOrDash(d.latCol) << "\n"
+         << "lon: " << LetterOrDash(d.lonCol) << "\n"
+         << "label: " << TerminalSafe(doc.sourceLabel()) << "\n";
+  if (!out.empty() && !WriteGridCsv(doc.grid(), out, "photos", io.err)) return kExitFailure;
+  return kExitOk;
+}
+
+}  // namespace velmora::cli

@@ -1,0 +1,174 @@
+// The photo folder and update commands in the main window: a folder opened,
+// picked or dropped becomes the photo table with its label and recent-files
+// entry; a folder without photos shows the failure box; the version check
+// shows "(新しいバージョンが利用できます)" and asks with three buttons.
+//
+// With VELMORA_SCREENSHOT_DIR set, the window and every box are saved there
+// as PNG files (run under xvfb-run with QT_QPA_PLATFORM=xcb to look at them).
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <filesystem>
+#include <fstream>
+
+#include "app/import_controller.h"
+#include "app/main_window.h"
+#include "app/photo_import.h"
+#include "app/update_commands.h"
+#include "support/service_double.h"
+#include "tools/exif_table.h"
+#include "tools/photo_folder.h"
+#include "update/program_version.h"
+#include "update/version_check.h"
+
+using velmora::app::AppSession;
+using velmora::app::MainWindow;
+namespace fs = std::filesystem;
+
+class PhotoUpdateWindowsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir program_;
+  std::unique_ptr<velmora::testsupport::ServiceDouble> double_;
+  std::unique_ptr<AppSession> session_;
+  std::unique_ptr<MainWindow> window_;
+  QStringList messages_;
+  QStringList buttons_;
+  QString press_;  ///< the caption of the button to press, else the default one
+  QTimer closer_;
+  int shots_ = 0;
+
+  void shoot(QWidget* widget, const QString& name) {
+    const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+    if (folder.isEmpty()) return;
+    QDir().mkpath(folder);
+    widget->grab().save(folder + QString("/%1_%2.png").arg(++shots_, 2, 10, QChar('0')).arg(name));
+  }
+
+  fs::path photoFolder(const QString& name, bool withPhotos = true) {
+    const fs::path folder = fs::path(program_.path().toStdString()) / "photos" / name.toStdString();
+    fs::create_directories(folder);
+    if (withPhotos)
+      for (const auto& entry : fs::directory_iterator(fs::path(VELMORA_SHARED_DIR) / "data" / "photos"))
+        fs::copy_file(entry.path(), folder / entry.path().filename());
+    return folder;
+  }
+
+ private Q_SLOTS:
+  void init() {
+    if (velmora::tools::FindExifTool(program_.path().toStdString()).empty())
+      QSKIP("exiftool is not installed");
+    QDir(program_.path()).mkpath("bin/GeographicLib");  // a normal install: no first-run repair
+    double_ = std::make_unique<velmora::testsupport::ServiceDouble>(fs::path(VELMORA_SHARED_DIR) /
+                                                                    "fixtures" / "services");
+    const velmora::services::ServiceHosts h = double_->hosts();
+    std::ofstream(fs::path(program_.path().toStdString()) / "Services.ini")
+        << "[Hosts]\nDistributionSite=" << h.distributionSite
+        << "\nDistributionFileServer=" << h.distributionFileServer
+        << "\nReachabilityProbe=" << h.reachabilityProbe << "\n";
+    session_ =
+        std::make_unique<AppSession>(velmora::Folders(program_.path().toStdString(), {"pc", "tester"}));
+    window_ = std::make_unique<MainWindow>(*session_);
+    window_->resize(1100, 420);
+    window_->show();
+    messages_.clear();
+    buttons_.clear();
+    press_.clear();
+    connect(&closer_, &QTimer::timeout, this, [this] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+          messages_ << box->text();
+          QStringList captions;
+          QAbstractButton* chosen = box->defaultButton();
+          for (QAbstractButton* b : box->buttons()) {
+            captions << b->text();
+            if (b->text() == press_) chosen = b;
+          }
+          buttons_ << captions.join('|');
+          shoot(box, "box");
+          chosen->click();
+        } else if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) {
+          dialog->reject();  // the settings window of a first run
+        }
+    });
+    closer_.start(50);
+  }
+
+  void cleanup() {
+    closer_.stop();
+    window_.reset();
+    session_.reset();
+    double_.reset();
+  }
+
+  void anOpenedFolderBecomesThePhotoTable() {
+    const fs::path folder = photoFolder("写真 's");
+    window_->importController()->openPath(QString::fromStdString(folder.string()));
+    const velmora::grid::TableDocument& doc = session_->document;
+    QCOMPARE(doc.grid().rowCount(), 6);
+    QCOMPARE(QString::fromStdString(std::string(doc.grid().cell(4, 1))), QString("Gps日本時刻"));
+    QVERIFY(doc.titleRow());
+    const QLabel* label = window_->findChild<QLabel*>("LabelFileName");
+    QCOMPARE(label->text(), QString::fromStdString(folder.string()) + "内のExif情報から");
+    QVERIFY(label->isVisible());
+    QCOMPARE(QString::fromStdString(session_->recent.entries().front().fileName),
+             QString::fromStdString(folder.string()));
+    QVERIFY(messages_.isEmpty());
+    QTest::qWait(100);
+    shoot(window_.get(), "photo_table");
+  }
+
+  void aDroppedFolderBecomesThePhotoTable() {
+    const fs::path folder = photoFolder("dropped");
+    window_->importController()->dropPaths({QString::fromStdString(folder.string())});
+    QCOMPARE(session_->document.grid().rowCount(), 6);
+    QCOMPARE(QString::fromStdString(session_->document.sourceLabel()),
+             QString::fromStdString(folder.string()) + "内のExif情報から");
+  }
+
+  void aFolderWithoutPhotosShowsTheFailureBox() {
+    window_->photoImport()->openFolder(photoFolder("before"));
+    QCOMPARE(session_->document.grid().rowCount(), 6);
+    const fs::path folder = photoFolder("表示", /*withPhotos=*/false);
+    window_->photoImport()->openFolder(folder);
+    QCOMPARE(session_->document.grid().rowCount(), 6);  // the table stays
+    QCOMPARE(messages_.size(), 1);
+    QCOMPARE(messages_[0], QString::fromStdString(velmora::tools::NoPhotosMessage(folder.string())));
+    QVERIFY(messages_[0].endsWith("表"));
+  }
+
+  void aNewerPublishedVersionIsAnnouncedAndAsked() {
+    double_->setPublishedVersion("999.0");
+    window_->updateCommands()->checkAtStart();
+    QVERIFY(window_->actions().action("ActionUpgrade")->isVisible());
+    QVERIFY(messages_.isEmpty());
+    press_ = "中止";
+    window_->actions().action("ActionUpgrade")->trigger();
+    QCOMPARE(messages_.size(), 1);
+    QCOMPARE(messages_[0], QString::fromStdString(velmora::update::NewerVersionQuestion(
+                               velmora::update::RunningVersion(), "999.0")));
+    QCOMPARE(buttons_[0], QString("Download＋更新|中止|Download only"));
+  }
+
+  void anEqualVersionOffersOnlyTheDownload() {
+    double_->setPublishedVersion(std::string(velmora::update::RunningVersion()));
+    window_->updateCommands()->checkAtStart();
+    QVERIFY(!window_->actions().action("ActionUpgrade")->isVisible());
+    window_->actions().action("ActionDownloadNewVer")->trigger();
+    QCOMPARE(messages_.size(), 1);
+    QVERIFY(messages_[0].startsWith("公開バージョンは、お使いのバージョンと同じ"));
+    QCOMPARE(buttons_[0], QString("閉じる|Download"));
+  }
+};
+
+QTEST_MAIN(PhotoUpdateWindowsTest)
+#include "test_photo_update_windows.moc"

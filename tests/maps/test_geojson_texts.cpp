@@ -1,0 +1,199 @@
+// The three GeoJSON texts: their lines for a known table, parsed back with a
+// JSON parser; anchors, colours, label columns and hostile cell texts.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "maps/geojson_texts.h"
+#include "maps/json_text.h"
+#include "support/fill_document.h"
+
+namespace velmora::maps {
+namespace {
+
+using nlohmann::json;
+using testsupport::FillDocument;
+
+struct Table {
+  grid::TableDocument doc;
+  std::vector<ValidPoint> points;
+};
+
+Table MakeTable(const std::vector<std::vector<std::string>>& rows) {
+  Table t;
+  FillDocument(t.doc, rows);
+  t.points = CollectValidPoints(t.doc, 1, 2, {});
+  return t;
+}
+
+TEST(GeoJsonTexts, PointTextLineByLine) {
+  const Table t =
+      MakeTable({{"lat", "lon", "名称"}, {"35.5", "139.25", "駅"}, {"bad", "1", "x"}, {"36", "140", "山"}});
+  ASSERT_EQ(t.points.size(), 2u);
+  GeoJsonOptions options;
+  options.labels = {{"名称", 3}};
+  const std::string text = MakePointGeoJson(t.doc.grid(), t.points, options);
+  const std::string firstFeature =
+      "{\n"
+      "   \"type\": \"FeatureCollection\",\n"
+      "   \"features\": [\n"
+      "   {\n"
+      "   \"type\": \"Feature\",\n"
+      "   \"properties\": {\n"
+      "        \"名称\" : \"駅\" ,\n"
+      "        \"point\" : \"lat=35.5, lon=139.25\",\n"
+      "        \"_markerType\": \"Icon\",\n"
+      "        \"_iconUrl\": \"https://maps.google.com/mapfiles/ms/icons/red-dot.png\",\n"
+      "        \"_iconSize\": [\n"
+      "          20,\n"
+      "          20\n"
+      "        ],\n"
+      "        \"_iconAnchor\": [\n"
+      "          10,\n"
+      "          20\n"
+      "        ]\n"
+      "      },\n"
+      "      \"geometry\" : {\n"
+      "        \"type\": \"Point\",\n"
+      "        \"coordinates\": [\n"
+      "          139.25, 35.5\n"
+      "        ]\n"
+      "    }\n"
+      " }\n"
+      ",\n";
+  EXPECT_EQ(text.substr(0, firstFeature.size()), firstFeature);
+  EXPECT_TRUE(text.ends_with("    }\n }\n  ]\n}\n")) << text.substr(text.size() - 40);
+  const json parsed = json::parse(text);
+  ASSERT_EQ(parsed["features"].size(), 2u);
+  EXPECT_EQ(parsed["features"][1]["properties"]["名称"], "山");
+  EXPECT_EQ(parsed["features"][1]["geometry"]["coordinates"], json::parse("[140, 36]"));
+}
+
+TEST(GeoJsonTexts, AnchorsOfDotsAndPushpins) {
+  const struct {
+    int icon, size, anchorX;
+  } cases[] = {{0, 20, 10}, {4, 20, 6}, {6, 2, 0}, {3, 60, 30}, {7, 59, 19}};
+  const Table t = MakeTable({{"lat", "lon"}, {"35", "139"}});
+  for (const auto& c : cases) {
+    GeoJsonOptions options;
+    options.pointIconIndex = c.icon;
+    options.pointIconSize = c.size;
+    const json parsed = json::parse(MakePointGeoJson(t.doc.grid(), t.points, options));
+    const json& props = parsed["features"][0]["properties"];
+    EXPECT_EQ(props["_iconAnchor"], json::array({c.anchorX, c.size})) << c.icon;
+    EXPECT_EQ(props["_iconSize"], json::array({c.size, c.size}));
+    EXPECT_EQ(props["_iconUrl"], std::string(kPointIconLocation) + kPointIconFiles[c.icon]);
+  }
+}
+
+TEST(GeoJsonTexts, NoLabelColumnStartsWithThePointLine) {
+  const Table t = MakeTable({{"lat", "lon"}, {"35", "139"}});
+  const std::string text = MakePointGeoJson(t.doc.grid(), t.points, {});
+  EXPECT_NE(text.find("   \"properties\": {\n        \"point\" : \"lat=35, lon=139\",\n"), std::string::npos);
+}
+
+TEST(GeoJsonTexts, HostileTitlesAndCellsStayData) {
+  const std::string hostile = "</script><script>alert(1)</script>";
+  const Table t = MakeTable({{"lat", "lon", "a\"b\\c"},
+                             {"35", "139", hostile},
+                             {"36", "140", std::string("tab\tnl\ncr\r\x01 \xE2\x80\xA8 bad\xFF")}});
+  GeoJsonOptions options;
+  options.labels = {{"a\"b\\c", 3}, {"", 3}};
+  options.multiPointTitle = "quote\" title";
+  options.lineStringTitle = "back\\slash";
+  const GeoJsonTexts texts = MakeGeoJsonTexts(t.doc.grid(), t.points, options);
+  const json point = json::parse(texts.point);
+  EXPECT_EQ(point["features"][0]["properties"]["a\"b\\c"], hostile);
+  EXPECT_EQ(point["features"][1]["properties"]["a\"b\\c"],
+            std::string("tab\tnl\ncr\r\x01 \xE2\x80\xA8 bad\xEF\xBF\xBD"));
+  EXPECT_EQ(json::parse(texts.multiPoint)["properties"]["name"], "quote\" title");
+  EXPECT_EQ(json::parse(texts.lineString)["properties"]["name"], "back\\slash");
+  // In a page the JSON cannot close its script, and means the same.
+  const std::string safe = ScriptSafeJson(texts.point);
+  EXPECT_EQ(safe.find("</script>"), std::string::npos);
+  EXPECT_EQ(safe.find('<'), std::string::npos);
+  EXPECT_EQ(safe.find("\xE2\x80\xA8"), std::string::npos);
+  EXPECT_EQ(json::parse(safe), point);
+}
+
+TEST(GeoJsonTexts, MultiPointIsAValidFeature) {
+  const Table t = MakeTable({{"lat", "lon"}, {"35.5", "139.25"}, {"36", "140"}});
+  const std::string text = MakeMultiPointGeoJson(t.points, {});
+  EXPECT_EQ(text,
+            "{\n"
+            "  \"type\": \"Feature\",\n"
+            "  \"properties\": {\n"
+            "    \"name\": \"CSVファイルから作成した MultiPoint\",\n"
+            "    \"geometryのtype\": \"MultiPoint\",\n"
+            "    \"_markerType\": \"Icon\",\n"
+            "    \"_iconUrl\": \"https://maps.gsi.go.jp/portal/sys/v4/symbols/081.png\",\n"
+            "    \"_iconSize\": [5,5],\n"
+            "    \"_iconAnchor\": [2,2]\n"
+            "   },\n"
+            "  \"geometry\": {\n"
+            "  \"type\": \"MultiPoint\",\n"
+            "  \"coordinates\": [\n"
+            "    [139.25,35.5],\n"
+            "    [140,36]\n"
+            "\t\t]\n"
+            "  }\n"
+            "}\n");
+  const json parsed = json::parse(text);
+  EXPECT_EQ(parsed["type"], "Feature");
+  EXPECT_EQ(parsed["geometry"]["type"], "MultiPoint");
+}
+
+TEST(GeoJsonTexts, LineStringColourWidthAndTooFewPoints) {
+  const Table two = MakeTable({{"lat", "lon"}, {"35.5", "139.25"}, {"36", "140"}});
+  GeoJsonOptions options;
+  options.lineWidth = 7;
+  const json line = json::parse(MakeLineStringGeoJson(two.points, options));
+  EXPECT_EQ(line["properties"]["_color"], "#0000FF");  // the default "$00FF0000"
+  EXPECT_EQ(line["properties"]["_weight"], 7);
+  EXPECT_EQ(line["properties"]["_opacity"], 0.5);
+  EXPECT_EQ(line["geometry"]["coordinates"], json::parse("[[139.25,35.5],[140,36]]"));
+
+  const Table one = MakeTable({{"lat", "lon"}, {"35.5", "139.25"}, {"x", "y"}});
+  EXPECT_TRUE(MakeLineStringGeoJson(one.points, options).empty());
+  EXPECT_FALSE(MakeMultiPointGeoJson(one.points, options).empty());
+  const Table none = MakeTable({{"lat", "lon"}, {"x", "y"}});
+  const GeoJsonTexts empty = MakeGeoJsonTexts(none.doc.grid(), none.points, options);
+  EXPECT_TRUE(empty.point.empty());
+  EXPECT_TRUE(empty.multiPoint.empty());
+  EXPECT_TRUE(empty.lineString.empty());
+}
+
+TEST(GeoJsonTexts, ColourTexts) {
+  const struct {
+    ColourValue value;
+    const char* html;
+    const char* delphi;
+  } cases[] = {{0x00FF0000, "#0000FF", "$00FF0000"},
+               {0x000000FF, "#FF0000", "$000000FF"},
+               {0x00123456, "#563412", "$00123456"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(HtmlColourText(c.value), c.html);
+    EXPECT_EQ(DelphiColourText(c.value), c.delphi);
+  }
+}
+
+TEST(GeoJsonTexts, EveryNotationOfTheTableGivesJsonNumbers) {
+  // Sexagesimal, packed and tiny values all reach the texts as decimal
+  // degrees that JSON reads.
+  const Table t = MakeTable({{"lat", "lon"},
+                             {"N 35ﾟ42'36.0659\"", "E 139ﾟ48'38.6406\""},
+                             {"354236.0659", "1394838.6406"},
+                             {"0.000001", "-0.0000001"},
+                             {"-90", "180"}});
+  ASSERT_EQ(t.points.size(), 4u);
+  const json line = json::parse(MakeLineStringGeoJson(t.points, {}));
+  for (const json& pair : line["geometry"]["coordinates"]) {
+    ASSERT_TRUE(pair[0].is_number() && pair[1].is_number()) << pair.dump();
+  }
+  EXPECT_NEAR(line["geometry"]["coordinates"][0][1].get<double>(), 35.7100183, 1e-7);
+  EXPECT_NEAR(line["geometry"]["coordinates"][2][0].get<double>(), -0.0000001, 1e-12);
+}
+
+}  // namespace
+}  // namespace velmora::maps
