@@ -27,10 +27,9 @@ double Metres(long double lat1, long double lon1, long double lat2, long double 
 }
 
 // Where writing a point and reading it back must land near it: away from the
-// poles, inside -180..180, and not in the band "N" strip just south of the
-// equator (written with a southern northing on purpose).
+// poles and inside -180..180.
 bool RoundTripRegion(long double lat, long double lon) {
-  return lat > -79.9L && lat < 83.9L && !(lat > -1 && lat < 0) && lon >= -180 && lon <= 180;
+  return lat > -79.9L && lat < 83.9L && lon >= -180 && lon <= 180;
 }
 
 void CheckRoundTrip(long double lat, long double lon) {

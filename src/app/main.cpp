@@ -1,11 +1,15 @@
 // velmora: the desktop program.
 
+#include <csignal>
+
 #include "app/enter_focus_filter.h"
 #include "app/main_window.h"
+#include "app/message_box.h"
 #include "app/update_commands.h"
 #include "app/velmora_application.h"
 
 int main(int argc, char** argv) {
+  std::signal(SIGXFSZ, SIG_IGN);  // a write beyond the file size limit fails and is reported
   velmora::app::VelmoraApplication app(argc, argv);
   velmora::app::InstallQtTranslations(app);
   QApplication::setApplicationName("velmora");
@@ -13,8 +17,15 @@ int main(int argc, char** argv) {
   velmora::app::EnterFocusFilter enterFilter;
   app.installEventFilter(&enterFilter);
 
-  velmora::app::AppSession session(
-      velmora::Folders(velmora::Folders::ExecutableFolder(), velmora::MachineIdentity::Current()));
+  velmora::Folders folders(velmora::Folders::ExecutableFolder(), velmora::MachineIdentity::Current());
+  try {
+    (void)folders.userFolder();  // chosen once, before any per-user file is read
+  } catch (const std::runtime_error& e) {
+    velmora::app::ShowMessage(nullptr, velmora::grid::MessageKind::Error, QString::fromStdString(e.what()),
+                              velmora::grid::MessageButtons::Ok);
+    return 1;
+  }
+  velmora::app::AppSession session(std::move(folders));
   velmora::app::MainWindow window(session);
   if (!window.openDatabase()) return 1;
   window.show();

@@ -158,6 +158,10 @@ MainWindow::~MainWindow() {
 }
 
 bool MainWindow::openDatabase() {
+  // The per-user folder is chosen at the first per-user file (the settings):
+  // one that others control is replaced by a private one, and the user is told.
+  if (const std::string notice = session_.folders.userFolderNotice(); !notice.empty())
+    ShowMessage(this, grid::MessageKind::Warning, QString::fromStdString(notice), grid::MessageButtons::Ok);
   // A program folder without its GeographicLib folder is repaired first.
   if (services::NeedsFirstRunRepair(session_.folders)) {
     auto http = services::MakeCurlHttpClient();

@@ -203,6 +203,8 @@ int RunEntry(const CommandEntry& entry, const std::vector<std::string>& args, Cl
   const commands::CommandOutcome outcome = commands::RunCommand(entry, env, EffectiveOptions(entry, *parsed));
   const grid::ColumnCommandResult& r = outcome.result;
   session.reset();
+  if (const std::string notice = folders.userFolderNotice(); !notice.empty())
+    io.err << name << ": " << TerminalSafe(notice) << "\n";
   if (!r.ran) return kExitFailure;  // the warning went to standard error
 
   const grid::Designations& d = doc.designations();
@@ -232,8 +234,18 @@ int RunMunicipalities(const std::vector<std::string>& args, CliIo& io) {
   if (!session) return kExitFailure;
   StreamContext ctx(io.err);
   const commands::MuniTableResult result = commands::ActionMakeMuniTable(session->lookup(), ctx);
+  if (!result.rebuilt) {
+    io.out << "municipalities: not rebuilt\n";
+    return kExitFailure;
+  }
+  // The list reaches the program folder's database, not only this run's copy.
+  if (const std::string problem = session->db().saveMunicipalitiesToFile(); !problem.empty()) {
+    io.err << "municipalities: the rebuilt list was not saved: " << TerminalSafe(problem) << "\n";
+    io.out << "municipalities: not saved\n";
+    return kExitFailure;
+  }
   io.out << "municipalities: " << result.rows << "\n";
-  return result.rebuilt ? kExitOk : kExitFailure;
+  return kExitOk;
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ int RunSort(const std::vector<std::string>& args, CliIo& io) {
     if (a.rest[i] == "--key" && i + 1 < a.rest.size())
       keys.push_back(a.rest[++i]);
     else if (a.rest[i] == "--numeric")
-      options.numeric = true;
+      options.numeric = options.numbersFirst = true;
     else if (a.rest[i] == "--ignore-case")
       options.ignoreCase = true;
     else {
@@ -161,7 +161,10 @@ int RunTableOperation(const std::vector<std::string>& args, CliIo& io) {
 }
 
 void PrintTableOperationUsage(std::ostream& out) {
-  out << "  " << kSortUsage.substr(4) << "\n  " << kNumberUsage.substr(4) << "\n";
+  out << "  " << kSortUsage.substr(4) << "\n"
+      << "      --numeric: numbers by value, then the other cells (empty ones too) in text order,\n"
+      << "      rows with equal keys keep their order (without it every key sorts as text)\n"
+      << "  " << kNumberUsage.substr(4) << "\n";
 }
 
 int RunSave(const std::vector<std::string>& args, CliIo& io) {

@@ -28,6 +28,8 @@ std::unique_ptr<ProgramSession> ProgramSession::Open(const std::filesystem::path
     session->db_.reset();
     return nullptr;
   }
+  if (const std::string notice = f.userFolderNotice(); !notice.empty())
+    err << command << ": " << notice << "\n";
   session->http_ = services::MakeCurlHttpClient();
   session->lookup_ =
       std::make_unique<services::CachedLookup>(*session->db_, *session->http_, f, config.config.hosts,

@@ -15,15 +15,16 @@ class StreamContext : public grid::CommandContext {
   explicit StreamContext(std::ostream& err) : err_(err) {}
   grid::MessageAnswer message(grid::MessageKind kind, std::string_view text,
                               grid::MessageButtons buttons) override {
-    // The program's messages break their lines with CR LF: shown as line
-    // breaks; any other control character is shown escaped.
+    // The program's messages break their lines with CR LF or LF: shown as
+    // line breaks; any other control character is shown escaped.
     for (std::size_t from = 0;;) {
-      const std::size_t to = text.find("\r\n", from);
-      err_ << TerminalSafe(
-                  text.substr(from, to == std::string_view::npos ? std::string_view::npos : to - from))
-           << "\n";
+      const std::size_t to = text.find('\n', from);
+      std::string_view line =
+          text.substr(from, to == std::string_view::npos ? std::string_view::npos : to - from);
+      if (to != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+      err_ << TerminalSafe(line) << "\n";
       if (to == std::string_view::npos) break;
-      from = to + 2;
+      from = to + 1;
     }
     switch (buttons) {
       case grid::MessageButtons::Ok:

@@ -36,8 +36,9 @@ bool WriteGridCsv(const grid::Grid& grid, const std::string& file, std::string_v
   try {
     grid::WriteCsvFile(grid, file, ',');
     return true;
-  } catch (const grid::TextFileError&) {
-    err << command << ": cannot write " << file << "\n";
+  } catch (const grid::TextFileError& e) {
+    // "cannot write file: OUT (File too large)"; the file that was there is kept.
+    err << command << ": " << TerminalSafe(e.what()) << "\n";
     return false;
   }
 }

@@ -26,8 +26,10 @@ bool ImportTableFile(const std::string& file, grid::TableDocument& document, gri
 /// to `err`, when the table has more rows than the web services allow.
 bool ExceedsWebRowLimit(const grid::TableDocument& document, std::string_view command, std::ostream& err);
 
-/// Writes the grid as UTF-8 CSV (the comma-save quoting). False after the
-/// reason went to `err`.
+/// Writes the grid as UTF-8 CSV (the comma-save quoting), replacing `file`
+/// whole or not at all (a temporary file beside it, renamed over it after a
+/// complete write; through a link, the linked file). False after the reason
+/// went to `err`.
 bool WriteGridCsv(const grid::Grid& grid, const std::string& file, std::string_view command,
                   std::ostream& err);
 

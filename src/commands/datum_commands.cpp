@@ -8,6 +8,7 @@
 
 #include "commands/command_families.h"
 #include "commands/run_command.h"
+#include "commands/web_command_support.h"
 #include "commands/web_wait.h"
 #include "common/number_format.h"
 #include "coords/geocentric.h"
@@ -137,6 +138,11 @@ grid::ColumnCommandResult RunWebConversion(CommandEnv& env, services::LookupServ
   if (!DesignatedColumns(env, columns)) return {};
   if (env.services.lookup == nullptr) {
     env.context().message(grid::MessageKind::Warning, "Webサービスを利用できません(データベース未接続)",
+                          grid::MessageButtons::Ok);
+    return {};
+  }
+  if (!env.services.lookup->hosts().unusable.empty()) {
+    env.context().message(grid::MessageKind::Warning, UnusableHostsMessage(env.services.lookup->hosts()),
                           grid::MessageButtons::Ok);
     return {};
   }

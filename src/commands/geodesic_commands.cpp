@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/command_families.h"
+#include "commands/distance_mapcode_commands.h"
 #include "common/number_format.h"
 #include "coords/latlon_text.h"
 #include "grid/column_letters.h"
@@ -80,7 +81,7 @@ grid::ColumnCommandResult RunPairs(CommandEnv& env, const CommandOptions& option
   for (std::size_t i = 0; valid && i < 4; ++i) valid = (cols[i] = ColumnOfLetter(letters[i])) > 0;
   if (!valid) {
     env.context().message(grid::MessageKind::Warning,
-                          "緯度経度列を２組指定してください(例：AB-CD): " + options.text(kPairColumnsOption),
+                          std::string(kColumnPairPrompt) + ": " + options.text(kPairColumnsOption),
                           grid::MessageButtons::Ok);
     return {};
   }

@@ -100,9 +100,16 @@ grid::ColumnCommandResult ActionGetPolygonArea(CommandEnv& env, int xColumn, int
 grid::ColumnCommandResult ActionDifference10(CommandEnv& env, std::string_view pairs, int unit) {
   if (env.frame.gate.busy()) return {};
   const std::optional<std::array<std::string, 4>> letters = ParseColumnPair(pairs);
-  if (!letters) return {};
   std::array<int, 4> cols{};
-  for (std::size_t i = 0; i < 4; ++i) cols[i] = grid::LetterPosition((*letters)[i]);
+  bool known = letters.has_value();
+  for (std::size_t i = 0; known && i < 4; ++i) known = (cols[i] = grid::LetterPosition((*letters)[i])) > 0;
+  if (!known) {
+    // Told, as the geodesic pairs tell it, rather than ending without a word.
+    env.context().message(grid::MessageKind::Warning,
+                          std::string(kColumnPairPrompt) + ": " + std::string(pairs),
+                          grid::MessageButtons::Ok);
+    return {};
+  }
   const DifferenceUnit differenceUnit = unit == 1 ? DifferenceUnit::kSexagesimal : DifferenceUnit::kDecimal;
   const DisplayFormatSettings settings = env.displayFormat;
   grid::ColumnCommand command;

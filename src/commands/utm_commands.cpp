@@ -41,9 +41,29 @@ std::string_view UtmStyleTitle(int style) {
   return style >= 0 && style < kUtmStyleAll ? kUtmStyleTitles[style] : std::string_view{};
 }
 
+// "zone band easting northing" with any number of blanks or commas between
+// the parts: four parts, the first a number of one or two digits and the
+// second one letter.
+bool LooksLikeUtm(const std::vector<std::string>& chars) {
+  std::vector<std::string> parts(1);
+  for (const std::string& c : chars) {
+    if (IsBlank(c) || c == ",") {
+      if (!parts.back().empty()) parts.emplace_back();
+    } else {
+      parts.back() += c;
+    }
+  }
+  if (parts.back().empty()) parts.pop_back();
+  if (parts.size() != 4 || parts[0].size() > 2 || parts[1].size() != 1) return false;
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  return std::all_of(parts[0].begin(), parts[0].end(), digit) && letter(parts[1][0]);
+}
+
 UtmTextKind ClassifyUtmText(std::string_view cell) {
   if (cell.empty()) return UtmTextKind::Empty;
   const std::vector<std::string> chars = grid::SplitCharacters(cell);
+  if (LooksLikeUtm(chars)) return UtmTextKind::Utm;
   if (chars.size() < 3 || !IsBlank(chars[2])) return UtmTextKind::Mgrs;
   if (chars.size() <= 4) return UtmTextKind::Unclassified;
   return IsBlank(chars[4]) ? UtmTextKind::Utm : UtmTextKind::Mgrs;

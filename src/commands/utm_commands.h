@@ -29,7 +29,7 @@ std::string_view UtmStyleTitle(int style);
 enum class UtmTextKind {
   Empty,         ///< an empty cell: the row stays empty
   Mgrs,          ///< the third character is not a blank, or the fifth is not
-  Utm,           ///< "zone band easting northing"
+  Utm,           ///< "zone band easting northing" (any blanks or commas between)
   Unclassified,  ///< the third character is a blank and there are at most four
 };
 UtmTextKind ClassifyUtmText(std::string_view cell);

@@ -14,11 +14,21 @@ services::CachedLookup* ReadyLookup(CommandEnv& env, bool needsYahooId) {
     ctx.message(grid::MessageKind::Warning, kNoLookupMessage, grid::MessageButtons::Ok);
     return nullptr;
   }
+  // A host entry of the configuration that could not be read: nothing is
+  // sent, not even to the real public host it meant to replace.
+  if (!lookup->hosts().unusable.empty()) {
+    ctx.message(grid::MessageKind::Warning, UnusableHostsMessage(lookup->hosts()), grid::MessageButtons::Ok);
+    return nullptr;
+  }
   if (needsYahooId && lookup->yahooAppIdMissing()) {
     ctx.message(grid::MessageKind::Warning, kYahooAppIdMissingMessage, grid::MessageButtons::Ok);
     return nullptr;
   }
   return lookup;
+}
+
+std::string UnusableHostsMessage(const services::ServiceHosts& hosts) {
+  return hosts.unusable + "。Webサービスを使うコマンドは実行しません";
 }
 
 std::string NoAnswerReason(const services::LookupResult& result) {

@@ -35,6 +35,10 @@ inline constexpr std::string_view kErrorCell = "--Error--";
 /// none, or when `needsYahooId` and the Yahoo id is still the placeholder.
 services::CachedLookup* ReadyLookup(CommandEnv& env, bool needsYahooId);
 
+/// What a web command says when a host entry of Services.ini could not be
+/// read (`ServiceHosts::unusable`): the line, and that nothing is sent.
+std::string UnusableHostsMessage(const services::ServiceHosts& hosts);
+
 /// Why a request brought no values, for the user: a Japanese sentence (the
 /// common transport failures — no name resolution, refused, timed out, TLS —
 /// each have their own), the technical detail in brackets after it:

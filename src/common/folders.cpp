@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
 
@@ -47,8 +49,30 @@ MachineIdentity MachineIdentity::Current() {
   return id;
 }
 
+struct Folders::UserFolderChoice {
+  std::once_flag decided;
+  std::atomic<bool> known{false};
+  fs::path folder;
+  std::string notice;
+};
+
+namespace {
+
+// Whether others could replace a folder inside `parent`: it is not ours, and
+// others may write to it without the sticky bit that keeps them from
+// renaming what is not theirs.
+bool OthersControl(const fs::path& parent) {
+  struct stat st {};
+  if (::lstat(parent.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return false;
+  return st.st_uid != ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0;
+}
+
+}  // namespace
+
 Folders::Folders(fs::path programFolder, MachineIdentity identity)
-    : program_(std::move(programFolder)), identity_(std::move(identity)) {
+    : program_(std::move(programFolder)),
+      identity_(std::move(identity)),
+      userFolder_(std::make_shared<UserFolderChoice>()) {
   identity_.computer = SafeNamePart(identity_.computer);
   identity_.user = SafeNamePart(identity_.user);
 }
@@ -61,7 +85,39 @@ fs::path Folders::ExecutableFolder() {
 }
 
 fs::path Folders::userFolder() const {
-  return program_ / "UsersFiles" / (identity_.computer + "_" + identity_.user);
+  std::call_once(userFolder_->decided, [this] {
+    const std::string name = identity_.computer + "_" + identity_.user;
+    const fs::path usual = program_ / "UsersFiles" / name;
+    userFolder_->folder = usual;
+    std::error_code ec;
+    fs::create_directories(usual.parent_path(), ec);
+    struct Known {
+      std::atomic<bool>& known;
+      ~Known() { known = true; }
+    } known{userFolder_->known};
+    if (::mkdir(usual.c_str(), 0700) != 0 && errno != EEXIST) return;  // cannot be made: nothing to misuse
+    std::string problem = PrivateFolderProblem(usual);
+    if (problem.empty() && OthersControl(usual.parent_path()))
+      problem = usual.parent_path().string() + " は他のユーザーも書き込めます";
+    if (problem.empty()) return;
+    try {
+      userFolder_->folder =
+          PrivateUserFolder(PrivateUserFolder(UserRuntimeBase(), "velmora-user-files"), name);
+      userFolder_->notice = "個人用フォルダ " + usual.string() + " は使えません (" + problem +
+                            ")。代わりに " + userFolder_->folder.string() + " を使います";
+    } catch (const std::exception& e) {
+      // No private folder anywhere: the unsafe one is not used either.
+      userFolder_->folder.clear();
+      userFolder_->notice = "個人用フォルダ " + usual.string() + " は使えません (" + problem +
+                            ")。代わりのフォルダも作れません: " + e.what();
+    }
+  });
+  if (userFolder_->folder.empty()) throw std::runtime_error(userFolder_->notice);
+  return userFolder_->folder;
+}
+
+std::string Folders::userFolderNotice() const {
+  return userFolder_->known ? userFolder_->notice : std::string();
 }
 
 fs::path Folders::userFilePath(std::string_view name) const {
@@ -84,6 +140,17 @@ fs::path Folders::userFilePath(std::string_view name) const {
         if (p == base) break;
       }
     }
+  }
+  // The folders below the per-user folder are this user's own: one that is
+  // a link (or another user's) is not written through.
+  fs::path step = base;
+  for (const auto& part : dir.lexically_relative(base)) {
+    if (part.empty() || part == ".") continue;
+    step /= part;
+    struct stat st {};
+    if (::lstat(step.c_str(), &st) != 0) break;  // not made: the write fails on its own
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+      throw std::runtime_error("refusing " + step.string() + ": a link, a file or another user's folder");
   }
   return full;
 }
@@ -110,6 +177,16 @@ fs::path UserRuntimeBase() {
   if (home != nullptr && fs::path(home).is_absolute()) return fs::path(home) / ".cache";
   throw std::runtime_error(
       "no runtime or cache folder for this user (XDG_RUNTIME_DIR, XDG_CACHE_HOME, HOME)");
+}
+
+std::string PrivateFolderProblem(const fs::path& folder) {
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0) return folder.string() + " がありません";
+  if (S_ISLNK(st.st_mode)) return folder.string() + " はリンクです";
+  if (!S_ISDIR(st.st_mode)) return folder.string() + " はフォルダではありません";
+  if (st.st_uid != ::geteuid()) return folder.string() + " は他のユーザーのものです";
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return folder.string() + " は他のユーザーも書き込めます";
+  return {};
 }
 
 fs::path PrivateUserFolder(const fs::path& base, std::string_view name) {

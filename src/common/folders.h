@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,14 +41,28 @@ class Folders {
   const std::filesystem::path& programFolder() const { return program_; }
   const MachineIdentity& identity() const { return identity_; }
 
-  /// Program folder + "UsersFiles/" + computer + "_" + user.
+  /// Program folder + "UsersFiles/" + computer + "_" + user, the per-user
+  /// folder, once it is known to be private (see `PrivateFolderProblem`;
+  /// created owner-only when missing). When it is not (a link, another
+  /// user's folder, one that others can write, or in a "UsersFiles" that
+  /// others can write without the sticky bit), a private folder below the
+  /// user's runtime or cache folder ("velmora-user-files/<computer>_<user>")
+  /// takes its place and `userFolderNotice` says so. Decided once, at the
+  /// first use, and shared by every copy of this object. Throws
+  /// std::runtime_error with the notice when neither folder can be used.
   std::filesystem::path userFolder() const;
+
+  /// Why the per-user folder below the program folder was not used and
+  /// which one is used instead (Japanese, for the user); empty when it is
+  /// used, or while no per-user file has been asked for yet.
+  std::string userFolderNotice() const;
 
   /// `UserFilePath`: the per-user folder joined with a relative name (empty,
   /// a file name, or "Temp/x.txt"); creates the directory part (owner-only
   /// permissions) on every call. An empty name gives the per-user folder.
   /// A name that would leave the per-user folder (absolute, or with "..")
-  /// throws std::invalid_argument.
+  /// throws std::invalid_argument; a folder on the way that is a link or
+  /// belongs to another user throws std::runtime_error naming it.
   std::filesystem::path userFilePath(std::string_view name) const;
 
   /// `TempResponseFile`: "Temp/" + computer + "_" + user + "_" + n + ".txt"
@@ -65,8 +80,11 @@ class Folders {
   std::filesystem::path geographicLibFolder() const { return program_ / "bin" / "GeographicLib"; }
 
  private:
+  struct UserFolderChoice;
+
   std::filesystem::path program_;
   MachineIdentity identity_;
+  std::shared_ptr<UserFolderChoice> userFolder_;
 };
 
 /// Finds `name` in `folder` without regard to letter case (ASCII); the exact
@@ -79,6 +97,12 @@ std::optional<std::filesystem::path> FindFileNoCase(const std::filesystem::path&
 /// else $HOME/.cache (relative values are ignored). Throws
 /// std::runtime_error when none is known.
 std::filesystem::path UserRuntimeBase();
+
+/// Why `folder` is not a folder only this user controls: empty when it is a
+/// real folder (not a link) that belongs to this user and that no one else
+/// can write; otherwise the reason in Japanese. A missing folder gives
+/// "ありません".
+std::string PrivateFolderProblem(const std::filesystem::path& folder);
 
 /// `base`/`name`, a folder only this user may write: created with mode 0700
 /// when missing; an existing one is used only when it is a real folder (not

@@ -27,7 +27,8 @@ struct CellCounts {
 };
 
 CellCounts CountCells(long double lon, long double lat) {
-  if (!(lat >= 20 && lat <= 46 && lon >= 122 && lon <= 154)) return {};  // also rejects NaN
+  if (!(lat >= kMeshSouth && lat <= kMeshNorth && lon >= kMeshWest && lon <= kMeshEast))
+    return {};  // also rejects NaN
   return {static_cast<long long>(std::floor(lat * kLatUnitsPerDegree + kEdgeAllowance)),
           static_cast<long long>(std::floor((lon - 100) * kLonUnitsPerDegree + kEdgeAllowance))};
 }
@@ -126,19 +127,29 @@ std::string StandardMeshCodeOf(int layout, long double lon, long double lat) {
 std::optional<MeshCell> MeshCellOf(std::string_view codeText) {
   int digits[8];
   int count = 0;
-  for (std::size_t i = 0; i < codeText.size() && count < 8;) {
+  for (std::size_t i = 0; i < codeText.size();) {
     const unsigned char byte = static_cast<unsigned char>(codeText[i]);
+    int digit = -1;
     if (byte < 0x80) {
-      if (byte >= '0' && byte <= '9') digits[count++] = byte - '0';
+      if (byte >= '0' && byte <= '9')
+        digit = byte - '0';
+      else if (byte != '-' && byte != ' ' && byte != '\t')
+        return std::nullopt;  // a date, a time, a name: not a mesh code
       ++i;
-      continue;
+    } else {
+      const Utf8Char c = DecodeUtf8At(codeText, i);
+      if (c.codePoint >= U'\uFF10' && c.codePoint <= U'\uFF19')
+        digit = static_cast<int>(c.codePoint - U'\uFF10');
+      else if (c.codePoint != U'\uFF0D' && c.codePoint != U'\u2212' && c.codePoint != U'\u3000')
+        return std::nullopt;
+      i += c.length;
     }
-    const Utf8Char c = DecodeUtf8At(codeText, i);
-    if (c.codePoint >= U'\uFF10' && c.codePoint <= U'\uFF19')
-      digits[count++] = static_cast<int>(c.codePoint - U'\uFF10');
-    i += c.length;
+    if (digit < 0) continue;
+    if (count < 8) digits[count] = digit;
+    ++count;
   }
-  if (count < 8) return std::nullopt;
+  // 8 digits, or a finer code of 9, 10, 11, 12 or 14 digits.
+  if (count < 8 || count == 13 || count > 14) return std::nullopt;
   const int p = digits[0] * 10 + digits[1], u = digits[2] * 10 + digits[3];
   const int q = digits[4], v = digits[5], r = digits[6], s = digits[7];
   if (q > 7 || v > 7) return std::nullopt;
@@ -150,6 +161,9 @@ std::optional<MeshCell> MeshCellOf(std::string_view codeText) {
   cell.east = cell.west + 0.0125L;
   cell.centreLatitude = cell.south + 1.0L / 240;
   cell.centreLongitude = cell.west + 0.00625L;
+  // Only the cells the encoder writes.
+  if (cell.south < kMeshSouth || cell.south > kMeshNorth || cell.west < kMeshWest || cell.west > kMeshEast)
+    return std::nullopt;
   return cell;
 }
 

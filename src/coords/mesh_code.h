@@ -33,6 +33,12 @@
 
 namespace velmora {
 
+/// The covered area, decimal degrees, edges included.
+inline constexpr long double kMeshSouth = 20;
+inline constexpr long double kMeshNorth = 46;
+inline constexpr long double kMeshWest = 122;
+inline constexpr long double kMeshEast = 154;
+
 /// Mesh code types of `MeshCodeOf`.
 enum class MeshType {
   kStandard = 1,         ///< third mesh, 8 digits: "53394654"
@@ -69,11 +75,14 @@ struct MeshCell {
   long double centreLongitude = 0;
 };
 
-/// The third-mesh cell a code names. Only the ASCII and full-width digits of
-/// the text count ("5339-46-54", "5339 4654", "53394654280528" all name
-/// 53394654); digits after the eighth are ignored. nullopt when fewer than 8
-/// digits remain or when a second-mesh digit (the 5th or 6th) is 8 or 9,
-/// which no cell has.
+/// The third-mesh cell a code names. The text holds ASCII or full-width
+/// digits with "-" (also "－", "−") and blanks between them ("5339-46-54",
+/// "5339 4654", "53394654280528" all name 53394654); digits after the eighth
+/// (a finer code) are ignored. nullopt for any other character (so a date
+/// or time is no code), for other than 8, 9, 10, 11, 12 or 14 digits, when a
+/// second-mesh digit (the 5th or 6th) is 8 or 9, which no cell has, or when
+/// the cell lies outside the covered area (a code the encoder never writes,
+/// such as most telephone numbers).
 std::optional<MeshCell> MeshCellOf(std::string_view codeText);
 
 /// Result of `MeshCodeToPoints`: the cell as texts in the user's default

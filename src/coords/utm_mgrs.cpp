@@ -62,9 +62,34 @@ std::string_view Folded(std::string_view text, std::string& storage) {
   return text;
 }
 
+// Index of `c` in `table`, or -1.
+int IndexIn(std::string_view table, char c) {
+  const std::size_t i = table.find(c);
+  return i == std::string_view::npos ? -1 : static_cast<int>(i);
+}
+
+// Whether a point read back lies where a text of `zone` and band `band`
+// (index in kBandLetters) can stand: within the band (a southern band also
+// covers the degree below its limit, where the writer's truncation toward
+// zero puts it) and within the zone's 6°, each with half a degree to spare
+// for the square corners of the shorter MGRS forms and other writers'
+// rounding.
+bool WithinBandAndZone(int zone, int band, Real lat, Real lon) {
+  constexpr Real kSpare = 0.5L;
+  const std::size_t b = static_cast<std::size_t>(band);
+  const bool southern = IndexIn(kSouthernLetters, kBandLetters[b]) >= 0;
+  const Real lower = kBandLimits[b] - (southern && band > 0 ? 1 : 0);
+  const Real upper = b + 1 < std::size(kBandLimits) ? kBandLimits[b + 1] : 90;
+  const Real centre = UtmCentralMeridian(zone);
+  return lat >= lower - kSpare && lat <= upper + kSpare && lon >= centre - 3 - kSpare &&
+         lon <= centre + 3 + kSpare;
+}
+
 // The inverse projection shared by both readers. northing is the true
-// northing, already reflected for the southern hemisphere.
-UtmReading InverseUtm(int zone, bool southern, Real easting, Real northing) {
+// northing, already reflected for the southern hemisphere. ok = false when
+// the point is not finite or lies outside the band and zone of the text.
+UtmReading InverseUtm(int zone, int band, Real easting, Real northing) {
+  const bool southern = IndexIn(kSouthernLetters, kBandLetters[static_cast<std::size_t>(band)]) >= 0;
   if (!std::isfinite(easting) || !std::isfinite(northing)) return {};
   if (southern) northing = kFalseNorthing - northing;
 
@@ -100,13 +125,8 @@ UtmReading InverseUtm(int zone, bool southern, Real easting, Real northing) {
                                   (5 - 2 * c1 + 28 * t1 - 3 * c1 * c1 + 8 * kEp2 + 24 * t1 * t1) * d5 / 120) /
                                      cosPhi1 / kDegree;
   if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 90) return {};
+  if (!WithinBandAndZone(zone, band, lat, lon)) return {};
   return {true, lat, lon};
-}
-
-// Index of `c` in `table`, or -1.
-int IndexIn(std::string_view table, char c) {
-  const std::size_t i = table.find(c);
-  return i == std::string_view::npos ? -1 : static_cast<int>(i);
 }
 
 // Writes floor(value/divisor) mod 10^width with leading zeros (for the
@@ -152,6 +172,10 @@ long double UtmCentralMeridian(int zone) { return 6.0L * zone - 183; }
 char UtmBandOf(long double lat) {
   if (!(lat >= -90 && lat <= 90)) return '\0';
   const int v = static_cast<int>(TruncToInteger(lat));  // toward zero
+  // Between -1° and 0 the truncation gives 0, yet the point is south of the
+  // equator and its northing is written with the southern false northing:
+  // its band is that of its own hemisphere.
+  if (v == 0 && lat < 0) return kSouthernBands.back();
   if (v < 0) {
     char band = kSouthernBands[0];
     for (int i = 0; i < static_cast<int>(kSouthernBands.size()); ++i)
@@ -285,7 +309,7 @@ UtmReading UtmTextToLatLon(std::string_view text) {
   const std::optional<long double> easting = ParseDecimal(parts[2]);
   const std::optional<long double> northing = ParseDecimal(parts[3]);
   if (!easting || !northing) return {};
-  return InverseUtm(zone, IndexIn(kSouthernLetters, band) >= 0, *easting, *northing);
+  return InverseUtm(zone, IndexIn(kBandLetters, band), *easting, *northing);
 }
 
 UtmReading MgrsTextToLatLon(std::string_view text) {
@@ -341,7 +365,7 @@ UtmReading MgrsTextToLatLon(std::string_view text) {
   if (columnNumber < 1 || columnNumber > 8) return {};
   const Real easting = columnNumber * kSquare + eastingPart;
   const Real northing = r * kSquare + northingPart;
-  return InverseUtm(zone, southern, easting, northing);
+  return InverseUtm(zone, band, easting, northing);
 }
 
 }  // namespace velmora

@@ -40,9 +40,11 @@ int UtmZoneOf(long double lon);
 long double UtmCentralMeridian(int zone);
 
 /// `UtmBandOf`: latitude band letter of a latitude in decimal degrees
-/// (-90..90). The latitude is truncated toward zero first, so -0.5 is "N"
-/// and -8.5 is "M"; 72..83 is "X" and 84 and above is "Z". '\0' outside
-/// -90..90.
+/// (-90..90). The latitude is truncated toward zero first, so -8.5 is "M";
+/// 72..83 is "X" and 84 and above is "Z". Between -1 and 0 the band is "M",
+/// the band of the southern hemisphere whose false northing the point gets
+/// (not "N", which every reader would place about 1,950 km north). '\0'
+/// outside -90..90.
 char UtmBandOf(long double lat);
 
 /// Result of `UtmPointOf`.
@@ -90,7 +92,11 @@ enum class MgrsStyle {
 /// input outside the domain of `MgrsPartsOf`.
 std::string MgrsTextOf(int style, long double lat, long double lon);
 
-/// A point read from a UTM or MGRS text.
+/// A point read from a UTM or MGRS text. Both readers check what they read:
+/// the point must be finite and lie within the text's latitude band and
+/// zone (half a degree to spare, and a southern band also covers the degree
+/// below its limit, as the writer truncates toward zero); otherwise ok is
+/// false.
 struct UtmReading {
   bool ok = false;            ///< false when the text cannot be read; then both are 0
   long double latitude = 0;   ///< decimal degrees north

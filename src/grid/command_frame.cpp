@@ -77,12 +77,19 @@ ColumnCommandResult RunColumnCommand(CommandEnvironment& env, const ColumnComman
         break;
       }
       if (passed) {
-        if (!out.errorMarked())
-          ++result.rowsPassed;
-        else if (result.rowsWithError++ == 0)
-          result.firstError = "row " + std::to_string(r) + ": " + out.errorReason();
-        for (int i = 0; i < n; ++i)
-          if (!out.get(i).empty()) grid.setCell(k + i, r, out.get(i));
+        // A row whose answer wrote nothing counts as empty, not as converted;
+        // a row marked with an error counts as an error (its cells are written).
+        bool written = false;
+        for (int i = 0; i < n; ++i) {
+          if (out.get(i).empty()) continue;
+          grid.setCell(k + i, r, out.get(i));
+          written = true;
+        }
+        if (out.errorMarked()) {
+          if (result.rowsWithError++ == 0) result.firstError = "row " + std::to_string(r) + ": " + out.errorReason();
+        } else {
+          ++(written ? result.rowsPassed : result.rowsFailed);
+        }
       }
       if (command.showsProgress && !out.stepSkipped() && (passed || !command.stepOnlyPassedRows))
         ctx.stepProgress();

@@ -150,8 +150,8 @@ struct ColumnCommandResult {
   bool ran = false;        ///< false when another command was running
   int firstResultCol = 0;  ///< K: the first appended column
   int resultColCount = 0;  ///< N, or 0 when the columns were removed again
-  int rowsPassed = 0;      ///< rows whose result cells were written
-  int rowsFailed = 0;      ///< rows the row function rejected (returned false)
+  int rowsPassed = 0;      ///< rows with at least one result cell written
+  int rowsFailed = 0;      ///< rows the row function rejected, or accepted with every cell empty
   /// Rows whose row function threw, or wrote an error marker
   /// (RowCells::markError; their cells are written).
   int rowsWithError = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/replace_file.h"
 #include "grid/ordered_chunks.h"
 #include "grid/text_decoder.h"
 #include "grid/text_file.h"
@@ -328,12 +330,15 @@ bool WriteCsv(const Grid& grid, char delimiter, std::FILE* out) {
 }
 
 void WriteCsvFile(const Grid& grid, const std::string& path, char delimiter) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) throw TextFileError("cannot write file: " + path, path);
-  std::setvbuf(file, nullptr, _IONBF, 0);  // the writer has its own buffer
-  const bool written = WriteCsv(grid, delimiter, file);
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) throw TextFileError("cannot write file: " + path, path);
+  try {
+    FileReplacement file(path);
+    std::setvbuf(file.stream(), nullptr, _IONBF, 0);  // the writer has its own buffer
+    if (!WriteCsv(grid, delimiter, file.stream()))
+      throw TextFileError("cannot write file: " + path + " (" + std::strerror(errno) + ")", path);
+    file.commit();
+  } catch (const FileReplaceError& e) {
+    throw TextFileError(e.what(), path);
+  }
 }
 
 namespace {
@@ -438,15 +443,17 @@ void WriteCsvUtf16(const Grid& grid, char delimiter, const std::function<void(st
 }
 
 void WriteCsvFileUtf16(const Grid& grid, const std::string& path, char delimiter) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) throw TextFileError("cannot write file: " + path, path);
-  std::setvbuf(file, nullptr, _IONBF, 0);  // the writer has its own buffers
-  bool written = true;
-  WriteCsvUtf16(grid, delimiter, [&](std::string_view bytes) {
-    if (written) written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  });
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) throw TextFileError("cannot write file: " + path, path);
+  try {
+    FileReplacement file(path);
+    std::setvbuf(file.stream(), nullptr, _IONBF, 0);  // the writer has its own buffers
+    WriteCsvUtf16(grid, delimiter, [&](std::string_view bytes) {
+      if (std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) != bytes.size())
+        throw TextFileError("cannot write file: " + path + " (" + std::strerror(errno) + ")", path);
+    });
+    file.commit();
+  } catch (const FileReplaceError& e) {
+    throw TextFileError(e.what(), path);
+  }
 }
 
 }  // namespace velmora::grid

@@ -226,10 +226,46 @@ KeyRanks TextRanks(const Grid& grid, int col, int first, std::size_t n, bool ign
   return distinct.ranks(sorted);
 }
 
+// Ranks of a column whose numbers come first, by value, and whose other
+// cells follow in text order.
+KeyRanks NumbersFirstRanks(const Grid& grid, int col, int first, std::size_t n, bool ignoreCase) {
+  std::vector<double> values(n);
+  std::vector<bool> isNumber(n);
+  std::vector<double> numbers;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string_view cell = grid.cell(col, first + static_cast<int>(i));
+    double v = 0;
+    isNumber[i] = !cell.empty() && ReadNumber(cell, v);
+    if (isNumber[i]) numbers.push_back(values[i] = v == 0 ? 0 : v);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  // The text ranks of the other cells, made dense.
+  const KeyRanks texts = TextRanks(grid, col, first, n, ignoreCase);
+  std::vector<std::uint32_t> denseText(texts.count, 0);
+  std::vector<bool> used(texts.count, false);
+  for (std::size_t i = 0; i < n; ++i)
+    if (!isNumber[i]) used[texts.rank[i]] = true;
+  std::uint32_t textCount = 0;
+  for (std::uint32_t r = 0; r < texts.count; ++r)
+    if (used[r]) denseText[r] = textCount++;
+  KeyRanks out;
+  out.count = static_cast<std::uint32_t>(numbers.size()) + textCount;
+  out.rank.resize(n);
+  for (std::size_t i = 0; i < n; ++i)
+    out.rank[i] = isNumber[i]
+                      ? static_cast<std::uint32_t>(
+                            std::lower_bound(numbers.begin(), numbers.end(), values[i]) - numbers.begin())
+                      : static_cast<std::uint32_t>(numbers.size()) + denseText[texts.rank[i]];
+  return out;
+}
+
 KeyRanks RanksOf(const Grid& grid, const SortKey& key, int first, const SortOptions& options) {
   const std::size_t n = static_cast<std::size_t>(grid.rowCount() - first);
   if (options.numeric)
     if (std::optional<KeyRanks> numbers = NumericRanks(grid, key.col, first, n)) return std::move(*numbers);
+  if (options.numeric && options.numbersFirst)
+    return NumbersFirstRanks(grid, key.col, first, n, options.ignoreCase);
   return TextRanks(grid, key.col, first, n, options.ignoreCase);
 }
 

@@ -82,6 +82,10 @@ struct SortOptions {
   std::vector<SortKey> keys;  ///< most important first; at most eight are used
   bool ignoreCase = true;     ///< ASCII letters compared lower-cased
   bool numeric = true;        ///< a key whose non-empty cells are all numbers sorts by value
+  /// With `numeric`: also a key with other cells sorts its numbers by value,
+  /// followed by the other cells (empty ones too) in text order, as a
+  /// spreadsheet sorts (the command line's --numeric).
+  bool numbersFirst = false;
 };
 inline constexpr int kMaxSortKeys = 8;
 
@@ -90,7 +94,8 @@ inline constexpr int kMaxSortKeys = 8;
 /// descending key reverses the comparison only, so it is stable as well.
 /// Compared as numbers when `numeric` and every non-empty key cell of that
 /// column is a decimal number (an empty cell counts as 0), else by character
-/// codes. Rewrites the record numbers. Keys naming no column of the grid are
+/// codes; with `numbersFirst`, numbers by value before the other cells in
+/// text order. Rewrites the record numbers. Keys naming no column of the grid are
 /// skipped. With `history` given (the sort dialog, which also keeps its own
 /// picture), a pending cell edit is recorded first, a sort that moves rows
 /// takes a whole-grid undo record (so that cell records made before it are

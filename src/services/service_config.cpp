@@ -17,7 +17,8 @@ std::string Trim(std::string_view text) {
 
 bool IsHostUrl(const std::string& value) {
   const bool scheme = value.rfind("http://", 0) == 0 || value.rfind("https://", 0) == 0;
-  return scheme && value.back() != '/' && value.find_first_of(" ?#") == std::string::npos;
+  return scheme && value.size() > value.find("//") + 2 && value.back() != '/' &&
+         value.find_first_of(" ?#") == std::string::npos;
 }
 
 }  // namespace
@@ -42,6 +43,7 @@ ServiceConfigLoad LoadServiceConfig(const std::filesystem::path& file) {
   int number = 0;
   while (std::getline(in, line)) {
     ++number;
+    if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);  // byte-order mark
     const std::string text = Trim(line);
     if (text.empty() || text[0] == '#' || text[0] == ';' || text[0] == '[') continue;
     const auto eq = text.find('=');
@@ -52,11 +54,16 @@ ServiceConfigLoad LoadServiceConfig(const std::filesystem::path& file) {
     const std::string key = Trim(std::string_view(text).substr(0, eq));
     const std::string value = Trim(std::string_view(text).substr(eq + 1));
     if (auto it = hosts.find(key); it != hosts.end()) {
-      if (IsHostUrl(value)) {
-        *it->second = value;
+      std::string host = value;
+      while (!host.empty() && host.back() == '/') host.pop_back();  // "https://host/" names the host
+      if (IsHostUrl(host)) {
+        *it->second = host;
       } else {
         load.problems.push_back("line " + std::to_string(number) + ": " + key +
                                 " is not an http(s) host URL");
+        if (c.hosts.unusable.empty())
+          c.hosts.unusable = std::string(kServiceConfigFileName) + " の " + std::to_string(number) +
+                             " 行目のホストを読めません (" + key + ")";
       }
     } else if (key == "ReachabilityProbe") {
       if (value.rfind("http://", 0) == 0 || value.rfind("https://", 0) == 0) {

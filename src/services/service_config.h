@@ -21,9 +21,13 @@
 //   [FirstRunRepair]
 //   ArchiveSha256=<64 hex digits of the distribution archive>
 //
-// Section names only group the keys; each key is unique. A host must be an
-// http:// or https:// URL without a trailing "/"; other values are ignored
-// (the default stays) and reported.
+// Section names only group the keys; each key is unique. A UTF-8 byte-order
+// mark at the start of the file is skipped. A host must be an http:// or
+// https:// URL (a trailing "/" is dropped); a host entry that is not is
+// reported and makes the hosts unusable (`ServiceHosts::unusable`), so that
+// no web command falls back to the real public host the file meant to
+// replace. Other values that cannot be read are ignored (the default stays)
+// and reported.
 
 #include <filesystem>
 #include <string>
@@ -47,6 +51,9 @@ struct ServiceHosts {
   std::string distributionFileServer = "https://files.velmora.example";
   /// Home page of a major public search site, asked with HEAD over plain HTTP.
   std::string reachabilityProbe = "http://www.google.com/";
+  /// Why the hosts must not be used (the first host entry of the file that
+  /// could not be read, with its line); empty when they may.
+  std::string unusable;
 };
 
 struct ServiceConfig {

@@ -245,6 +245,35 @@ void VelmoraDb::runScript(const char* savepoint, std::string_view fileName, bool
   }
 }
 
+std::string VelmoraDb::saveMunicipalitiesToFile() {
+  if (!memory_) return "no working database";
+  const std::filesystem::path file = folders_.databasePath();
+  memory_->setBusyTimeout(busyTimeoutMs_);
+  try {
+    AttachDiskFile(*memory_, file);
+  } catch (const SqliteError& e) {
+    return "attach " + file.string() + ": " + e.what();
+  }
+  std::string problem;
+  try {
+    memory_->execute("BEGIN IMMEDIATE");
+    try {
+      memory_->execute("DELETE FROM DisckDB.Muni");
+      memory_->execute(
+          "INSERT INTO DisckDB.Muni (MuniCD, Prefecture, City) SELECT MuniCD, Prefecture, City FROM "
+          "main.Muni");
+      memory_->execute("COMMIT");
+    } catch (const SqliteError&) {
+      sqlite3_exec(memory_->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+  } catch (const SqliteError& e) {
+    problem = file.string() + ": " + e.what();
+  }
+  DetachDiskFile(*memory_);
+  return problem;
+}
+
 WriteBackResult VelmoraDb::writeBack() {
   WriteBackResult result;
   if (!memory_) return result;

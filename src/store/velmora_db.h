@@ -140,6 +140,12 @@ class VelmoraDb {
   /// Every step runs even when an earlier one failed.
   WriteBackResult writeBack();
 
+  /// The working copy's `Muni` table written into the database file in one
+  /// transaction (the command line's "都道府県市区町村Table再作成", whose
+  /// rebuilt list would otherwise end with the run). Empty on success, else
+  /// the reason; the file is then unchanged.
+  std::string saveMunicipalitiesToFile();
+
   /// "DB最適化": VACUUM of the working copy. False on failure (show
   /// kCompactFailedMessage).
   bool compact();

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <istream>
 #include <limits>
@@ -96,6 +97,24 @@ std::optional<GeoidModel> GeoidModel::Read(std::istream& in, const std::string& 
   }
   const std::size_t expected =
       static_cast<std::size_t>(model.rows_) * static_cast<std::size_t>(model.columns_);
+  // The header sizes the grid: refused before anything is allocated when it
+  // announces more values than a model holds or than the rest of the file
+  // can hold (each value takes at least two characters).
+  if (expected > kGeoidMaxValues) {
+    error = name + ":1: the header announces " + std::to_string(expected) + " values, more than " +
+            std::to_string(kGeoidMaxValues) + " a model may hold";
+    return std::nullopt;
+  }
+  if (const std::streampos here = in.tellg(); here != std::streampos(-1)) {
+    in.seekg(0, std::ios::end);
+    const std::streampos end = in.tellg();
+    in.seekg(here);
+    if (end != std::streampos(-1) && static_cast<std::uint64_t>(end - here) / 2 + 1 < expected) {
+      error = name + ":1: the header announces " + std::to_string(expected) +
+              " values, the file is too short for them";
+      return std::nullopt;
+    }
+  }
   model.values_.reserve(expected);
   int lineNumber = 1;
   while (std::getline(in, line)) {

@@ -17,6 +17,7 @@
 // node only needs the nodes it lies between); any used corner without a
 // value, or a point outside the grid, gives no height.
 
+#include <cstddef>
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
@@ -27,11 +28,16 @@ namespace velmora::tools {
 
 /// The value the model and the geoid program write for "no value".
 inline constexpr double kGeoidNoValue = 999.0;
+/// The most values a model may announce: 512 MB of heights (the published
+/// model has about 2.2 million values).
+inline constexpr std::size_t kGeoidMaxValues = std::size_t{1} << 26;
 
 class GeoidModel {
  public:
   /// Reads a model; nullopt with the reason in `error` (file, 1-based line)
-  /// when the header or the number of values is wrong.
+  /// when the header or the number of values is wrong. A header announcing
+  /// more than kGeoidMaxValues values, or more than the rest of a seekable
+  /// stream can hold, is refused before the values are allocated.
   static std::optional<GeoidModel> Load(const std::filesystem::path& file, std::string& error);
   static std::optional<GeoidModel> Read(std::istream& in, const std::string& name, std::string& error);
 

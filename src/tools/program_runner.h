@@ -8,15 +8,22 @@
 // through a shell or a command interpreter. Folder and file names therefore
 // cannot change what runs, whatever characters they hold (quotes, "$(…)",
 // ";", line breaks, a leading "-" is only an argument). The working folder is
-// explicit and absolute; standard input is empty; standard output goes to a
-// file when one is named (created or truncated), else it is discarded;
-// standard error is discarded.
+// explicit and absolute; standard input is empty; standard output and
+// standard error each go to a file when one is named (created or truncated),
+// else they are discarded.
 //
 // Waiting: `keepWaiting` (optional) is called about every 50 ms while the
 // program runs; when it returns false the program (and every process it
 // started) is killed and the result is Cancelled. A time limit (0: none)
 // ends a program that runs too long the same way (TimedOut). A program that
 // cannot be started gives NotStarted with exit code −1.
+//
+// The program never outlives its caller: it runs in a process group of its
+// own, which is killed whenever the wait ends early. SIGINT, SIGTERM, SIGHUP
+// and SIGQUIT, where the caller left them their default action, are held
+// while the program runs: the group is killed first, then the caller ends
+// as the signal asked. When the caller is killed outright (SIGKILL) the
+// kernel kills the program with it (parent-death signal).
 
 #include <chrono>
 #include <filesystem>
@@ -37,6 +44,7 @@ struct ProgramRun {
   std::filesystem::path workingFolder;     ///< absolute
   std::filesystem::path standardOutput;    ///< empty: discarded
   std::chrono::milliseconds timeLimit{0};  ///< 0: no limit
+  std::filesystem::path standardError{};   ///< empty: discarded
 };
 
 enum class RunOutcome {

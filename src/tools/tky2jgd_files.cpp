@@ -2,14 +2,15 @@
 
 #include <iconv.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
+#include "common/replace_file.h"
 #include "coords/latlon_text.h"
 #include "grid/command_frame.h"
 #include "grid/designations.h"
@@ -156,18 +157,20 @@ std::string EncodeCp932(std::string_view utf8) {
 
 void WriteTky2jgdInputFile(std::string_view text, const std::string& path) {
   const std::string bytes = EncodeCp932(text);
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  if (!file) throw grid::TextFileError("cannot write " + path, path);
+  try {
+    FileReplacement file(path);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) != bytes.size())
+      throw FileReplaceError("cannot write " + path + ": " + std::strerror(errno));
+    file.commit();
+  } catch (const FileReplaceError& e) {
+    throw grid::TextFileError(e.what(), path);
+  }
 }
 
 std::string ReadTky2jgdResultFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw grid::TextFileError("cannot read " + path, path);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  const std::string raw = bytes.str();
+  // Only a regular file is read: a FIFO would wait for a writer and a
+  // device such as /dev/zero never ends.
+  const std::string raw = grid::ReadFileBytes(path);
   std::string text = grid::DecodeText(grid::codepage::kShiftJis, raw);
   const bool marked = Contains(text, kWorldInputMark) || Contains(text, kTokyoInputMark);
   if (marked && !Contains(text, "\xEF\xBF\xBD")) return text;

@@ -54,12 +54,13 @@ std::optional<Tky2jgdInput> BuildTky2jgdInput(const grid::TableDocument& doc,
 /// UTF-8 text as code page 932 bytes; a character 932 cannot hold becomes "?".
 std::string EncodeCp932(std::string_view utf8);
 /// Writes the input text to `path` in code page 932 (the text already has CR
-/// LF line ends). Throws grid::TextFileError naming the file.
+/// LF line ends), replacing the file whole or not at all (replace_file.h).
+/// Throws grid::TextFileError naming the file.
 void WriteTky2jgdInputFile(std::string_view text, const std::string& path);
 
 /// Reads a result file as code page 932; when that gives no direction marker
 /// or undecodable bytes, as the encoding detection says. Throws
-/// grid::TextFileError when it cannot be read.
+/// grid::TextFileError when it cannot be read or is not a regular file.
 std::string ReadTky2jgdResultFile(const std::string& path);
 
 struct Tky2jgdMergeResult {

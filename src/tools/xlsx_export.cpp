@@ -3,15 +3,16 @@
 #include <fcntl.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <sys/file.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -20,6 +21,9 @@
 #include <vector>
 
 #include "common/ascii_case.h"
+#include "common/replace_file.h"
+#include "tools/xlsx_package_guard.h"
+#include "tools/xlsx_text.h"
 
 namespace velmora::tools {
 namespace {
@@ -140,7 +144,7 @@ bool WriteWorkbook(const grid::GridSnapshot& g, bool titleRow, const std::string
         std::from_chars(cell.data(), cell.data() + cell.size(), value);
         error = worksheet_write_number(sheet, r, c, value, f);
       } else {
-        text.assign(cell);
+        text = EscapeXlsxText(cell);
         error = worksheet_write_string(sheet, r, c, text.c_str(), f);
       }
       if (error != LXW_NO_ERROR)
@@ -192,23 +196,26 @@ using XmlDoc = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
   throw XlsxExportError("既存のブックにシートを追加できません (" + reason + ")");
 }
 
-std::string ReadEntry(zip_t* archive, const char* name, bool required = true) {
-  zip_stat_t st;
-  if (zip_stat(archive, name, 0, &st) != 0) {
-    if (required) Refuse(std::string("no ") + name);
-    return {};
+std::string ReadEntry(zip_t* archive, const char* name, ZipReadBudget& budget, bool required = true) {
+  ZipPart part = ReadZipPart(archive, name, budget);
+  switch (part.problem) {
+    case ZipPartProblem::None:
+      break;
+    case ZipPartProblem::Missing:
+      if (required) Refuse(std::string("no ") + name);
+      break;
+    case ZipPartProblem::TooLarge:
+      Refuse(std::string(name) + " is larger than a workbook part may be");
+    case ZipPartProblem::Unreadable:
+      Refuse(std::string("cannot read ") + name);
   }
-  zip_file_t* file = zip_fopen(archive, name, 0);
-  if (file == nullptr) Refuse(std::string("cannot read ") + name);
-  std::string data(static_cast<std::size_t>(st.size), '\0');
-  const zip_int64_t got = zip_fread(file, data.data(), st.size);
-  zip_fclose(file);
-  if (got != static_cast<zip_int64_t>(st.size)) Refuse(std::string("cannot read ") + name);
-  return data;
+  return std::move(part.bytes);
 }
 
 XmlDoc ParseXml(const std::string& text, const char* name) {
-  XmlDoc doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), name, nullptr, XML_PARSE_NONET),
+  // The parser's own error lines stay unprinted: the refusal says it in one.
+  XmlDoc doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), name, nullptr,
+                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
              &xmlFreeDoc);
   if (!doc || xmlDocGetRootElement(doc.get()) == nullptr) Refuse(std::string("cannot parse ") + name);
   return doc;
@@ -327,8 +334,9 @@ ExistingBook PlanSheet(const std::string& path) {
   zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
   if (archive == nullptr) Refuse("not an .xlsx package");
   std::string workbook;
+  ZipReadBudget budget;
   try {
-    workbook = ReadEntry(archive, "xl/workbook.xml");
+    workbook = ReadEntry(archive, "xl/workbook.xml", budget);
   } catch (...) {
     zip_discard(archive);
     throw;
@@ -364,9 +372,12 @@ void SpliceSheet(const std::string& path, const std::string& addedPath, const Ex
   std::string addedSheet;
   std::string addedStyles;
   try {
-    addedSheet = ReadEntry(added, "xl/worksheets/sheet1.xml");
-    addedStyles = ReadEntry(added, "xl/styles.xml");
-    if (!ReadEntry(added, "xl/sharedStrings.xml", false).empty()) Refuse("shared strings in the new sheet");
+    // The new sheet is ours, as large as the table: read without limits.
+    ZipReadBudget unlimited{~std::uint64_t{0}};
+    addedSheet = ReadEntry(added, "xl/worksheets/sheet1.xml", unlimited);
+    addedStyles = ReadEntry(added, "xl/styles.xml", unlimited);
+    if (!ReadEntry(added, "xl/sharedStrings.xml", unlimited, false).empty())
+      Refuse("shared strings in the new sheet");
   } catch (...) {
     zip_discard(added);
     throw;
@@ -376,10 +387,11 @@ void SpliceSheet(const std::string& path, const std::string& addedPath, const Ex
   zip_t* book = zip_open(path.c_str(), 0, &error);
   if (book == nullptr) Refuse("not an .xlsx package");
   try {
-    XmlDoc workbook = ParseXml(ReadEntry(book, "xl/workbook.xml"), "workbook.xml");
-    XmlDoc rels = ParseXml(ReadEntry(book, "xl/_rels/workbook.xml.rels"), "workbook.xml.rels");
-    XmlDoc types = ParseXml(ReadEntry(book, "[Content_Types].xml"), "[Content_Types].xml");
-    XmlDoc styles = ParseXml(ReadEntry(book, "xl/styles.xml"), "styles.xml");
+    ZipReadBudget budget;
+    XmlDoc workbook = ParseXml(ReadEntry(book, "xl/workbook.xml", budget), "workbook.xml");
+    XmlDoc rels = ParseXml(ReadEntry(book, "xl/_rels/workbook.xml.rels", budget), "workbook.xml.rels");
+    XmlDoc types = ParseXml(ReadEntry(book, "[Content_Types].xml", budget), "[Content_Types].xml");
+    XmlDoc styles = ParseXml(ReadEntry(book, "xl/styles.xml", budget), "styles.xml");
     XmlDoc newStyles = ParseXml(addedStyles, "styles.xml");
     XmlDoc sheet = ParseXml(addedSheet, "sheet1.xml");
 
@@ -503,7 +515,8 @@ void MarkMacroEnabled(const std::string& path) {
   zip_t* book = zip_open(path.c_str(), 0, &error);
   if (book == nullptr) throw XlsxExportError("cannot save " + path);
   try {
-    std::string types = ReadEntry(book, "[Content_Types].xml");
+    ZipReadBudget budget;
+    std::string types = ReadEntry(book, "[Content_Types].xml", budget);
     const std::size_t at = types.find(kPlain);
     if (at == std::string::npos) throw XlsxExportError("cannot save " + path + ": no workbook content type");
     types.replace(at, kPlain.size(), kMacroEnabled);
@@ -577,12 +590,13 @@ bool FileInUse(const std::string& path) {
   // An office suite that has the file open leaves its lock file beside it.
   const fs::path file(path);
   if (fs::exists(file.parent_path() / (".~lock." + file.filename().string() + "#"), ec)) return true;
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  // A read-only file is not in use (it is told as read-only); another
+  // addition of this program holds only the lock it waits for.
+  if (IsReadOnlyFile(path)) return false;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return true;
-  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-  if (!locked) ::flock(fd, LOCK_UN);
   ::close(fd);
-  return locked;
+  return false;
 }
 
 XlsxExportResult ExportTableToXlsx(const grid::TableDocument& doc, const std::string& chosen,
@@ -596,6 +610,11 @@ XlsxExportResult ExportTableToXlsx(const grid::TableDocument& doc, const std::st
     return result;
   }
   std::error_code ec;
+  if (IsReadOnlyFile(chosen)) {
+    ctx.message(MessageKind::Error, std::string(kFileReadOnly) + chosen, MessageButtons::Cancel);
+    result.outcome = XlsxExportResult::Outcome::ReadOnly;
+    return result;
+  }
   if (fs::exists(chosen, ec) &&
       ctx.message(MessageKind::Confirmation, "｢" + chosen + "｣" + " にページを追加します",
                   MessageButtons::YesAbort) != MessageAnswer::Yes) {
@@ -618,33 +637,58 @@ XlsxExportResult ExportTableToXlsx(const grid::TableDocument& doc, const std::st
   // The cells as they are now: columns are shared until changed, and the
   // window may change the grid while the export lets input run.
   const grid::GridSnapshot cells = doc.grid().snapshot();
-  const fs::path target(result.file);
+  // Through a link the workbook it points to is written; the link stays.
+  fs::path target;
+  try {
+    target = FollowLinks(result.file);
+  } catch (const FileReplaceError& e) {
+    throw XlsxExportError(e.what());
+  }
   const fs::path temp = TemporaryBeside(target);
   RemoveOnExit cleanup{temp};
-  if (fs::exists(target, ec)) {
-    if (FileInUse(result.file)) {
-      ctx.message(MessageKind::Error, kFileInUse, MessageButtons::Cancel);
-      result.outcome = XlsxExportResult::Outcome::InUse;
-      return result;
-    }
-    const ExistingBook plan = PlanSheet(result.file);
-    if (!WriteWorkbook(cells, doc.titleRow(), temp.string(), plan.sheetName, ctx, result.file)) {
-      result.outcome = XlsxExportResult::Outcome::Stopped;
-      return result;
-    }
-    SpliceSheet(result.file, temp.string(), plan);
-    result.sheetName = plan.sheetName;
-    result.appended = true;
-  } else {
+  if (!fs::exists(target, ec)) {
     result.sheetName = "Sheet1";
     if (!WriteWorkbook(cells, doc.titleRow(), temp.string(), result.sheetName, ctx, result.file)) {
       result.outcome = XlsxExportResult::Outcome::Stopped;
       return result;
     }
     if (EndsWithIgnoringCase(result.file, ".xlsm")) MarkMacroEnabled(temp.string());
-    fs::rename(temp, target, ec);
-    if (ec) throw XlsxExportError("cannot save " + result.file + ": " + ec.message());
+    // Placed only where no workbook has appeared meanwhile (another run's):
+    // that one gets the sheet added instead of being replaced.
+    const bool linked = ::link(temp.c_str(), target.c_str()) == 0;
+    const int error = linked ? 0 : errno;
+    if (!linked && error != EEXIST) {
+      // A file system without hard links: an ordinary rename.
+      fs::rename(temp, target, ec);
+      if (ec) throw XlsxExportError("cannot save " + result.file + ": " + ec.message());
+    }
+    if (error != EEXIST) {
+      result.outcome = XlsxExportResult::Outcome::Written;
+      return result;
+    }
+    fs::remove(temp, ec);
   }
+  // The lock is held from the first read to the final rename, so two
+  // additions at once each add their sheet.
+  const WorkbookLock lock(target);
+  if (lock.state() == WorkbookLock::State::ReadOnly) {
+    ctx.message(MessageKind::Error, std::string(kFileReadOnly) + result.file, MessageButtons::Cancel);
+    result.outcome = XlsxExportResult::Outcome::ReadOnly;
+    return result;
+  }
+  if (lock.state() != WorkbookLock::State::Locked || FileInUse(target.string())) {
+    ctx.message(MessageKind::Error, kFileInUse, MessageButtons::Cancel);
+    result.outcome = XlsxExportResult::Outcome::InUse;
+    return result;
+  }
+  const ExistingBook plan = PlanSheet(target.string());
+  if (!WriteWorkbook(cells, doc.titleRow(), temp.string(), plan.sheetName, ctx, result.file)) {
+    result.outcome = XlsxExportResult::Outcome::Stopped;
+    return result;
+  }
+  SpliceSheet(target.string(), temp.string(), plan);
+  result.sheetName = plan.sheetName;
+  result.appended = true;
   result.outcome = XlsxExportResult::Outcome::Written;
   return result;
 }

@@ -30,6 +30,8 @@ namespace velmora::tools {
 inline constexpr std::string_view kXlsxFontName = "ＭＳ Ｐ明朝";
 inline constexpr double kXlsxFontSize = 12;
 inline constexpr std::string_view kFileInUse = "使用中のファイルにはアクセスできません！！";
+/// Followed by the file name.
+inline constexpr std::string_view kFileReadOnly = "読み取り専用のファイルには書き込めません: ";
 
 class XlsxExportError : public std::runtime_error {
  public:
@@ -44,27 +46,31 @@ std::string XlsxFileName(const std::string& chosen);
 /// Whether a cell text is written as a number (see above).
 bool IsExactXlsxNumber(std::string_view text);
 
-/// Whether the file exists and cannot be opened for reading and writing
-/// exclusively (another program holds it, or an office suite's lock file
-/// ".~lock.NAME#" lies beside it).
+/// Whether the file exists, may be written, and cannot be opened for
+/// reading and writing (another program holds it), or an office suite's lock
+/// file ".~lock.NAME#" lies beside it. A read-only file is not in use.
 bool FileInUse(const std::string& path);
 
 struct XlsxExportResult {
-  enum class Outcome { NothingToExport, InUse, Declined, Stopped, Written };
+  enum class Outcome { NothingToExport, InUse, Declined, Stopped, Written, ReadOnly };
   Outcome outcome = Outcome::NothingToExport;
   std::string file;       ///< the file written
   std::string sheetName;  ///< the sheet the table went to
   bool appended = false;  ///< a sheet was added to an existing workbook
 };
 
-/// "Excelに出力" after the save dialog chose `chosen`: the in-use check, the
-/// add-a-sheet question (Yes / Abort), progress over 10 steps (four of them
-/// spread over the rows) with the status texts in the file status panel,
-/// then the workbook. The table is written row by row in constant memory;
-/// the export polls the context after every row and while it saves, and a
-/// Stop (or the window closing) ends it as Stopped with no file written or
-/// changed. Throws XlsxExportError when writing fails or the existing
-/// workbook cannot be extended. Opening the file is left to the caller.
+/// "Excelに出力" after the save dialog chose `chosen`: the in-use and
+/// read-only checks, the add-a-sheet question (Yes / Abort), progress over 10
+/// steps (four of them spread over the rows) with the status texts in the
+/// file status panel, then the workbook. The table is written row by row in
+/// constant memory; the export polls the context after every row and while
+/// it saves, and a Stop (or the window closing) ends it as Stopped with no
+/// file written or changed. A sheet is added to an existing workbook under
+/// the lock of xlsx_package_guard.h (reading it within its limits); through
+/// a link, the workbook it points to is written. A new workbook is placed
+/// only where none has appeared meanwhile, else the sheet is added to that
+/// one. Throws XlsxExportError when writing fails or the existing workbook
+/// cannot be extended. Opening the file is left to the caller.
 XlsxExportResult ExportTableToXlsx(const grid::TableDocument& doc, const std::string& chosen,
                                    grid::CommandContext& ctx);
 

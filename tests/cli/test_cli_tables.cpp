@@ -2,6 +2,7 @@
 // run number, save, find, the TKY2JGD files and the .xlsx export.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -55,6 +56,14 @@ TEST_F(CliTables, SortAndNumber) {
       << "the designations follow their columns";
   EXPECT_EQ(cli({"run", "sort", "--key", "Z", table_}).code, kExitUsage) << "no such column";
   EXPECT_EQ(cli({"run", "sort", table_}).code, kExitUsage);
+  // --numeric with a cell that is no number: numbers by value, then the rest.
+  const std::string mixed = write("m.csv", "v\r\n10\r\nx\r\n9\r\n100\r\n");
+  ASSERT_EQ(
+      cli({"run", "sort", "--key", "A", "--numeric", "--title", "on", mixed, "-o", path("m-out.csv")}).code,
+      kExitOk);
+  EXPECT_EQ(read(path("m-out.csv")), "v\r\n9\r\n10\r\n100\r\nx\r\n");
+  EXPECT_NE(cli({"run", "--help"}).out.find("--numeric: numbers by value, then the other cells"),
+            std::string::npos);
 }
 
 TEST_F(CliTables, SaveFindAndTheirErrors) {
@@ -103,6 +112,14 @@ TEST_F(CliTables, Tky2jgdInputAndMerge) {
                       "駅\",35.681236,139.767125,35.6844444444444,139.763888888889\r\n"))
       << csv;
   EXPECT_NE(csv.find(",-10,139,,\r\n"), std::string::npos) << csv;
+  // A result that is no regular file is refused at once (a FIFO would wait
+  // for a writer, /dev/zero never ends).
+  ASSERT_EQ(::mkfifo(path("fifo.Out").c_str(), 0600), 0);
+  for (const std::string& device : {path("fifo.Out"), std::string("/dev/zero")}) {
+    const Run refused = cli({"tky2jgd-merge", table_, "--result", device, "-o", path("d.csv")});
+    EXPECT_EQ(refused.code, kExitFailure) << device;
+    EXPECT_NE(refused.err.find("not a regular file"), std::string::npos) << refused.err;
+  }
   const Run wrong = cli({"tky2jgd-merge", table_, "--result", table_, "-o", path("w.csv")});
   EXPECT_EQ(wrong.code, kExitFailure);
   EXPECT_NE(wrong.err.find("ファイルが不適当"), std::string::npos);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli/cli_command.h"
+#include "store/sqlite_connection.h"
 #include "store/velmora_db.h"
 #include "support/program_folder_fixture.h"
 #include "support/service_double.h"
@@ -46,6 +47,12 @@ class CliWebCommandsTest : public testsupport::ProgramFolderTest {
     CliIo io{in, out, err};
     const int code = RunCli(words, io);
     return {code, out.str(), err.str()};
+  }
+
+  // The program folder's database file itself.
+  store::SqliteConnection databaseFile() const {
+    return store::SqliteConnection((folder_ / "DataBase" / "GeoCoder.Sqlite").string(),
+                                   store::OpenMode::ReadWrite);
   }
 
   std::unique_ptr<testsupport::ServiceDouble> double_;
@@ -169,6 +176,50 @@ TEST_F(CliWebCommandsTest, RowLimitStopsOnlyTheWebCommands) {
       EXPECT_EQ(double_->totalRequests(), requestsBefore);  // nothing sent
     }
   }
+}
+
+// A host entry that cannot be read stops the web command: nothing is sent
+// anywhere, and the message names the line.
+TEST_F(CliWebCommandsTest, AnUnreadableHostStopsTheWebCommand) {
+  VELMORA_REQUIRE_FIXTURES();
+  writeServices("x");
+  std::ofstream(folder_ / "Services.ini", std::ios::app) << "GsiReverseGeocoder=htp:/127.0.0.1\n";
+  const int before = double_->totalRequests();
+  const Result r =
+      cli({"run", "reverse-geocode", "--service", "gsi", "--program-folder", folder_.string(), table_});
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+  EXPECT_NE(r.err.find("Services.ini の 9 行目のホストを読めません (GsiReverseGeocoder)"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(double_->totalRequests(), before);
+}
+
+// The rebuilt municipality list reaches the program folder's database file.
+TEST_F(CliWebCommandsTest, TheRebuiltMunicipalitiesReachTheDatabaseFile) {
+  VELMORA_REQUIRE_FIXTURES();
+  writeServices("x");
+  databaseFile().execute("DELETE FROM Muni");
+  const Result r = cli({"run", "municipalities", "--program-folder", folder_.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "municipalities: 1919\n");
+  EXPECT_EQ(databaseFile().scalar("SELECT count(*) FROM Muni"), 1919);
+}
+
+// A GSI answer without a municipality the table knows yields nothing: that
+// row counts as empty, not as converted.
+TEST_F(CliWebCommandsTest, AnAnswerThatYieldsNothingCountsAsEmpty) {
+  VELMORA_REQUIRE_FIXTURES();
+  writeServices("x");
+  {
+    store::SqliteConnection file = databaseFile();
+    // A full table (no rebuild) that knows none of the answers' codes.
+    file.execute("DELETE FROM Muni");
+    file.execute(
+        "INSERT INTO Muni (MuniCD, Prefecture, City) WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 "
+        "FROM n WHERE k < 1000) SELECT 'x' || k, 'p', 'c' FROM n");
+  }
+  const Result r =
+      cli({"run", "reverse-geocode", "--service", "gsi", "--program-folder", folder_.string(), table_});
+  EXPECT_NE(r.out.find("converted: 0\nempty: 3\n"), std::string::npos) << r.out << r.err;
 }
 
 TEST_F(CliWebCommandsTest, DuplicatesPrintsTheGroups) {

@@ -1,5 +1,5 @@
-// The command line's context prints the program's messages: their CR LF line
-// breaks as line breaks, any other control character escaped.
+// The command line's context prints the program's messages: their CR LF or
+// LF line breaks as line breaks, any other control character escaped.
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,8 @@ TEST(StreamContext, MessagesKeepTheirLinesAndEscapeControlCharacters) {
        "データベースに接続できません！！\nプログラムを終了します\n"},
       {"an escape in a path stays escaped", "ファイルを読み込めません: \x1b[2Jx.csv",
        "ファイルを読み込めません: \\x1B[2Jx.csv\n"},
-      {"a lone CR or LF is escaped", "a\rb\nc", "a\\x0Db\\x0Ac\n"},
+      // a bare LF inside a message is a line break too (once printed as \x0A)
+      {"a bare LF breaks lines, a lone CR is escaped", "a\rb\nc", "a\\x0Db\nc\n"},
   };
   for (const Case& c : cases) {
     std::ostringstream err;

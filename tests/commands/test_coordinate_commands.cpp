@@ -206,8 +206,10 @@ TEST(UtmDecodeCommand, ReadsBothKindsLeavesUnreadableRowsEmptyAndStopsAtAnUnclas
       {"54SUE92425243", 35.71, 139.8107, 2e-4},
       {"54sue92425243", 35.71, 139.8107, 2e-4},  // lower case reads as upper case
       {"54 S 392420 3952437", 35.7100183, 139.8107335, 2e-5},
-      {"54SUE9242X5243", 0, 0, -1},  // a stray character
-      {"54 S abc def", 0, 0, -1},    // unreadable UTM: empty, not 0/0
+      {"54  S 392420  3952437", 35.7100183, 139.8107335, 2e-5},  // two blanks between the parts
+      {"54 S 9392420 3952437", 0, 0, -1},                        // far outside its zone
+      {"54SUE9242X5243", 0, 0, -1},                              // a stray character
+      {"54 S abc def", 0, 0, -1},                                // unreadable UTM: empty, not 0/0
       {"", 0, 0, -1},
       {"54SOE92425243", 0, 0, -1},  // "O" is no column letter
       {"ab c", 0, 0, -1},           // cannot be classified: the command ends here
@@ -232,7 +234,7 @@ TEST(UtmDecodeCommand, ReadsBothKindsLeavesUnreadableRowsEmptyAndStopsAtAnUnclas
       EXPECT_NEAR(Number(t.cell(3, row)), rows[i].lon, rows[i].tolerance);
     }
   }
-  EXPECT_EQ(r.stoppedAtRow, 9);
+  EXPECT_EQ(r.stoppedAtRow, 11);
   EXPECT_EQ(r.stopReason, "\"ab c\" は MGRS とも UTM とも読めません");
   EXPECT_EQ(t.ctx.progressFinishes, 1);  // the frame's end ran
 }
@@ -362,10 +364,14 @@ TEST(DifferenceCommand, WritesFirstPairMinusSecondInEitherUnit) {
   }
   Table t({{"緯度1", "経度1"}, {"35.5", "139.5"}});
   const std::string before = t.snapshot();
-  for (const char* bad : {"", "A!-CD", "ABC"})
+  // A malformed pair is told as the geodesic pairs tell it (once it ended
+  // without a word) and changes nothing.
+  for (const char* bad : {"", "A!-CD", "ABC"}) {
     EXPECT_FALSE(t.run("ActionDifference10", {{"columns", bad}}).ran);
+    ASSERT_FALSE(t.ctx.messages.empty()) << bad;
+    EXPECT_EQ(t.ctx.messages.back().text, std::string("緯度経度列を２組指定してください(例：AB-CD): ") + bad);
+  }
   EXPECT_EQ(t.snapshot(), before);
-  EXPECT_TRUE(t.ctx.messages.empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The geoid-height and geodesic commands on small tables.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -70,14 +71,41 @@ TEST_F(ToolCommandsTest, GeoidHeightsThroughTheProgram) {
   EXPECT_EQ(t.ctx.progressStarts, 2);
   EXPECT_EQ(t.ctx.openNotices, 0);
 
-  // The exchange files are the user's own, in the per-user Temp folder.
-  const fs::path in = Services().folders().userFilePath("Temp/Geoin.dat");
-  std::ifstream records(in, std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(records, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0], "   2  AAAAAAAAAAAAAAAA    354052.4496   1394601.6500\r");
-  EXPECT_EQ(lines[1], "   3  AAAAAAAAAAAAAAAA\r");
+  // The exchange folder of the run went with it.
+  for (const auto& entry : fs::directory_iterator(Services().folders().userFilePath("Temp/").parent_path()))
+    EXPECT_NE(entry.path().filename().string().rfind("geoid-", 0), 0u) << entry.path();
+}
+
+// A file of the test's own (a model, or with `script` a stand-in for the
+// geoid program: a shell script).
+fs::path TestFile(const std::string& name, const std::string& text, bool script = false) {
+  const fs::path folder = fs::temp_directory_path() / ("velmora_geoid_scripts_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const fs::path file = folder / name;
+  std::ofstream(file) << (script ? "#!/bin/sh\n" : "") << text;
+  fs::permissions(file, fs::perms::owner_all);
+  return file;
+}
+fs::path ScriptProgram(const std::string& name, const std::string& script) {
+  return TestFile(name, script, true);
+}
+
+TEST_F(ToolCommandsTest, GeoidAnswersThatAreNotHeightsAreRowErrors) {
+  REQUIRE_GEOID_MODEL();
+  Table t({{"a", "35.1", "139.1"}, {"b", "35.2", "139.2"}, {"c", "35.3", "139.3"}, {"d", "35.4", "139.4"}});
+  t.env.services.geoidProgram = ScriptProgram(
+      "heights", "printf '   2  A x y INF\\r\\n   3  A x y 1" + std::string(309, '0') +
+                     ".0000\\r\\n   4  A x y -200.5\\r\\n   5  A x y 36.7250\\r\\n' > \"$2\"\n");
+  const CommandOutcome o = t.run("ActionAddGeoGsiGo");
+  ASSERT_TRUE(o.result.ran);
+  const int col = o.result.firstResultCol;
+  EXPECT_EQ(t.cell(col, 2), "");
+  EXPECT_EQ(t.cell(col, 3), "");
+  EXPECT_EQ(t.cell(col, 4), "");
+  EXPECT_EQ(t.cell(col, 5), "36.7250");
+  EXPECT_EQ(o.result.rowsPassed, 1);
+  EXPECT_EQ(o.result.rowsWithError, 3);
+  EXPECT_NE(o.result.firstError.find("INF"), std::string::npos) << o.result.firstError;
 }
 
 TEST_F(ToolCommandsTest, GeoidFailuresAreToldAndLeaveTheGridAsItWas) {
@@ -94,6 +122,14 @@ TEST_F(ToolCommandsTest, GeoidFailuresAreToldAndLeaveTheGridAsItWas) {
       {"non-zero exit", "/bin/false", {}, "終了コード 1"},
       // exits 0 without writing: an earlier run's output must not be read
       {"no output", "/bin/true", {}, "結果がありません"},
+      {"answers in another order",
+       ScriptProgram("order", "printf '   9  A x y 1.0\\r\\n' > \"$2\"\n"),
+       {},
+       "点番号 (9) が入力の点番号 (2)"},
+      {"the program's own reason for refusing the model",
+       {},
+       TestFile("bad-model.asc", "35 139 0.016667 0.025 100000 100000 1 v\n"),
+       "the header announces 10000000000 values"},
   };
   for (const Case& c : cases) {
     Table t({{"東京", "35.681236", "139.767125"}});

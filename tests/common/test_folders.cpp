@@ -192,4 +192,124 @@ TEST(ExclusiveTempFile, EachUseGetsItsOwnOwnerOnlyFileRemovedAfterwards) {
   EXPECT_THROW(velmora::ExclusiveTempFile(folder / "missing", "x", ".txt", "y"), std::runtime_error);
 }
 
+// Sets XDG_RUNTIME_DIR for one test and puts the old value back.
+class RuntimeFolderFor {
+ public:
+  explicit RuntimeFolderFor(const fs::path& folder) {
+    if (const char* v = std::getenv("XDG_RUNTIME_DIR")) old_ = v;
+    fs::create_directories(folder);
+    ::chmod(folder.c_str(), 0700);
+    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+  }
+  ~RuntimeFolderFor() {
+    old_ ? ::setenv("XDG_RUNTIME_DIR", old_->c_str(), 1) : ::unsetenv("XDG_RUNTIME_DIR");
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST_F(FoldersTest, APerUserFolderSomeoneElseControlsIsReplacedByAPrivateOne) {
+  const RuntimeFolderFor runtime(root_ / "runtime");
+  const bool root = ::geteuid() == 0;
+  const struct {
+    const char* name;
+    std::function<void(const fs::path& usersFiles, const fs::path& user)> prepare;
+    bool replaced;
+  } cases[] = {
+      {"missing: made owner-only and used", [](const fs::path&, const fs::path&) {}, false},
+      {"anyone may write to it",
+       [](const fs::path&, const fs::path& u) { fs::create_directory(u), ::chmod(u.c_str(), 0777); }, true},
+      {"a link planted to another folder",
+       [this](const fs::path&, const fs::path& u) {
+         fs::create_directories(root_ / "planted");
+         fs::create_directory_symlink(root_ / "planted", u);
+       },
+       true},
+      {"another user's folder",
+       [](const fs::path&, const fs::path& u) {
+         fs::create_directory(u);
+         ::chmod(u.c_str(), 0700);
+         if (::geteuid() == 0) (void)::chown(u.c_str(), 65534, 65534);
+       },
+       root},
+      {"UsersFiles of another user that anyone may write, without the sticky bit",
+       [](const fs::path& f, const fs::path&) {
+         ::chmod(f.c_str(), 0777);
+         if (::geteuid() == 0) (void)::chown(f.c_str(), 65534, 65534);
+       },
+       root},
+      {"the same with the sticky bit, as /tmp has it",
+       [](const fs::path& f, const fs::path&) {
+         ::chmod(f.c_str(), 01777);
+         if (::geteuid() == 0) (void)::chown(f.c_str(), 65534, 65534);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    const fs::path program = root_ / "program";
+    fs::remove_all(program);
+    fs::remove_all(root_ / "planted");
+    fs::create_directories(program / "UsersFiles");
+    const fs::path usual = program / "UsersFiles" / "pc_taro";
+    c.prepare(program / "UsersFiles", usual);
+    Folders folders(program, MachineIdentity{"pc", "taro"});
+    EXPECT_EQ(folders.userFolderNotice(), "") << c.name << ": nothing asked for yet";
+    const fs::path settings = folders.userFilePath("Velmora.Ini");
+    const fs::path temp = folders.userFilePath("Temp/");
+    std::ofstream(settings) << "x";
+    const Folders copy = folders;
+    EXPECT_EQ(copy.userFolder(), folders.userFolder()) << c.name;
+    if (c.replaced) {
+      EXPECT_EQ(folders.userFolder(), root_ / "runtime" / "velmora-user-files" / "pc_taro") << c.name;
+      EXPECT_NE(folders.userFolderNotice().find(usual.string() + " は使えません"), std::string::npos)
+          << c.name << ": " << folders.userFolderNotice();
+      EXPECT_FALSE(fs::exists(root_ / "planted" / "Velmora.Ini")) << c.name;
+    } else {
+      EXPECT_EQ(folders.userFolder(), usual) << c.name;
+      EXPECT_EQ(folders.userFolderNotice(), "") << c.name;
+    }
+    EXPECT_EQ(settings.parent_path(), folders.userFolder()) << c.name;
+    EXPECT_EQ(velmora::PrivateFolderProblem(folders.userFolder()), "") << c.name;
+    EXPECT_EQ(velmora::PrivateFolderProblem(temp.parent_path()), "") << c.name;
+  }
+}
+
+TEST_F(FoldersTest, AFolderBelowThePerUserFolderThatIsALinkIsNotWrittenThrough) {
+  Folders folders(root_, MachineIdentity{"pc", "taro"});
+  fs::create_directories(root_ / "elsewhere");
+  fs::create_directory_symlink(root_ / "elsewhere", folders.userFolder() / "Temp");
+  EXPECT_THROW(folders.userFilePath("Temp/Geoin.dat"), std::runtime_error);
+}
+
+TEST(ExclusiveTempFolder, EachRunGetsItsOwnPrivateFolderWhoseFilesAreNew) {
+  const fs::path parent = fs::temp_directory_path() / ("velmora_run_" + std::to_string(::getpid()));
+  fs::create_directories(parent);
+  ::chmod(parent.c_str(), 0700);
+  fs::path first;
+  {
+    velmora::ExclusiveTempFolder a(parent, "geoid-");
+    velmora::ExclusiveTempFolder b(parent, "geoid-");
+    first = a.path();
+    EXPECT_NE(a.path(), b.path());
+    EXPECT_EQ(a.path().filename().string().rfind("geoid-", 0), 0u);
+    EXPECT_EQ(velmora::PrivateFolderProblem(a.path()), "");
+    velmora::WriteNewFile(a.path() / "Geoin.dat", "records");
+    // A second write, or one through a planted link, never opens what is there.
+    EXPECT_THROW(velmora::WriteNewFile(a.path() / "Geoin.dat", "again"), std::runtime_error);
+    std::ofstream(parent / "victim") << "kept";
+    fs::create_symlink(parent / "victim", b.path() / "Geoout.dat");
+    EXPECT_THROW(velmora::WriteNewFile(b.path() / "Geoout.dat", "answer"), std::runtime_error);
+    std::ifstream victim(parent / "victim");
+    std::string text;
+    victim >> text;
+    EXPECT_EQ(text, "kept");
+  }
+  EXPECT_FALSE(fs::exists(first));
+  // A parent that others may write is not private.
+  ::chmod(parent.c_str(), 0777);
+  EXPECT_NE(velmora::PrivateFolderProblem(parent), "");
+  fs::remove_all(parent);
+}
+
 }  // namespace

@@ -162,11 +162,26 @@ TEST(MeshCellOf, DecodesTheThirdMeshOfAnyCode) {
     bool decodes;
   };
   const Row rows[] = {
-      {"53394654", true},         {"5339-4654", true}, {"5339 46 54", true},
-      {"53394654280528", true},   {"533946542", true}, {"mesh:5339/46/54.", true},
-      {"５３３９４６５４", true},  // full-width digits
-      {"5339465", false},         {"", false},         {"5339-46-5x", false},
-      {"53398854", false},        {"53394954", false}, {"53394854", false},  // no 8 or 9 in the second mesh
+      {"53394654", true},
+      {"5339-4654", true},
+      {"5339 46 54", true},
+      {"53394654280528", true},
+      {"533946542", true},
+      {"５３３９－４６５４", true},  // full-width forms
+      {"5339465", false},
+      {"", false},
+      {"5339-46-5x", false},
+      {"53398854", false},
+      {"53394954", false},
+      {"53394854", false},  // no 8 or 9 in the second mesh
+      // texts that are no mesh code
+      {"mesh:5339/46/54.", false},
+      {"2024-01-15 12:00", false},
+      {"2024-01-15", false},
+      {"03-1234-5678", false},
+      {"090-1234-5678", false},
+      {"5339465400000", false},  // 13 digits
+      {"533946540000000", false},
   };
   for (const Row& row : rows) {
     const std::optional<MeshCell> c = MeshCellOf(row.text);
@@ -175,6 +190,27 @@ TEST(MeshCellOf, DecodesTheThirdMeshOfAnyCode) {
       EXPECT_EQ(c->south, cell->south) << row.text;
       EXPECT_EQ(c->west, cell->west) << row.text;
     }
+  }
+}
+
+// Only the cells the encoder writes (20-46° N, 122-154° E, edges included)
+// decode; every one of them reads back to the cell it was written for.
+TEST(MeshCellOf, OnlyCellsOfTheCoveredAreaDecode) {
+  const struct {
+    const char* text;
+    bool decodes;
+  } rows[] = {
+      {"30220000", true},  {"69540000", true},  // the south-west and the north-east corner
+      {"29229977", false}, {"30210000", false}, {"69550000", false}, {"70540000", false}, {"00000000", false},
+  };
+  for (const auto& row : rows) EXPECT_EQ(MeshCellOf(row.text).has_value(), row.decodes) << row.text;
+  for (const auto& [lat, lon] :
+       {std::pair{20.0L, 122.0L}, std::pair{46.0L, 154.0L}, std::pair{35.7L, 139.8L}}) {
+    const std::optional<MeshCell> cell = MeshCellOf(MeshCodeOf(1, lon, lat));
+    ASSERT_TRUE(cell) << lat << " " << lon;
+    EXPECT_TRUE(cell->south <= lat && lat < cell->north + 1e-12L && cell->west <= lon &&
+                lon < cell->east + 1e-12L)
+        << lat << " " << lon;
   }
 }
 

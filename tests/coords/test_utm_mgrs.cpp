@@ -39,10 +39,12 @@ TEST(UtmZoneOf, ZonesAndTheirEdges) {
   EXPECT_EQ(UtmCentralMeridian(1), -177);
 }
 
+// Truncated toward zero, except that between -1 and 0 the band is that of
+// the southern hemisphere whose northing the point gets.
 TEST(UtmBandOf, LatitudeTruncatedTowardZero) {
   const std::pair<long double, char> rows[] = {
       {-90, 'A'},    {-85, 'A'},    {-84.5L, 'C'}, {-80, 'C'},    {-72, 'D'},   {-16.5L, 'L'},
-      {-8.5L, 'M'},  {-8, 'M'},     {-0.5L, 'N'},  {0, 'N'},      {7.99L, 'N'}, {8, 'P'},
+      {-8.5L, 'M'},  {-8, 'M'},     {-0.5L, 'M'},  {0, 'N'},      {7.99L, 'N'}, {8, 'P'},
       {35.71L, 'S'}, {71.99L, 'W'}, {72, 'X'},     {83.99L, 'X'}, {84, 'Z'},    {90, 'Z'},
   };
   for (const auto& [lat, band] : rows) EXPECT_EQ(UtmBandOf(lat), band) << lat;
@@ -69,7 +71,7 @@ TEST(UtmPointOf, SamplePoint) {
 TEST(UtmPointOf, SouthernFalseNorthingFollowsTheSignNotTheBand) {
   const UtmPoint justSouth = UtmPointOf(-0.5L, 139);
   ASSERT_TRUE(justSouth.ok);
-  EXPECT_EQ(justSouth.band, 'N');
+  EXPECT_EQ(justSouth.band, 'M');
   EXPECT_GT(justSouth.northing, 9.9e6L);
   const UtmPoint band = UtmPointOf(-8.5L, 139);
   EXPECT_EQ(band.band, 'M');
@@ -164,7 +166,6 @@ TEST(MgrsTextToLatLon, TextsReadBackToTheSouthWestCornerOfTheirSquare) {
 // which the forward series and the inverse formulas disagree.
 TEST(MgrsTextToLatLon, RoundTripWithinAMetreAndAHalf) {
   for (double lat = -80; lat <= 84; lat += 0.75) {
-    if (lat < 0 && lat > -1) continue;  // band "N" with a southern northing: see below
     for (double lon = -180; lon <= 180; lon += 3.7) {
       const std::string mgrs = MgrsTextOf(1, lat, lon);
       const UtmReading m = MgrsTextToLatLon(mgrs);
@@ -198,9 +199,38 @@ TEST(MgrsTextToLatLon, RoundTripWithinAMetreAndAHalf) {
   const UtmReading edge = MgrsTextToLatLon(MgrsTextOf(1, 35, 180));
   ASSERT_TRUE(edge.ok);
   EXPECT_LT(MetresBetween(edge.latitude, edge.longitude, 35, 180), 1.5);
-  // Just south of the equator the band is "N" but the northing is southern,
-  // so the text does not name the point: it is written that way on purpose.
-  EXPECT_EQ(MgrsTextOf(0, -0.5L, 139).substr(0, 5), "54 N ");
+  // Just south of the equator (regression: written with band "N" and a
+  // southern northing, read back about 1,950 km north).
+  for (const long double lat : {-0.5L, -0.999L, -0.0001L}) {
+    EXPECT_EQ(MgrsTextOf(0, lat, 139).substr(0, 5), "54 M ") << lat;
+    for (int style : {0, 1}) {
+      const std::string text = MgrsTextOf(style, lat, 139);
+      const UtmReading back = style == 0 ? UtmTextToLatLon(text) : MgrsTextToLatLon(text);
+      ASSERT_TRUE(back.ok) << text;
+      EXPECT_LT(MetresBetween(back.latitude, back.longitude, lat, 139), 1.5) << text;
+    }
+  }
+}
+
+// What a reader reads must lie in the text's band and zone.
+TEST(UtmReaders, PointsOutsideTheirBandOrZoneGiveNoResult) {
+  const struct {
+    const char* text;
+    bool utm;
+  } rows[] = {
+      {"54 N 392420 9944700", true},   // "N" with a southern northing, as once written for -0.5°
+      {"54 S 392420 8952437", true},   // 80° north under band "S"
+      {"54 S 9392420 3952437", true},  // an easting far outside the zone (longitude 274° once)
+      {"54 S -92420000 3952437", true}, {"01 C 99999999 1", true},  // longitude 1880° once
+      {"54NUE9242052437", false},                                   // the sample square under band "N"
+  };
+  for (const auto& row : rows) {
+    const UtmReading r = row.utm ? UtmTextToLatLon(row.text) : MgrsTextToLatLon(row.text);
+    EXPECT_FALSE(r.ok) << row.text << " read as " << static_cast<double>(r.latitude) << " "
+                       << static_cast<double>(r.longitude);
+  }
+  EXPECT_TRUE(UtmTextToLatLon("54 S 392420 3952437").ok);
+  EXPECT_TRUE(UtmTextToLatLon("54  S  392420   3952437").ok) << "several blanks between the parts";
 }
 
 TEST(MgrsTextToLatLon, UnreadableTextsGiveNoResult) {

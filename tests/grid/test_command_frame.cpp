@@ -84,6 +84,23 @@ TEST(ColumnCommandFrame, AppendsTitledColumnsLeavesFailedRowsEmptyAndUndoes) {
   EXPECT_EQ(GridToSnapshot(f.doc.grid()), after);
 }
 
+// A row whose function accepts it but whose answer wrote nothing (a web
+// answer without a value) counts as empty, not as converted.
+TEST(ColumnCommandFrame, AnAcceptedRowWithNothingWrittenCountsAsEmpty) {
+  Fixture f;
+  FillDocument(f.doc, {{"値"}, {"a"}, {""}, {"b"}}, /*titleRow=*/true);
+  ColumnCommand echo;
+  echo.titles = {"答え"};
+  echo.computeRow = [](const Grid& g, int row, RowCells& out) {
+    out.set(0, g.cellText(1, row));
+    return true;
+  };
+  const ColumnCommandResult r = RunColumnCommand(f.env, echo);
+  EXPECT_EQ(r.rowsPassed, 2);
+  EXPECT_EQ(r.rowsFailed, 1);
+  EXPECT_EQ(f.doc.grid().cellText(2, 3), "");
+}
+
 TEST(ColumnCommandFrame, NoDataRows) {
   struct Row {
     const char* name;

@@ -199,6 +199,29 @@ TEST(TableEdit, SortOrders) {
     EXPECT_EQ(doc.grid().cellText(0, doc.grid().rowCount() - 1), std::to_string(doc.grid().rowCount() - 1))
         << c.name;
   }
+  // Numbers first (the command line's --numeric): numbers by value, then the
+  // other cells in text order, stable; descending reverses the comparison.
+  const struct {
+    const char* name;
+    std::vector<std::vector<std::string>> rows;
+    bool descending;
+    std::vector<std::string> column2;  // column B (the row names) after the sort
+  } mixed[] = {
+      {"numbers then texts",
+       {{"10", "a"}, {"x", "b"}, {"9", "c"}, {"", "d"}, {"100", "e"}, {"-1", "f"}, {"x", "g"}, {"9.0", "h"}},
+       false,
+       {"f", "c", "h", "a", "e", "d", "b", "g"}},
+      {"descending", {{"10", "a"}, {"x", "b"}, {"9", "c"}, {"100", "d"}}, true, {"b", "d", "a", "c"}},
+      {"all numbers as before", {{"10", "a"}, {"", "b"}, {"-1", "c"}}, false, {"c", "b", "a"}},
+  };
+  for (const auto& c : mixed) {
+    TableDocument doc;
+    FillDocument(doc, c.rows, false);
+    SortOptions options{Keys{{1, c.descending}}, true, true};
+    options.numbersFirst = true;
+    SortDataRows(doc, options);
+    EXPECT_EQ(ColumnTexts(doc, 2), c.column2) << c.name;
+  }
   // Rows travel whole, and the second key orders within ties of the first.
   TableDocument doc;
   FillDocument(doc,

@@ -142,6 +142,40 @@ TEST(ServiceConfig, DefaultsOverridesAndIds) {
   EXPECT_TRUE(LoadServiceConfig("/nonexistent/Services.ini").problems.empty());
 }
 
+// A byte-order mark or a trailing "/" never sends the run to the real host;
+// any other unreadable host entry makes the hosts unusable, naming its line.
+TEST(ServiceConfig, HostEntriesThatCannotBeReadNeverFallBackToTheRealHost) {
+  const struct {
+    const char* name;
+    std::string text;
+    const char* host;      // yahooMapApi after loading
+    const char* unusable;  // part of the reason; "" when usable
+  } cases[] = {
+      {"byte-order mark", "\xEF\xBB\xBFYahooMapApi=http://127.0.0.1:8080\n", "http://127.0.0.1:8080", ""},
+      {"byte-order mark before a section", "\xEF\xBB\xBF[Hosts]\r\nYahooMapApi=http://127.0.0.1:8080\r\n",
+       "http://127.0.0.1:8080", ""},
+      {"trailing slash", "YahooMapApi=http://127.0.0.1:8080/\n", "http://127.0.0.1:8080", ""},
+      {"another scheme", "[Hosts]\nYahooMapApi=ftp://127.0.0.1\n", "https://map.yahooapis.jp",
+       "Services.ini の 2 行目のホストを読めません (YahooMapApi)"},
+      {"no host at all", "GsiElevation=http://\n", "https://map.yahooapis.jp", "1 行目"},
+      {"a blank in the host", "# x\n\nCsisGeocoder=http://a b\n", "https://map.yahooapis.jp", "3 行目"},
+  };
+  const auto file = std::filesystem::temp_directory_path() / "velmora_services_hosts_test.ini";
+  for (const auto& c : cases) {
+    std::ofstream(file, std::ios::binary) << c.text;
+    const ServiceConfigLoad load = LoadServiceConfig(file);
+    EXPECT_EQ(load.config.hosts.yahooMapApi, c.host) << c.name;
+    if (*c.unusable == '\0') {
+      EXPECT_EQ(load.config.hosts.unusable, "") << c.name;
+      EXPECT_TRUE(load.problems.empty()) << c.name << ": " << load.problems.front();
+    } else {
+      EXPECT_NE(load.config.hosts.unusable.find(c.unusable), std::string::npos)
+          << c.name << ": " << load.config.hosts.unusable;
+    }
+  }
+  std::filesystem::remove(file);
+}
+
 TEST(ServiceConfig, ProgramTimeLimitInSeconds) {
   struct Case {
     const char* line;
@@ -149,8 +183,10 @@ TEST(ServiceConfig, ProgramTimeLimitInSeconds) {
     std::size_t problems;
   };
   const Case cases[] = {
-      {"ProgramTimeLimit = 120", 120, 0}, {"ProgramTimeLimit=0", 600, 1},
-      {"ProgramTimeLimit=5m", 600, 1},    {"ProgramTimeLimit=86401", 600, 1},
+      {"ProgramTimeLimit = 120", 120, 0},
+      {"ProgramTimeLimit=0", 600, 1},
+      {"ProgramTimeLimit=5m", 600, 1},
+      {"ProgramTimeLimit=86401", 600, 1},
   };
   for (const Case& c : cases) {
     const auto file = std::filesystem::temp_directory_path() / "velmora_services_limit_test.ini";

@@ -70,6 +70,11 @@ TEST(GeoidModel, BrokenFilesNameTheProblem) {
       {"too few values", " 35 139 0.016667 0.025 2 2 1 v\r\n 1 2 3\r\n", "3 values, the header announces 4"},
       {"too many values", " 35 139 0.016667 0.025 2 2 1 v\r\n 1 2 3 4 5\r\n", "small:2: more values"},
       {"garbage", " 35 139 0.016667 0.025 2 2 1 v\r\n 1 2 x 4\r\n", "small:2: not a number"},
+      // refused before the values are allocated
+      {"more values than the file holds", " 35 139 0.016667 0.025 1000 1000 1 v\r\n 1 2 3 4\r\n",
+       "small:1: the header announces 1000000 values, the file is too short"},
+      {"more values than a model may hold", " 35 139 0.016667 0.025 100000 100000 1 v\r\n 1 2 3 4\r\n",
+       "small:1: the header announces 10000000000 values, more than"},
   };
   for (const Case& c : cases) {
     std::istringstream in(c.text);

@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 
+#include "support/file_bytes.h"
 #include "support/scripted_context.h"
 #include "tools/program_runner.h"
 
@@ -17,12 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string ReadAll(const fs::path& file) { return testsupport::FileBytes(file); }
 
 class ProgramRunnerTest : public ::testing::Test {
  protected:

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
 #include "support/fill_document.h"
 #include "support/scripted_context.h"
 #include "tools/xlsx_export.h"
+#include "tools/xlsx_text.h"
 
 namespace velmora::tools {
 namespace {
@@ -347,6 +349,139 @@ TEST_F(XlsxExportTest, APackageThatCannotBeExtendedIsRefusedAndLeftAlone) {
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder_)) ++entries;
   EXPECT_EQ(entries, 1u) << "no temporary file is left behind";
+}
+
+// Rewrites the package argv[1] as argv[2]: "bomb" puts 65 MiB of blanks
+// (about 64 KiB deflated) into xl/styles.xml; "lie-large" declares 4 GiB for
+// xl/workbook.xml in the zip directory; "lie-small" is the bomb with a
+// declared size of 100 bytes.
+constexpr const char* kHostilePackage = R"PY(
+import sys, zipfile, struct
+src, dst, mode = sys.argv[1], sys.argv[2], sys.argv[3]
+with zipfile.ZipFile(src) as zin, zipfile.ZipFile(dst, "w", zipfile.ZIP_DEFLATED, compresslevel=1) as zout:
+    for item in zin.infolist():
+        data = zin.read(item.filename)
+        if mode != "lie-large" and item.filename == "xl/styles.xml":
+            data = b"<a>" + b" " * (65 << 20) + b"</a>"
+        zout.writestr(item.filename, data)
+if mode == "bomb":
+    sys.exit(0)
+name = b"xl/workbook.xml" if mode == "lie-large" else b"xl/styles.xml"
+size = 0xFFFFFFF0 if mode == "lie-large" else 100
+raw = bytearray(open(dst, "rb").read())
+at = 0
+while True:
+    at = raw.find(b"PK\x01\x02", at)
+    if at < 0: break
+    n = struct.unpack_from("<H", raw, at + 28)[0]
+    if raw[at + 46:at + 46 + n] == name:
+        struct.pack_into("<I", raw, at + 24, size)
+        local = struct.unpack_from("<I", raw, at + 42)[0]
+        struct.pack_into("<I", raw, local + 22, size)
+    at += 4
+open(dst, "wb").write(bytes(raw))
+)PY";
+
+std::string Bytes(const fs::path& file) { return testsupport::FileBytes(file); }
+
+// A titled table of two columns and one data row.
+grid::TableDocument SmallTable() {
+  grid::TableDocument doc;
+  FillDocument(doc, {{"a", "b"}, {"1", "2"}}, true);
+  return doc;
+}
+
+// The export as the menu runs it, every question answered with its first button.
+XlsxExportResult Export(const grid::TableDocument& doc, const fs::path& file) {
+  ScriptedContext ctx;
+  return ExportTableToXlsx(doc, file.string(), ctx);
+}
+
+// A workbook whose directory declares a huge part, or whose part inflates
+// far beyond what a workbook part may hold, is refused before it is read
+// whole, and left untouched.
+TEST_F(XlsxExportTest, AHostilePackageIsRefusedWithinItsLimitsAndLeftAlone) {
+  if (!fs::exists(kPython)) GTEST_SKIP() << "no python3";
+  const grid::TableDocument doc = SmallTable();
+  const fs::path plain = folder_ / "plain.xlsx";
+  ASSERT_EQ(Export(doc, plain).outcome, XlsxExportResult::Outcome::Written);
+  const fs::path script = folder_ / "hostile.py";
+  { std::ofstream(script) << kHostilePackage; }
+  for (const char* mode : {"lie-large", "bomb", "lie-small"}) {
+    const fs::path book = folder_ / (std::string(mode) + ".xlsx");
+    RunShell(std::string(kPython) + " " + script.string() + " " + plain.string() + " " + book.string() + " " +
+             mode);
+    ASSERT_TRUE(fs::exists(book)) << mode;
+    const std::string before = Bytes(book);
+    ScriptedContext ctx;
+    try {
+      ExportTableToXlsx(doc, book.string(), ctx);
+      ADD_FAILURE() << mode << ": accepted";
+    } catch (const XlsxExportError& e) {
+      EXPECT_NE(std::string(e.what()).find("既存のブックにシートを追加できません"), std::string::npos)
+          << mode << ": " << e.what();
+    }
+    EXPECT_EQ(Bytes(book), before) << mode;
+    fs::remove(book);
+  }
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder_)) ++entries;
+  EXPECT_EQ(entries, 2u) << "no temporary file is left behind";
+}
+
+TEST_F(XlsxExportTest, ReadOnlyAndLinkedWorkbooks) {
+  const grid::TableDocument doc = SmallTable();
+  const fs::path book = folder_ / "book.xlsx";
+  ASSERT_EQ(Export(doc, book).outcome, XlsxExportResult::Outcome::Written);
+  // Through a link the workbook it points to gets the sheet; the link stays.
+  const fs::path link = folder_ / "link.xlsx";
+  fs::create_symlink("book.xlsx", link);
+  const XlsxExportResult r = Export(doc, link);
+  ASSERT_EQ(r.outcome, XlsxExportResult::Outcome::Written);
+  EXPECT_EQ(r.sheetName, "Sheet2");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(Export(doc, book).sheetName, "Sheet3");
+  // A read-only workbook is told as read-only, not as in use.
+  fs::permissions(book, fs::perms::owner_read | fs::perms::group_read);
+  const std::string before = Bytes(book);
+  EXPECT_FALSE(FileInUse(book.string()));
+  ScriptedContext ctx;
+  EXPECT_EQ(ExportTableToXlsx(doc, book.string(), ctx).outcome, XlsxExportResult::Outcome::ReadOnly);
+  ASSERT_EQ(ctx.messages.size(), 1u);
+  EXPECT_EQ(ctx.messages[0].text, std::string(kFileReadOnly) + book.string());
+  EXPECT_EQ(Bytes(book), before);
+}
+
+TEST(XlsxText, LiteralEscapeSequencesSurviveASpreadsheet) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"_x0041_", "_x005F_x0041_"},   {"a_x00e9_b_X000D_", "a_x005F_x00e9_b_x005F_X000D_"},
+      {"_x004_", "_x004_"},    // three digits: no sequence
+      {"_x00G1_", "_x00G1_"},  // not hexadecimal
+      {"_x0041", "_x0041"},    // no closing "_"
+      {"__x0041_", "__x005F_x0041_"}, {"plain_text", "plain_text"},
+  };
+  for (const auto& [in, out] : rows) EXPECT_EQ(EscapeXlsxText(in), out) << in;
+}
+
+// The cell "_x0041_" is stored so that a reader shows it, not "A".
+TEST_F(XlsxExportTest, ACellHoldingAnEscapeSequenceIsStoredEscaped) {
+  if (!fs::exists(kPython)) GTEST_SKIP() << "no python3";
+  grid::TableDocument doc;
+  FillDocument(doc, {{"a", "b"}, {"_x0041_", "x"}}, true);
+  for (const char* name : {"new.xlsx", "new.xlsx"}) {  // a new workbook, then an added sheet
+    ScriptedContext ctx;
+    ASSERT_EQ(ExportTableToXlsx(doc, (folder_ / name).string(), ctx).outcome,
+              XlsxExportResult::Outcome::Written);
+  }
+  const std::string xml = RunShell(std::string(kPython) +
+                                   " -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                                   "print(\"\".join(z.read(n).decode() for n in z.namelist() "
+                                   "if n.startswith(\"xl/\") and n.endswith(\".xml\")))' " +
+                                   (folder_ / "new.xlsx").string());
+  std::size_t found = 0;
+  for (std::size_t at = 0; (at = xml.find("_x005F_x0041_", at)) != std::string::npos; ++at) ++found;
+  EXPECT_EQ(found, 2u) << "once in each sheet";
+  EXPECT_EQ(xml.find(">_x0041_<"), std::string::npos);
 }
 
 }  // namespace
