@@ -63,9 +63,9 @@ void BM_LoadMapPage(benchmark::State& state) {
                      .toString()
                      .toUtf8()
                      .constData());
-    if (const QString dir = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR"); !dir.isEmpty()) {
+    if (const QString shots = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR"); !shots.isEmpty()) {
       QTest::qWait(1000);
-      view.grab().save(dir + "/map_page_100000.png");
+      view.grab().save(shots + "/map_page_100000.png");
     }
     if (!page->consoleMessages().isEmpty())
       std::fprintf(stderr, "console: %s\n", page->consoleMessages().join("\n").toUtf8().constData());
