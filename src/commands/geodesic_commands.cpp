@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <exception>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "commands/command_families.h"
 #include "commands/distance_mapcode_commands.h"
 #include "common/number_format.h"
+#include "common/parallel_for.h"
 #include "coords/latlon_text.h"
 #include "grid/column_letters.h"
 #include "grid/designations.h"
@@ -34,33 +33,6 @@ std::optional<Point> PointOf(const grid::Grid& g, int latCol, int lonCol, int ro
   const auto lon = ParseDecimal(pair.longitude);
   if (!lat || !lon) return std::nullopt;
   return Point{static_cast<double>(*lat), static_cast<double>(*lon)};
-}
-
-// Runs `work(i)` for every i in [0, count), on a few threads when there are
-// many: the geodesics of the rows are independent of one another, and they
-// are most of a large table's time. An exception from `work` is thrown here.
-template <typename Work>
-void ForEachRow(std::size_t count, const Work& work) {
-  constexpr std::size_t kRowsPerThread = 20000;
-  const std::size_t threads = std::min<std::size_t>(
-      {std::max(1u, std::thread::hardware_concurrency()), 4, count / kRowsPerThread + 1});
-  if (threads <= 1) {
-    for (std::size_t i = 0; i < count; ++i) work(i);
-    return;
-  }
-  std::vector<std::exception_ptr> errors(threads);
-  std::vector<std::thread> pool;
-  for (std::size_t t = 0; t < threads; ++t)
-    pool.emplace_back([&, t] {
-      try {
-        for (std::size_t i = count * t / threads; i < count * (t + 1) / threads; ++i) work(i);
-      } catch (...) {
-        errors[t] = std::current_exception();
-      }
-    });
-  for (std::thread& thread : pool) thread.join();
-  for (const std::exception_ptr& error : errors)
-    if (error) std::rethrow_exception(error);
 }
 
 // Grid column of one letter of the 72-letter alphabet, 0 when none.
@@ -98,7 +70,7 @@ grid::ColumnCommandResult RunPairs(CommandEnv& env, const CommandOptions& option
   const int first = env.document().firstDataRow();
   auto solved = std::make_shared<std::vector<std::optional<tools::GeodesicInverseNumbers>>>(
       static_cast<std::size_t>(std::max(0, grid.rowCount() - first)));
-  ForEachRow(solved->size(), [&, settings = env.displayFormat](std::size_t i) {
+  ParallelFor(solved->size(), [&, settings = env.displayFormat](std::size_t i) {
     const int row = first + static_cast<int>(i);
     const auto a = PointOf(grid, cols[0], cols[1], row, settings);
     const auto b = PointOf(grid, cols[2], cols[3], row, settings);
@@ -129,15 +101,22 @@ struct AllPointsOrBadRow {
 };
 AllPointsOrBadRow AllPoints(CommandEnv& env, grid::LatLonColumns columns) {
   const grid::Grid& g = env.document().grid();
+  const int first = env.document().firstDataRow();
+  // Every row read first, on a few threads; then the first bad row, if any.
+  std::vector<std::optional<Point>> read(static_cast<std::size_t>(std::max(0, g.rowCount() - first)));
+  ParallelFor(read.size(), [&, settings = env.displayFormat](std::size_t i) {
+    read[i] = PointOf(g, columns.latCol, columns.lonCol, first + static_cast<int>(i), settings);
+  });
   AllPointsOrBadRow all;
-  for (int row = env.document().firstDataRow(); row < g.rowCount(); ++row) {
-    const auto p = PointOf(g, columns.latCol, columns.lonCol, row, env.displayFormat);
-    if (!p) {
+  all.points.reserve(read.size());
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    if (!read[i]) {
       env.context().message(grid::MessageKind::Warning, kBadLatLonMessage, grid::MessageButtons::Ok);
-      all.badRow = row;
+      all.badRow = first + static_cast<int>(i);
+      all.points.clear();
       return all;
     }
-    all.points.push_back(*p);
+    all.points.push_back(*read[i]);
   }
   return all;
 }
@@ -162,7 +141,7 @@ grid::ColumnCommandResult RunDistances(CommandEnv& env, Pairing pairing) {
   const int count = static_cast<int>(points.size());
   // Every row's distance first; the base row's own cell stays empty.
   auto distances = std::make_shared<std::vector<double>>(points.size());
-  ForEachRow(points.size(), [&](std::size_t k) {
+  ParallelFor(points.size(), [&](std::size_t k) {
     std::size_t from = k, to = k + 1 < points.size() ? k + 1 : 0;
     if (pairing == Pairing::FromBase) {
       from = 0;
@@ -190,19 +169,35 @@ grid::ColumnCommandResult RunPlanimeter(CommandEnv& env, const CommandOptions&) 
   grid::LatLonColumns columns;
   if (!grid::TryLatLonCol(env.document(), env.context(), columns)) return {};
   const grid::Grid& g = env.document().grid();
-  std::vector<tools::PolygonVertex> vertices;
-  for (int row = env.document().firstDataRow(); row < g.rowCount(); ++row) {
+  const int first = env.document().firstDataRow();
+  // Every row read first, on a few threads: a row with both cells empty is
+  // left out, any other row must hold a valid point.
+  struct RowPoint {
+    bool blank = false;
+    std::optional<Point> point;
+  };
+  std::vector<RowPoint> read(static_cast<std::size_t>(std::max(0, g.rowCount() - first)));
+  ParallelFor(read.size(), [&, settings = env.displayFormat](std::size_t i) {
+    const int row = first + static_cast<int>(i);
     const std::string_view lat = g.contains(columns.latCol, row) ? g.cell(columns.latCol, row) : "";
     const std::string_view lon = g.contains(columns.lonCol, row) ? g.cell(columns.lonCol, row) : "";
-    if (lat.empty() && lon.empty()) continue;
-    const auto p = PointOf(g, columns.latCol, columns.lonCol, row, env.displayFormat);
-    if (!p) {
+    read[i].blank = lat.empty() && lon.empty();
+    if (!read[i].blank) read[i].point = PointOf(g, columns.latCol, columns.lonCol, row, settings);
+  });
+  std::vector<tools::PolygonVertex> vertices;
+  vertices.reserve(read.size());
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    if (read[i].blank) continue;
+    if (!read[i].point) {
+      const int row = first + static_cast<int>(i);
+      const std::string_view lat = g.contains(columns.latCol, row) ? g.cell(columns.latCol, row) : "";
+      const std::string_view lon = g.contains(columns.lonCol, row) ? g.cell(columns.lonCol, row) : "";
       env.context().message(grid::MessageKind::Warning,
                             "不適切な緯度経度 " + std::string(lat) + ", " + std::string(lon),
                             grid::MessageButtons::Ok);
       return {};
     }
-    vertices.push_back({p->lat, p->lon});
+    vertices.push_back({read[i].point->lat, read[i].point->lon});
   }
   auto result = std::make_shared<tools::PlanimeterTexts>();
   if (!vertices.empty()) *result = tools::Planimeter(vertices);
