@@ -24,15 +24,11 @@ struct Point {
   double lon = 0;
 };
 
-std::optional<Point> PointOf(const grid::Grid& g, int latCol, int lonCol, int row,
-                             const DisplayFormatSettings& settings) {
+std::optional<Point> PointOf(const grid::Grid& g, int latCol, int lonCol, int row) {
   if (!g.contains(latCol, row) || !g.contains(lonCol, row)) return std::nullopt;
-  const LatLonTextPair pair = CheckLatLon(g.cell(latCol, row), g.cell(lonCol, row), settings);
-  if (!pair.ok) return std::nullopt;
-  const auto lat = ParseDecimal(pair.latitude);
-  const auto lon = ParseDecimal(pair.longitude);
-  if (!lat || !lon) return std::nullopt;
-  return Point{static_cast<double>(*lat), static_cast<double>(*lon)};
+  const std::optional<LatLonValues> values = CheckedLatLonValues(g.cell(latCol, row), g.cell(lonCol, row));
+  if (!values) return std::nullopt;
+  return Point{static_cast<double>(values->latitude), static_cast<double>(values->longitude)};
 }
 
 // Grid column of one letter of the 72-letter alphabet, 0 when none.
@@ -70,10 +66,10 @@ grid::ColumnCommandResult RunPairs(CommandEnv& env, const CommandOptions& option
   const int first = env.document().firstDataRow();
   auto solved = std::make_shared<std::vector<std::optional<tools::GeodesicInverseNumbers>>>(
       static_cast<std::size_t>(std::max(0, grid.rowCount() - first)));
-  ParallelFor(solved->size(), [&, settings = env.displayFormat](std::size_t i) {
+  ParallelFor(solved->size(), [&](std::size_t i) {
     const int row = first + static_cast<int>(i);
-    const auto a = PointOf(grid, cols[0], cols[1], row, settings);
-    const auto b = PointOf(grid, cols[2], cols[3], row, settings);
+    const auto a = PointOf(grid, cols[0], cols[1], row);
+    const auto b = PointOf(grid, cols[2], cols[3], row);
     if (a && b) (*solved)[i] = tools::GeodesicInverseOf(a->lat, a->lon, b->lat, b->lon);
   });
   command.computeRow = [solved, first, metres](const grid::Grid&, int row, grid::RowCells& out) {
@@ -104,8 +100,8 @@ AllPointsOrBadRow AllPoints(CommandEnv& env, grid::LatLonColumns columns) {
   const int first = env.document().firstDataRow();
   // Every row read first, on a few threads; then the first bad row, if any.
   std::vector<std::optional<Point>> read(static_cast<std::size_t>(std::max(0, g.rowCount() - first)));
-  ParallelFor(read.size(), [&, settings = env.displayFormat](std::size_t i) {
-    read[i] = PointOf(g, columns.latCol, columns.lonCol, first + static_cast<int>(i), settings);
+  ParallelFor(read.size(), [&](std::size_t i) {
+    read[i] = PointOf(g, columns.latCol, columns.lonCol, first + static_cast<int>(i));
   });
   AllPointsOrBadRow all;
   all.points.reserve(read.size());
@@ -177,12 +173,12 @@ grid::ColumnCommandResult RunPlanimeter(CommandEnv& env, const CommandOptions&) 
     std::optional<Point> point;
   };
   std::vector<RowPoint> read(static_cast<std::size_t>(std::max(0, g.rowCount() - first)));
-  ParallelFor(read.size(), [&, settings = env.displayFormat](std::size_t i) {
+  ParallelFor(read.size(), [&](std::size_t i) {
     const int row = first + static_cast<int>(i);
     const std::string_view lat = g.contains(columns.latCol, row) ? g.cell(columns.latCol, row) : "";
     const std::string_view lon = g.contains(columns.lonCol, row) ? g.cell(columns.lonCol, row) : "";
     read[i].blank = lat.empty() && lon.empty();
-    if (!read[i].blank) read[i].point = PointOf(g, columns.latCol, columns.lonCol, row, settings);
+    if (!read[i].blank) read[i].point = PointOf(g, columns.latCol, columns.lonCol, row);
   });
   std::vector<tools::PolygonVertex> vertices;
   vertices.reserve(read.size());
