@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -19,10 +20,8 @@
 namespace velmora::commands {
 namespace {
 
-struct Point {
-  double lat = 0;
-  double lon = 0;
-};
+// A point in decimal degrees.
+using Point = tools::PolygonVertex;
 
 std::optional<Point> PointOf(const grid::Grid& g, int latCol, int lonCol, int row) {
   if (!g.contains(latCol, row) || !g.contains(lonCol, row)) return std::nullopt;
@@ -70,7 +69,7 @@ grid::ColumnCommandResult RunPairs(CommandEnv& env, const CommandOptions& option
     const int row = first + static_cast<int>(i);
     const auto a = PointOf(grid, cols[0], cols[1], row);
     const auto b = PointOf(grid, cols[2], cols[3], row);
-    if (a && b) (*solved)[i] = tools::GeodesicInverseOf(a->lat, a->lon, b->lat, b->lon);
+    if (a && b) (*solved)[i] = tools::GeodesicInverseOf(a->latitude, a->longitude, b->latitude, b->longitude);
   });
   command.computeRow = [solved, first, metres](const grid::Grid&, int row, grid::RowCells& out) {
     const std::size_t i = static_cast<std::size_t>(row - first);
@@ -89,6 +88,35 @@ grid::ColumnCommandResult RunPairs(CommandEnv& env, const CommandOptions& option
   return grid::RunColumnCommand(env.frame, command);
 }
 
+// How a data row reads as a point.
+enum class RowKind : std::uint8_t { Point, Blank, Bad };
+
+// Every data row's point from row `first` on, read on a few threads: one
+// entry per row in both vectors (a row that is no point leaves its entry
+// as it was).
+struct RowPoints {
+  std::vector<Point> points;
+  std::vector<RowKind> kinds;
+};
+RowPoints ReadRowPoints(const grid::Grid& g, grid::LatLonColumns columns, int first) {
+  RowPoints rows;
+  const auto count = static_cast<std::size_t>(std::max(0, g.rowCount() - first));
+  rows.points.resize(count);
+  rows.kinds.resize(count);
+  ParallelFor(count, [&](std::size_t i) {
+    const int row = first + static_cast<int>(i);
+    if (const auto p = PointOf(g, columns.latCol, columns.lonCol, row)) {
+      rows.points[i] = *p;
+      rows.kinds[i] = RowKind::Point;
+      return;
+    }
+    const bool blank = (!g.contains(columns.latCol, row) || g.cell(columns.latCol, row).empty()) &&
+                       (!g.contains(columns.lonCol, row) || g.cell(columns.lonCol, row).empty());
+    rows.kinds[i] = blank ? RowKind::Blank : RowKind::Bad;
+  });
+  return rows;
+}
+
 // Every data row's point; at the first row without a valid pair, the row
 // (after "緯度経度が不適当").
 struct AllPointsOrBadRow {
@@ -96,24 +124,17 @@ struct AllPointsOrBadRow {
   int badRow = 0;
 };
 AllPointsOrBadRow AllPoints(CommandEnv& env, grid::LatLonColumns columns) {
-  const grid::Grid& g = env.document().grid();
   const int first = env.document().firstDataRow();
-  // Every row read first, on a few threads; then the first bad row, if any.
-  std::vector<std::optional<Point>> read(static_cast<std::size_t>(std::max(0, g.rowCount() - first)));
-  ParallelFor(read.size(), [&](std::size_t i) {
-    read[i] = PointOf(g, columns.latCol, columns.lonCol, first + static_cast<int>(i));
-  });
+  RowPoints rows = ReadRowPoints(env.document().grid(), columns, first);
   AllPointsOrBadRow all;
-  all.points.reserve(read.size());
-  for (std::size_t i = 0; i < read.size(); ++i) {
-    if (!read[i]) {
-      env.context().message(grid::MessageKind::Warning, kBadLatLonMessage, grid::MessageButtons::Ok);
-      all.badRow = first + static_cast<int>(i);
-      all.points.clear();
-      return all;
-    }
-    all.points.push_back(*read[i]);
+  const auto bad =
+      std::find_if(rows.kinds.begin(), rows.kinds.end(), [](RowKind k) { return k != RowKind::Point; });
+  if (bad != rows.kinds.end()) {
+    env.context().message(grid::MessageKind::Warning, kBadLatLonMessage, grid::MessageButtons::Ok);
+    all.badRow = first + static_cast<int>(bad - rows.kinds.begin());
+    return all;
   }
+  all.points = std::move(rows.points);
   return all;
 }
 
@@ -143,8 +164,8 @@ grid::ColumnCommandResult RunDistances(CommandEnv& env, Pairing pairing) {
       from = 0;
       to = k;
     }
-    (*distances)[k] =
-        tools::GeodesicDistance(points[from].lat, points[from].lon, points[to].lat, points[to].lon);
+    (*distances)[k] = tools::GeodesicDistance(points[from].latitude, points[from].longitude,
+                                              points[to].latitude, points[to].longitude);
   });
   grid::ColumnCommand command;
   command.titles = {pairing == Pairing::FromBase ? "基点からの距離m(GeographicLib)"
@@ -166,25 +187,14 @@ grid::ColumnCommandResult RunPlanimeter(CommandEnv& env, const CommandOptions&) 
   if (!grid::TryLatLonCol(env.document(), env.context(), columns)) return {};
   const grid::Grid& g = env.document().grid();
   const int first = env.document().firstDataRow();
-  // Every row read first, on a few threads: a row with both cells empty is
-  // left out, any other row must hold a valid point.
-  struct RowPoint {
-    bool blank = false;
-    std::optional<Point> point;
-  };
-  std::vector<RowPoint> read(static_cast<std::size_t>(std::max(0, g.rowCount() - first)));
-  ParallelFor(read.size(), [&](std::size_t i) {
-    const int row = first + static_cast<int>(i);
-    const std::string_view lat = g.contains(columns.latCol, row) ? g.cell(columns.latCol, row) : "";
-    const std::string_view lon = g.contains(columns.lonCol, row) ? g.cell(columns.lonCol, row) : "";
-    read[i].blank = lat.empty() && lon.empty();
-    if (!read[i].blank) read[i].point = PointOf(g, columns.latCol, columns.lonCol, row);
-  });
-  std::vector<tools::PolygonVertex> vertices;
-  vertices.reserve(read.size());
-  for (std::size_t i = 0; i < read.size(); ++i) {
-    if (read[i].blank) continue;
-    if (!read[i].point) {
+  // A row with both cells empty is left out; any other row must hold a
+  // valid point.
+  RowPoints rows = ReadRowPoints(g, columns, first);
+  std::vector<Point>& vertices = rows.points;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < rows.kinds.size(); ++i) {
+    if (rows.kinds[i] == RowKind::Blank) continue;
+    if (rows.kinds[i] == RowKind::Bad) {
       const int row = first + static_cast<int>(i);
       const std::string_view lat = g.contains(columns.latCol, row) ? g.cell(columns.latCol, row) : "";
       const std::string_view lon = g.contains(columns.lonCol, row) ? g.cell(columns.lonCol, row) : "";
@@ -193,8 +203,9 @@ grid::ColumnCommandResult RunPlanimeter(CommandEnv& env, const CommandOptions&) 
                             grid::MessageButtons::Ok);
       return {};
     }
-    vertices.push_back({read[i].point->lat, read[i].point->lon});
+    vertices[kept++] = vertices[i];
   }
+  vertices.resize(kept);
   auto result = std::make_shared<tools::PlanimeterTexts>();
   if (!vertices.empty()) *result = tools::Planimeter(vertices);
   const int lastRow = g.rowCount() - 1;
