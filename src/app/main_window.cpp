@@ -45,6 +45,7 @@
 #include "app/window_placement.h"
 #include "commands/command_registry.h"
 #include "commands/duplicate_list.h"
+#include "commands/geocode_commands.h"
 #include "commands/reverse_geocode_commands.h"
 #include "common/ini_file.h"
 #include "common/number_format.h"
@@ -483,68 +484,37 @@ void MainWindow::wireActions() {
 }
 
 void MainWindow::wireColumnCommands() {
-  // Commands without a menu place (the large buttons' commands, the old
-  // 農技研 entries): hidden actions stand for them.
-  for (const char* name :
-       {"ActionAddToPlaceName", "ActionAddToLatLon", "ActionAddPlaceNameNaro", "ActionDeleteHistoryNaro"}) {
-    if (actions_.has(name)) continue;
-    auto* hidden = new QAction(QString::fromUtf8(name), this);
-    hidden->setObjectName(QString::fromUtf8(name));
-    hidden->setEnabled(false);
-    actions_.byName.insert(QString::fromUtf8(name), hidden);
-  }
-  // The per-service menu entries select their service first (connected
-  // before the command itself runs).
-  const struct {
-    const char* action;
-    bool reverse;
-    int index;
-  } selections[] = {{"ActionAddPlaceNameGsiGo", true, 0},
-                    {"ActionAddPlaceNameYahoo", true, 2},
-                    {"ActionAddPlaceNameNaro", true, 1},
-                    {"ActionAddressU_Tokyo2", false, 0},
-                    {"ActionAddressYahoo", false, 1}};
-  for (const auto& s : selections) {
-    if (!actions_.has(s.action)) continue;
-    connect(actions_.action(s.action), &QAction::triggered, this, [this, s] {
-      if (s.reverse)
-        upper_->setReverseService(s.index);
-      else
-        upper_->setGeocodingService(s.index);
-    });
-  }
-  // Geocoding without usable place-name columns: the second tab comes up
-  // with the focus in the place-name edit (the command itself says why).
-  for (const char* name : {"ActionAddToLatLon", "ActionAddressU_Tokyo2", "ActionAddressYahoo"}) {
-    if (!actions_.has(name)) continue;
-    connect(actions_.action(name), &QAction::triggered, this, [this] {
-      const grid::TableDocument& doc = session_.document;
-      const std::string letters = commands::NormalizeColumnList(doc.designations().posAddCols);
-      bool usable = !letters.empty();
-      for (const std::string& letter : grid::SplitCharacters(letters)) {
-        const int col = grid::LetterPosition(letter);
-        usable = usable && col > 0 && col < doc.grid().colCount();
-      }
-      if (usable) return;
-      upper_->setCurrentIndex(1);
-      upper_->posAddEdit()->setFocus();
-      QApplication::beep();
-    });
-  }
-  column_commands_->setServiceChoices([this] { return upper_->reverseService(); },
-                                      [this] { return upper_->geocodingService(); });
-  connect(upper_->toPlaceNameButton(), &QPushButton::clicked, actions_.action("ActionAddToPlaceName"),
-          &QAction::trigger);
-  connect(upper_->toLatLonButton(), &QPushButton::clicked, actions_.action("ActionAddToLatLon"),
-          &QAction::trigger);
-
+  // History deletions without a menu item (an old service) get hidden actions.
+  for (const commands::HistoryDeletion& d : commands::HistoryDeletions())
+    if (d.hidden) addHiddenAction(FromUtf8(d.action));
   // Every column command of the registry runs through the runner from its
-  // menu action; applyWebServiceLimit switches the web-service ones.
+  // action (a hidden one when it has no menu item); applyWebServiceLimit
+  // switches the web-service ones.
   for (const commands::CommandEntry& entry : commands::AllCommands()) {
-    const QString name = QString::fromUtf8(entry.action.data(), static_cast<qsizetype>(entry.action.size()));
+    const QString name = FromUtf8(entry.action);
+    if (entry.menuPlace == commands::MenuPlace::Hidden) addHiddenAction(name);
     if (!actions_.has(name)) continue;  // the menu test names it
     QAction* action = actions_.action(name);
     action->setEnabled(true);
+    // A per-service menu item selects its service first.
+    if (const commands::ServiceSelection s = entry.selects;
+        s.choice != commands::ServiceSelection::Choice::None)
+      connect(action, &QAction::triggered, this, [this, s] {
+        if (s.choice == commands::ServiceSelection::Choice::ReverseGeocoder)
+          upper_->setReverseService(s.index);
+        else
+          upper_->setGeocodingService(s.index);
+      });
+    // Geocoding without usable place-name columns: the second tab comes up
+    // with the focus in the place-name edit (the command itself says why).
+    if (entry.dialog == commands::CommandDialog::GeocodingService ||
+        entry.selects.choice == commands::ServiceSelection::Choice::Geocoder)
+      connect(action, &QAction::triggered, this, [this] {
+        if (commands::PlaceNameColumnsUsable(session_.document)) return;
+        upper_->setCurrentIndex(1);
+        upper_->posAddEdit()->setFocus();
+        QApplication::beep();
+      });
     // A command that ran may have changed what the samples show (the
     // first data row, the live display settings): they are read again.
     connect(action, &QAction::triggered, this, [this, &entry] {
@@ -553,6 +523,14 @@ void MainWindow::wireColumnCommands() {
       });
     });
   }
+  column_commands_->setServiceChoices([this] { return upper_->reverseService(); },
+                                      [this] { return upper_->geocodingService(); });
+  const std::pair<QPushButton*, commands::PanelButton> buttons[] = {
+      {upper_->toPlaceNameButton(), commands::PanelButton::ToPlaceName},
+      {upper_->toLatLonButton(), commands::PanelButton::ToLatLon}};
+  for (const auto& [button, place] : buttons)
+    if (const commands::CommandEntry* entry = commands::FindCommandByButton(place))
+      connect(button, &QPushButton::clicked, actions_.action(FromUtf8(entry->action)), &QAction::trigger);
   // The large buttons stand for their commands: enabled only once those exist
   // (applyWebServiceLimit); the duplicate list follows its menu action.
   QAction* duplicates = actions_.action("ActionLatLonDuplicateCheck");
@@ -563,6 +541,14 @@ void MainWindow::wireColumnCommands() {
   connect(duplicateButton, &QPushButton::clicked, duplicates, &QAction::trigger);
   wireWebServiceTools();
   applyWebServiceLimit();
+}
+
+void MainWindow::addHiddenAction(const QString& name) {
+  if (actions_.has(name)) return;
+  auto* hidden = new QAction(name, this);
+  hidden->setObjectName(name);
+  hidden->setEnabled(false);
+  actions_.byName.insert(name, hidden);
 }
 
 void MainWindow::selectGridRow(int row) {
@@ -676,8 +662,10 @@ void MainWindow::applyWebServiceLimit() {
     const QString name = QString::fromUtf8(entry.action.data(), static_cast<qsizetype>(entry.action.size()));
     if (entry.webService && actions_.has(name)) actions_.action(name)->setEnabled(allowed);
   }
-  upper_->toPlaceNameButton()->setEnabled(allowed && commands::FindCommandByAction("ActionAddToPlaceName"));
-  upper_->toLatLonButton()->setEnabled(allowed && commands::FindCommandByAction("ActionAddToLatLon"));
+  upper_->toPlaceNameButton()->setEnabled(allowed &&
+                                          commands::FindCommandByButton(commands::PanelButton::ToPlaceName));
+  upper_->toLatLonButton()->setEnabled(allowed &&
+                                       commands::FindCommandByButton(commands::PanelButton::ToLatLon));
 }
 
 void MainWindow::titleRowChanged() {

@@ -115,6 +115,8 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   void wireWebServiceTools();
   void wireMaps();
   void selectGridRow(int row);
+  /// An action for a command without a menu item, disabled until wired.
+  void addHiddenAction(const QString& name);
   void wireDesignations();
   void applyStoredSettings();
   void storeSettings();

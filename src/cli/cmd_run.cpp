@@ -48,7 +48,7 @@ std::string UsageLine(const CommandEntry& entry) {
   std::string line;
   if (!entry.cliVariant.empty()) line += VariantUsage(entry.cliName) + " ";
   if (entry.usesDatabase || entry.usesPrograms) line += "[--program-folder DIR] ";
-  if (entry.action == "ActionAddGeoGsiGo") line += "[--model FILE] ";
+  if (entry.referenceData == commands::ReferenceData::GeoidModel) line += "[--model FILE] ";
   line += "[--lat C --lon D] [--title on|off]";
   for (const OptionSpec& spec : entry.options) {
     line += " [--" + std::string(spec.key);

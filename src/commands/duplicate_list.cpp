@@ -61,7 +61,7 @@ namespace {
 constexpr std::array<HistoryDeletion, 11> kHistoryDeletions = {{
     {"ActionDeleteHistoryMapsGsiGo", "履歴削除(国土地理院 地名)", "GsiGo_ReGeoGecode"},
     {"ActionDeleteHistoryYahool", "履歴削除(Yahoo 地名)", "Yahoo_ReGeoGecode"},
-    {"ActionDeleteHistoryNaro", "履歴削除(農研機構 地名)", "Naro_ReGeoGecode"},
+    {"ActionDeleteHistoryNaro", "履歴削除(農研機構 地名)", "Naro_ReGeoGecode", true},
     {"ActionDeleteHistoryLatLonU_Tokyo", "履歴削除(東京大学 緯度経度)", "U_Tokyo_GeoGecode"},
     {"ActionDeleteHistoryLatLonYahoo", "履歴削除(Yahoo 緯度経度)", "Yahoo_GeoGecode"},
     {"ActionDeleteHistoryElevationGsiGo", "履歴削除(国土地理院 標高)", "GsiGo_Elevation"},

@@ -56,6 +56,7 @@ struct HistoryDeletion {
   std::string_view action;
   std::string_view caption;
   std::string_view pattern;  ///< SQL LIKE pattern of the Service column; "" = every row
+  bool hidden = false;       ///< no menu item (an old service): the program makes a hidden action
 };
 
 /// The eleven deletion commands in menu order ("全履歴削除" last).

@@ -5,6 +5,7 @@
 #include "commands/command_families.h"
 #include "commands/web_command_support.h"
 #include "commands/web_wait.h"
+#include "common/ascii_case.h"
 #include "grid/column_letters.h"
 #include "store/velmora_db.h"
 
@@ -56,7 +57,7 @@ std::string NormalizeColumnList(std::string_view letters) {
   std::string out;
   for (char c : letters) {
     if (c == ',' || c == ' ' || c == '\t') continue;
-    out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    out += AsciiUpper(c);
   }
   return out;
 }
@@ -72,6 +73,16 @@ std::string ReqPosAddStr(const grid::TableDocument& doc, int row,
                          const std::vector<Replacement>& replacements) {
   const grid::Designations& d = doc.designations();
   return ReqPosAddStr(doc.grid(), d.posAddCols, row, d.chimeiHokan, replacements);
+}
+
+bool PlaceNameColumnsUsable(const grid::TableDocument& doc) {
+  const std::string letters = NormalizeColumnList(doc.designations().posAddCols);
+  const std::vector<int> cols = grid::ColumnsOfList(letters);
+  // Every letter must name a column (the list reader skips the others).
+  if (cols.empty() || cols.size() != grid::SplitCharacters(letters).size()) return false;
+  for (int col : cols)
+    if (col >= doc.grid().colCount()) return false;
+  return true;
 }
 
 namespace {
@@ -190,7 +201,7 @@ namespace {
 
 constexpr OptionSpec kGeocodeOptions[] = {
     {kServiceOption, OptionKind::Choice, "csis|yahoo", "geocoder (default: yahoo)", 0, 1, "csis,yahoo"},
-    {kColumnsOption, OptionKind::Text, "B,C,D", "place-name columns (default: as designated)"},
+    {kColumnsOption, OptionKind::ColumnList, "B,C,D", "place-name columns (default: as designated)"},
     {kPrefixOption, OptionKind::Text, "TEXT", "text put in front of every address (default: as designated)"},
 };
 
@@ -209,6 +220,9 @@ constexpr std::array kGeocodeCommands = {
         .webService = true,
         .usesDatabase = true,
         .stoppable = true,
+        .menuPlace = MenuPlace::Hidden,
+        .panelButton = PanelButton::ToLatLon,
+        .dialog = CommandDialog::GeocodingService,
         .options = kGeocodeOptions,
         .defaults =
             [](const DisplayFormatSettings&, CommandOptions& o) {
@@ -225,6 +239,7 @@ constexpr std::array kGeocodeCommands = {
         .webService = true,
         .usesDatabase = true,
         .stoppable = true,
+        .selects = {ServiceSelection::Choice::Geocoder, 0},
         .run = [](CommandEnv& env,
                   const CommandOptions&) { return ActionAddToLatLon(env, Geocoder::UTokyo); },
     },
@@ -234,6 +249,7 @@ constexpr std::array kGeocodeCommands = {
         .webService = true,
         .usesDatabase = true,
         .stoppable = true,
+        .selects = {ServiceSelection::Choice::Geocoder, 1},
         .run = [](CommandEnv& env, const CommandOptions&) { return ActionAddToLatLon(env, Geocoder::Yahoo); },
     },
 };

@@ -70,6 +70,10 @@ std::string ReqPosAddStr(const grid::TableDocument& doc, int row,
 /// dropped, ASCII letters upper-cased.
 std::string NormalizeColumnList(std::string_view letters);
 
+/// True when the document's place-name letters name columns of its grid,
+/// every one of them (the geocoding commands refuse to run otherwise).
+bool PlaceNameColumnsUsable(const grid::TableDocument& doc);
+
 /// "地名⇒緯度経度" with `service`. ran is false (nothing changed) after a
 /// message when the place-name columns are missing or name no column, when
 /// there is no history, or for Yahoo without an application id.

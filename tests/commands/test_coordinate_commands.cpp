@@ -34,8 +34,13 @@ struct Table : testsupport::CommandTable {
   }
   grid::ColumnCommandResult run(std::string_view action,
                                 const std::vector<std::pair<std::string, std::string>>& set) {
+    // Read as the command line reads them (a text that does not fit its
+    // option is left out).
+    const CommandEntry* entry = FindCommandByAction(action);
     CommandOptions options;
-    for (const auto& [key, value] : set) options.set(key, value);
+    for (const auto& [key, value] : set)
+      if (const OptionSpec* spec = entry ? FindOption(entry->options, key) : nullptr)
+        SetOptionFromText(*spec, value, options);
     return CommandTable::run(action, options).result;
   }
 };

@@ -494,7 +494,7 @@ TEST_F(WebCommandTest, MapcodesBothWays) {
   const Rows codes = {
       {"MapCode", "x", "y"}, {"VJ0L6.9PNQ", "", ""}, {"NOT_A_MAPCODE", "", ""}, {"VJ0L6.9PNQ", "", ""}};
   Table d(codes, r->lookup.get());
-  const grid::ColumnCommandResult res = ActionMapcodeToLatLon(d.env, "A");
+  const grid::ColumnCommandResult res = ActionMapcodeToLatLon(d.env, 1);
   ASSERT_TRUE(res.ran);
   EXPECT_EQ(d.cell(4, 1), kMapcodeLatTitle);
   EXPECT_NE(d.cell(4, 2).find("50.14"), std::string::npos) << d.cell(4, 2);
