@@ -232,8 +232,9 @@ class CommandWiringTest : public QObject {
       g.setCell(2, r, "139.8");
     }
     g.setCell(73, 1, "5339-46-54");
-    g.setCell(74, 1, "5339");
-    g.setCell(73, 2, "5339");
+    g.setCell(74, 1, "5339-46-55");
+    g.setCell(73, 2, "5339-46-55");
+    g.setCell(74, 2, "5339-46-54");
     g.writeRecordNumbers();
     session_->document.writeColumnLetters();
     session_->document.setLatLon(1, 2);
@@ -253,7 +254,7 @@ class CommandWiringTest : public QObject {
     // The centre and edges of the code in column 73 (not of column 74's).
     QCOMPARE(QString::fromStdString(g.cellText(76, 1)), QString("35.7125"));
     QCOMPARE(QString::fromStdString(g.cellText(77, 1)), QString("139.80625"));
-    QCOMPARE(QString::fromStdString(g.cellText(76, 2)), QString("35.6666666666667"));
+    QCOMPARE(QString::fromStdString(g.cellText(77, 2)), QString("139.81875"));
   }
 
   void aCommandSummaryReachesTheStatusBar() {

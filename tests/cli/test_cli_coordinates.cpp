@@ -87,7 +87,7 @@ std::string WideTable(const std::vector<std::string>& titles,
                       const std::string& lon) {
   const auto line = [](const std::string& a, const std::string& b, const std::string& c,
                        const std::vector<std::string>& from73) {
-    std::string text = a + "," + b + "," + c + std::string(72 - 3, ',');
+    std::string text = a + "," + b + "," + c + std::string(72 - 2, ',');  // up to the start of column 73
     for (const std::string& cell : from73) text += cell + ",";
     text.back() = '\n';
     return text;
