@@ -90,7 +90,8 @@ void FillRows(TableDocument& doc, CommandContext& ctx, const ColumnCommand& comm
 // widths. The gate is held by the caller.
 template <typename Write>
 ColumnCommandResult AppendAndWrite(CommandEnvironment& env, const std::vector<std::string>& titles,
-                                   bool removeColumnsWhenNoDataRows, bool finishesProgress, Write write) {
+                                   bool removeColumnsWhenNoDataRows, bool finishesProgress,
+                                   bool fillsEveryRow, Write write) {
   ColumnCommandResult result;
   result.ran = true;
   TableDocument& doc = env.document;
@@ -113,8 +114,9 @@ ColumnCommandResult AppendAndWrite(CommandEnvironment& env, const std::vector<st
 
     // The new columns are filled row after row: sized once for every row,
     // they never regrow (and copy) on the way.
-    for (int i = 0; i < n; ++i)
-      grid.mutableColumn(k + i).reserveForBulkFill(static_cast<std::size_t>(grid.rowCount()));
+    if (fillsEveryRow)
+      for (int i = 0; i < n; ++i)
+        grid.mutableColumn(k + i).reserveForBulkFill(static_cast<std::size_t>(grid.rowCount()));
 
     write(k, n, result);
 
@@ -135,7 +137,7 @@ ColumnCommandResult AppendAndWrite(CommandEnvironment& env, const std::vector<st
 ColumnCommandResult RunColumnCommand(CommandEnvironment& env, const ColumnCommand& command) {
   CommandGate::Hold hold(env.gate);
   if (!hold.acquired() || command.titles.empty()) return {};
-  return AppendAndWrite(env, command.titles, command.removeColumnsWhenNoDataRows, command.showsProgress,
+  return AppendAndWrite(env, command.titles, command.removeColumnsWhenNoDataRows, command.showsProgress, true,
                         [&](int k, int n, ColumnCommandResult& result) {
                           FillRows(env.document, env.context, command, k, n, result);
                         });
@@ -170,7 +172,7 @@ ColumnCommandResult RunBatchCommand(CommandEnvironment& env, const BatchCommand&
     if (command.stoppable) ctx.showStopCommand(false);
   }
   if (command.computeAll && !command.computeAll()) return {};
-  return AppendAndWrite(env, command.titles, command.removeColumnsWhenNoDataRows, true,
+  return AppendAndWrite(env, command.titles, command.removeColumnsWhenNoDataRows, true, command.fillsEveryRow,
                         [&](int k, int n, ColumnCommandResult& result) {
                           BatchWriter writer(doc, ctx, k, n, result);
                           if (command.writeAll) command.writeAll(writer);

@@ -232,6 +232,9 @@ struct BatchCommand {
   bool removeColumnsWhenNoDataRows = false;
   /// Show the progress while the rows are collected.
   bool showsCollectProgress = true;
+  /// The answers fill (nearly) every row: the new columns are sized for every
+  /// row at once. A command writing a few cells leaves them to grow.
+  bool fillsEveryRow = true;
 };
 
 /// Runs `command` in the frame: collect, compute, then record, append and
