@@ -61,8 +61,9 @@ grid::ColumnCommandResult ActionGetPolygonArea(CommandEnv& env, int xColumn, int
   grid::BatchCommand command;
   command.titles = {std::string(kPolygonAreaTitle), std::string(kCentroidXTitle),
                     std::string(kCentroidYTitle), std::string(kSideLengthTitle)};
-  command.showsCollectProgress = false;  // a quick scan, as before the answers
-  command.fillsEveryRow = false;         // sides and summaries only on polygon rows
+  // The bar is shown while the polygons are measured, but not stepped.
+  command.collectProgress = grid::BatchCommand::CollectProgress::ShownOnly;
+  command.fillsEveryRow = false;  // sides and summaries only on polygon rows
   command.collectRow = [scan, xColumn, yColumn](const grid::Grid& grid, int row) {
     scan->addRow(row, CellNumber(grid.cell(xColumn, row)), CellNumber(grid.cell(yColumn, row)));
   };

@@ -162,11 +162,12 @@ ColumnCommandResult RunBatchCommand(CommandEnvironment& env, const BatchCommand&
   {
     const Grid& grid = doc.grid();
     const int first = doc.firstDataRow();
-    if (command.showsCollectProgress) ctx.startProgress(grid.rowCount() - first);
+    using Progress = BatchCommand::CollectProgress;
+    if (command.collectProgress != Progress::Hidden) ctx.startProgress(grid.rowCount() - first);
     if (command.stoppable) ctx.showStopCommand(true);
     for (int row = first; row < grid.rowCount(); ++row) {
       if (command.collectRow) command.collectRow(grid, row);
-      if (command.showsCollectProgress) ctx.stepProgress();
+      if (command.collectProgress == Progress::Stepped) ctx.stepProgress();
       if (ctx.poll() != RunState::Run) break;
     }
     if (command.stoppable) ctx.showStopCommand(false);

@@ -230,8 +230,10 @@ struct BatchCommand {
   bool stoppable = false;
   /// Remove the appended columns again when the grid has no data rows.
   bool removeColumnsWhenNoDataRows = false;
-  /// Show the progress while the rows are collected.
-  bool showsCollectProgress = true;
+  /// The progress bar while the rows are collected: stepped row by row,
+  /// shown without being stepped, or not shown at all.
+  enum class CollectProgress { Stepped, ShownOnly, Hidden };
+  CollectProgress collectProgress = CollectProgress::Stepped;
   /// The answers fill (nearly) every row: the new columns are sized for every
   /// row at once. A command writing a few cells leaves them to grow.
   bool fillsEveryRow = true;
