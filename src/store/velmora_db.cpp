@@ -1,5 +1,6 @@
 #include "store/velmora_db.h"
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
