@@ -243,6 +243,7 @@ int RunMunicipalities(const std::vector<std::string>& args, CliIo& io) {
     io.out << "municipalities: not saved\n";
     return kExitFailure;
   }
+  CloseProgramServices(*program, "municipalities", io.err);
   io.out << "municipalities: " << result.rows << "\n";
   return kExitOk;
 }
