@@ -62,6 +62,9 @@ namespace {
 // Where the system dialogs keep the system chosen last.
 constexpr const char* kPlaneSystemSection = "平面直角座標系";
 constexpr const char* kChosenSystemKey = "選択系";
+// Shown with the database's reason on the next line.
+constexpr std::string_view kPlaneSystemsUnreadable = "平面直角座標系の表を読めません";
+constexpr std::string_view kUsedFileListNotCleared = "ファイルの使用履歴を削除できませんでした";
 }  // namespace
 
 namespace {
@@ -117,7 +120,13 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
   column_commands_->setPlaneSystemSources(
       [this] {
         store::VelmoraDb* db = session_.services.db();
-        return db ? db->planeSystemRows() : std::vector<store::VelmoraDb::PlaneSystemRow>{};
+        if (db == nullptr) return std::vector<store::VelmoraDb::PlaneSystemRow>{};
+        store::StoreResult<std::vector<store::VelmoraDb::PlaneSystemRow>> read = db->planeSystemRows();
+        if (!read.ok())
+          context_->message(grid::MessageKind::Error,
+                            std::string(kPlaneSystemsUnreadable) + "\n" + read.error,
+                            grid::MessageButtons::Ok);
+        return std::move(read.value);
       },
       [this] {
         const IniFile ini = IniFile::Load(session_.settingsFile.path());
@@ -395,11 +404,7 @@ void MainWindow::wireActions() {
   connect(stop, &QAction::triggered, this, [this] { context_->pressStop(); });
   actions_.action("ActionUpgrade")->setVisible(false);
   actions_.action("ActionStop")->setVisible(false);
-  on("ActionDeleteFileList", [this] {
-    file_menus_->askAndClear([this] {
-      if (store::VelmoraDb* db = session_.services.db()) db->clearUsedFileListTable();
-    });
-  });
+  on("ActionDeleteFileList", [this] { file_menus_->askAndClear([this] { clearUsedFileList(); }); });
   on("ActionCompactDBJRO", [this] {
     if (database_commands_) database_commands_->compact();
   });
@@ -742,6 +747,16 @@ void MainWindow::refreshSamples() {
   upper_->addressSample()->setText(d.posAddCols.empty() ? QString() : address);
 }
 
+void MainWindow::clearUsedFileList() {
+  store::VelmoraDb* db = session_.services.db();
+  if (db == nullptr) return;
+  const store::StoreStatus cleared = db->clearUsedFileListTable();
+  if (!cleared.ok())
+    ShowMessage(this, grid::MessageKind::Error,
+                FromUtf8(kUsedFileListNotCleared) + "\n" + QString::fromStdString(cleared.error),
+                grid::MessageButtons::Ok);
+}
+
 store::StoreResult<std::vector<commands::Replacement>> MainWindow::replacements() {
   store::VelmoraDb* db = session_.services.db();
   return db ? commands::LoadReplacements(*db) : store::StoreResult<std::vector<commands::Replacement>>{};
@@ -768,7 +783,7 @@ void MainWindow::toggleDiagnostics() {
 void MainWindow::initializeAndExit() {
   session_.settingsFile.setInitialising();
   session_.recent.clear();
-  if (store::VelmoraDb* db = session_.services.db()) db->clearUsedFileListTable();
+  clearUsedFileList();
   std::error_code ec;
   std::filesystem::remove_all(session_.folders.userFolder(), ec);
   view_->hide();

@@ -135,6 +135,8 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   /// The replacement list of the working database (none before it has
   /// started), or why it cannot be read.
   store::StoreResult<std::vector<commands::Replacement>> replacements();
+  /// Empties the database's file-usage table; a refusal is told.
+  void clearUsedFileList();
 
   AppSession& session_;
   MenuActions actions_;

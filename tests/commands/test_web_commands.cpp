@@ -599,9 +599,26 @@ TEST_F(WebCommandTest, HistoryDeletionCountsAsksAndDeletesByPattern) {
     EXPECT_EQ(res.count, c.count) << c.action;
     ASSERT_EQ(ctx.messages.size(), 1u);
     EXPECT_EQ(ctx.messages[0].text, DeleteHistoryQuestion(c.count));
-    EXPECT_EQ(r->db.countHistory(""), c.left) << c.action;
+    EXPECT_EQ(r->db.countHistory("").value, c.left) << c.action;
   }
   EXPECT_EQ(HistoryDeletions().size(), 11u);
+}
+
+// A history that cannot be counted is told instead of a question about
+// "0件"; nothing is asked and nothing deleted.
+TEST_F(WebCommandTest, HistoryDeletionTellsAHistoryItCannotCount) {
+  auto r = newRun();
+  r->db.connection().execute("ALTER TABLE RevGeoMetriHistory RENAME TO Gone");
+  ScriptedContext ctx;
+  ctx.answers = {grid::MessageAnswer::Ok};
+  const DeleteHistoryResult res = DeleteHistoryByService(r->db, ctx, "Yahoo%");
+  r->db.connection().execute("ALTER TABLE Gone RENAME TO RevGeoMetriHistory");
+  EXPECT_FALSE(res.confirmed);
+  EXPECT_FALSE(res.deleted);
+  ASSERT_EQ(ctx.messages.size(), 1u);
+  EXPECT_EQ(ctx.messages[0].kind, grid::MessageKind::Error);
+  EXPECT_TRUE(ctx.messages[0].text.starts_with(std::string(kHistoryNotCountedMessage) + "\n"))
+      << ctx.messages[0].text;
 }
 
 // ---- answers ----

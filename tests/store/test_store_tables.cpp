@@ -69,8 +69,8 @@ TEST_F(StoreTablesTest, MunicipalityNamesAreReadOncePerCodeTheFirstRowWinning) {
   EXPECT_EQ(names.value.at("13101"), "東京都千代田区");
 }
 
-// Every function of both tables, with its table gone: each reports SQLite's
-// reason, and a failed replacement leaves the old rows.
+// Every function of these tables and of the history, with its table gone:
+// each reports SQLite's reason, and a failed replacement leaves the old rows.
 TEST_F(StoreTablesTest, AnUnreadableTableIsAFailureWithItsReason) {
   ASSERT_TRUE(ReplaceMunicipalities(db(), {{"01101", "北海道", "札幌市中央区"}}).ok());
   struct Case {
@@ -94,6 +94,11 @@ TEST_F(StoreTablesTest, AnUnreadableTableIsAFailureWithItsReason) {
        [](VelmoraDb& d) { return DeleteReplacementRow(d, 1).error; }},
       {"municipality count", "Muni", [](VelmoraDb& d) { return MunicipalityCount(d).error; }},
       {"municipality names", "Muni", [](VelmoraDb& d) { return MunicipalityNamesByCode(d).error; }},
+      {"history counted", "RevGeoMetriHistory", [](VelmoraDb& d) { return d.countHistory("Yahoo%").error; }},
+      {"history deleted", "RevGeoMetriHistory", [](VelmoraDb& d) { return d.deleteHistory("").error; }},
+      {"today's usage", "RevGeoMetriHistory", [](VelmoraDb& d) { return d.numOfTodayUsage("Gsi").error; }},
+      {"plane systems", "Zahyoukei", [](VelmoraDb& d) { return d.planeSystemRows().error; }},
+      {"file usage cleared", "UsedFileList", [](VelmoraDb& d) { return d.clearUsedFileListTable().error; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
