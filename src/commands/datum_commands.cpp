@@ -15,10 +15,11 @@
 #include "common/number_format.h"
 #include "coords/geocentric.h"
 #include "coords/latlon_text.h"
+#include "coords/tky2jgd_grid.h"
 #include "grid/column_letters.h"
 #include "grid/designations.h"
 #include "services/service_urls.h"
-#include "store/sqlite_connection.h"
+#include "store/tky2jgd_grid_table.h"
 
 namespace velmora::commands {
 namespace {
@@ -64,39 +65,38 @@ bool DesignatedColumns(CommandEnv& env, grid::LatLonColumns& columns) {
 
 // ---- parameter grid --------------------------------------------------------
 
-grid::ColumnCommandResult RunGridConversion(CommandEnv& env, services::GridDirection direction) {
+grid::ColumnCommandResult RunGridConversion(CommandEnv& env, Tky2JgdGridDirection direction) {
   grid::LatLonColumns columns;
   if (!DesignatedColumns(env, columns)) return {};
   if (env.services.parameterGrid == nullptr) {
     env.context().message(grid::MessageKind::Warning, kNoParameterGridMessage, grid::MessageButtons::Ok);
     return {};
   }
-  const services::Tky2JgdGrid* parameters = nullptr;
-  try {
-    parameters = &env.services.parameterGrid->grid();
-  } catch (const store::SqliteError& e) {
-    env.context().message(grid::MessageKind::Error, std::string(kNoParameterGridMessage) + "\n" + e.what(),
+  const store::StoreResult<const Tky2JgdGrid*> read = env.services.parameterGrid->grid();
+  if (!read.ok()) {
+    env.context().message(grid::MessageKind::Error, std::string(kNoParameterGridMessage) + "\n" + read.error,
                           grid::MessageButtons::Ok);
     return {};
   }
+  const Tky2JgdGrid* parameters = read.value;
   if (parameters->empty()) {
     env.context().message(grid::MessageKind::Warning, kNoParameterGridMessage, grid::MessageButtons::Ok);
     return {};
   }
-  const bool toTokyo = direction == services::GridDirection::JgdToTokyo;
+  const bool toTokyo = direction == Tky2JgdGridDirection::JgdToTokyo;
   grid::ColumnCommand command = toTokyo ? TwoColumnCommand("緯度(W⇒J 地理院Para)", "経度(W⇒J 地理院Para)")
                                         : TwoColumnCommand("緯度(J⇒W 地理院Para)", "経度(J⇒W 地理院Para)");
   grid::CommandContext& ctx = env.context();
   auto logged = std::make_shared<int>(0);
-  const services::Tky2JgdLog log = [&ctx](std::string_view line) { ctx.trace(line); };
+  const Tky2JgdLog log = [&ctx](std::string_view line) { ctx.trace(line); };
   command.computeRow = [columns, parameters, direction, log, logged, settings = env.displayFormat, &ctx](
                            const grid::Grid& g, int row, grid::RowCells& out) {
     const std::optional<RowPoint> p = PointOfRow(g, columns, row, settings);
     if (!p) return false;
     const bool logThis = *logged < kLoggedRowsMax;
     if (logThis && ++*logged == kLoggedRowsMax) ctx.trace("(以降の行の変換記録は省略します)");
-    const LatLon r = parameters->convert(direction, p->lat, p->lon, logThis ? log : services::Tky2JgdLog{});
-    if (r.latitude == services::kNoValueMarker) return false;
+    const LatLon r = parameters->convert(direction, p->lat, p->lon, logThis ? log : Tky2JgdLog{});
+    if (r.latitude == kTky2JgdNoValue) return false;
     out.set(0, FormatFixed(r.latitude, 15));
     out.set(1, FormatFixed(r.longitude, 15));
     return true;
@@ -305,10 +305,8 @@ const std::array kDatumCommands = {
         .usesDatabase = true,
         .stoppable = true,
         .referenceData = ReferenceData::ParameterGrid,
-        .run =
-            [](CommandEnv& env, const CommandOptions&) {
-              return RunGridConversion(env, services::GridDirection::JgdToTokyo);
-            },
+        .run = [](CommandEnv& env,
+                  const CommandOptions&) { return RunGridConversion(env, Tky2JgdGridDirection::JgdToTokyo); },
     },
     CommandEntry{
         .action = "ActionJtoWGsiGoPara",
@@ -319,10 +317,8 @@ const std::array kDatumCommands = {
         .usesDatabase = true,
         .stoppable = true,
         .referenceData = ReferenceData::ParameterGrid,
-        .run =
-            [](CommandEnv& env, const CommandOptions&) {
-              return RunGridConversion(env, services::GridDirection::TokyoToJgd);
-            },
+        .run = [](CommandEnv& env,
+                  const CommandOptions&) { return RunGridConversion(env, Tky2JgdGridDirection::TokyoToJgd); },
     },
     CommandEntry{
         .action = "ActionDatumConvertBowringWtoJ",

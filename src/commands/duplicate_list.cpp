@@ -91,10 +91,21 @@ std::string DeleteHistoryQuestion(std::int64_t count) {
 DeleteHistoryResult DeleteHistoryByService(store::VelmoraDb& db, grid::CommandContext& ctx,
                                            std::string_view pattern) {
   DeleteHistoryResult result;
-  result.count = db.countHistory(pattern);
+  const store::StoreResult<std::int64_t> count = db.countHistory(pattern);
+  if (!count.ok()) {
+    ctx.message(grid::MessageKind::Error, std::string(kHistoryNotCountedMessage) + "\n" + count.error,
+                grid::MessageButtons::Ok);
+    return result;
+  }
+  result.count = count.value;
   result.confirmed = ctx.message(grid::MessageKind::Confirmation, DeleteHistoryQuestion(result.count),
                                  grid::MessageButtons::OkAbort) == grid::MessageAnswer::Ok;
-  if (result.confirmed) result.deleted = db.deleteHistory(pattern);
+  if (!result.confirmed) return result;
+  const store::StoreStatus deleted = db.deleteHistory(pattern);
+  result.deleted = deleted.ok();
+  if (!deleted.ok())
+    ctx.message(grid::MessageKind::Error, std::string(kHistoryNotDeletedMessage) + "\n" + deleted.error,
+                grid::MessageButtons::Ok);
   return result;
 }
 

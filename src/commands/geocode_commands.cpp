@@ -7,7 +7,6 @@
 #include "commands/web_wait.h"
 #include "common/ascii_case.h"
 #include "grid/column_letters.h"
-#include "store/velmora_db.h"
 
 namespace velmora::commands {
 
@@ -22,20 +21,15 @@ std::string UnknownPlaceNameColumnMessage(std::string_view letter) {
   return "地名の列 " + std::string(letter) + " はありません";
 }
 
-std::vector<Replacement> LoadReplacements(store::VelmoraDb& db) {
-  std::vector<Replacement> list;
-  try {
-    store::SqliteStatement query = db.connection().prepare(
-        "Select PopularName, ReplacementName From AddReplacement Order By PopularName Desc");
-    while (query.step()) {
-      Replacement r{query.text(0), query.text(1)};
-      // An empty name would match between every two characters.
-      if (!r.popularName.empty()) list.push_back(std::move(r));
-    }
-  } catch (const store::SqliteError&) {
-    list.clear();
-  }
-  return list;
+std::string ReplacementListUnreadableMessage(std::string_view reason) {
+  return std::string(kReplacementListUnreadableMessage) + "\n" + std::string(reason);
+}
+
+store::StoreResult<std::vector<Replacement>> LoadReplacements(store::VelmoraDb& db) {
+  store::StoreResult<std::vector<Replacement>> read = store::ReplacementsInApplyOrder(db);
+  // An empty name would match between every two characters.
+  std::erase_if(read.value, [](const Replacement& r) { return r.popularName.empty(); });
+  return read;
 }
 
 std::string ApplyReplacements(std::string text, const std::vector<Replacement>& replacements) {
@@ -117,7 +111,13 @@ grid::ColumnCommandResult ActionAddToLatLon(CommandEnv& env, Geocoder service) {
   services::CachedLookup* lookup = ReadyLookup(env, yahoo);
   if (lookup == nullptr) return {};
 
-  const std::vector<Replacement> replacements = LoadReplacements(lookup->db());
+  const store::StoreResult<std::vector<Replacement>> read = LoadReplacements(lookup->db());
+  if (!read.ok()) {
+    ctx.message(grid::MessageKind::Error, ReplacementListUnreadableMessage(read.error),
+                grid::MessageButtons::Ok);
+    return {};
+  }
+  const std::vector<Replacement>& replacements = read.value;
   const grid::Designations designations = doc.designations();
   const services::LookupService descriptor =
       yahoo ? services::lookup_services::YahooGeocode() : services::lookup_services::UTokyoGeocode();
@@ -151,50 +151,6 @@ grid::ColumnCommandResult ActionAddToLatLon(CommandEnv& env, Geocoder service) {
     doc.setLatLon(result.firstResultCol, result.firstResultCol + 1);
   }
   return result;
-}
-
-std::vector<ReplacementRow> ReplacementRows(store::VelmoraDb& db) {
-  std::vector<ReplacementRow> rows;
-  store::SqliteStatement query =
-      db.connection().prepare("Select ID, PopularName, ReplacementName From AddReplacement Order By ID");
-  while (query.step()) rows.push_back({query.integer(0), query.text(1), query.text(2)});
-  return rows;
-}
-
-bool SaveReplacementRow(store::VelmoraDb& db, ReplacementRow& row) {
-  try {
-    store::SqliteConnection& c = db.connection();
-    store::SqliteTransaction transaction(c);
-    if (row.id == 0) {
-      store::SqliteStatement insert =
-          c.prepare("Insert Into AddReplacement (PopularName, ReplacementName) Values (?1, ?2)");
-      insert.bind(1, row.popularName).bind(2, row.replacementName).run();
-      row.id = sqlite3_last_insert_rowid(c.handle());
-    } else {
-      store::SqliteStatement update =
-          c.prepare("Update AddReplacement Set PopularName = ?1, ReplacementName = ?2 Where ID = ?3");
-      update.bind(1, row.popularName)
-          .bind(2, row.replacementName)
-          .bind(3, static_cast<std::int64_t>(row.id))
-          .run();
-    }
-    transaction.commit();
-    return true;
-  } catch (const store::SqliteError&) {
-    return false;
-  }
-}
-
-bool DeleteReplacementRow(store::VelmoraDb& db, long long id) {
-  try {
-    store::SqliteConnection& c = db.connection();
-    store::SqliteTransaction transaction(c);
-    c.prepare("Delete From AddReplacement Where ID = ?1").bind(1, static_cast<std::int64_t>(id)).run();
-    transaction.commit();
-    return true;
-  } catch (const store::SqliteError&) {
-    return false;
-  }
 }
 
 namespace {

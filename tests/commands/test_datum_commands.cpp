@@ -92,8 +92,8 @@ TEST_F(DatumCommandsTest, GridAndThreeParameterConversionsInBothDirections) {
 
 TEST_F(DatumCommandsTest, WithoutTheParameterGridTheUserIsToldAndNothingChanges) {
   Table t({{"村松", "36.460890277778", "140.585030833333"}});
-  services::Tky2JgdGridCache* grid = t.env.services.parameterGrid;
-  for (services::Tky2JgdGridCache* source : {static_cast<services::Tky2JgdGridCache*>(nullptr), grid}) {
+  store::Tky2JgdGridCache* grid = t.env.services.parameterGrid;
+  for (store::Tky2JgdGridCache* source : {static_cast<store::Tky2JgdGridCache*>(nullptr), grid}) {
     t.env.services.parameterGrid = source;
     if (source != nullptr) Services().db().connection().execute("SAVEPOINT empty; DELETE FROM TKY2JGDPara");
     if (source != nullptr) source->forget();
