@@ -82,7 +82,9 @@ void RunWholeCommand(benchmark::State& state, const char* action,
     state.PauseTiming();
     auto setup = std::make_unique<Setup>();
     commands::CommandOptions o = commands::DefaultOptions(*entry, setup->settings);
-    for (const auto& [key, value] : options) o.set(key, value);
+    for (const auto& [key, value] : options)
+      if (const commands::OptionSpec* spec = commands::FindOption(entry->options, key))
+        commands::SetOptionFromText(*spec, value, o);
     state.ResumeTiming();
     const commands::CommandOutcome outcome = commands::RunCommand(*entry, setup->env, o);
     benchmark::DoNotOptimize(outcome.result.rowsPassed);

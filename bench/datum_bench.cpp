@@ -13,9 +13,10 @@
 
 #include "commands/run_command.h"
 #include "coords/geocentric.h"
+#include "coords/tky2jgd_grid.h"
 #include "grid/edit_history.h"
-#include "services/tky2jgd_grid.h"
 #include "store/sqlite_connection.h"
+#include "store/tky2jgd_grid_table.h"
 #include "store/tky2jgd_par_import.h"
 #include "tools/geodesic_texts.h"
 #include "tools/geoid_model.h"
@@ -33,7 +34,7 @@ constexpr int kRows = 1'000'000;
 // The subset grid through an in-memory copy of the table.
 struct GridDatabase {
   store::SqliteConnection db{":memory:", store::OpenMode::ReadWriteCreate};
-  services::Tky2JgdGridCache cache{db};
+  store::Tky2JgdGridCache cache{db};
   GridDatabase() {
     db.execute("CREATE TABLE TKY2JGDPara (MeshCode NVARCHAR(8), db FLOAT, dl FLOAT)");
     store::ImportTky2JgdPar(db, kPar);
@@ -55,24 +56,24 @@ std::vector<LatLon> Points(std::size_t n) {
 }
 
 void BM_GridTokyoToJgd(benchmark::State& state) {
-  const services::Tky2JgdGrid& grid = Grid().cache.grid();
+  const Tky2JgdGrid& grid = *Grid().cache.grid().value;
   const auto points = Points(4096);
   std::size_t i = 0;
   for (auto _ : state) {
     const LatLon& p = points[i++ & 4095];
-    benchmark::DoNotOptimize(grid.convert(services::GridDirection::TokyoToJgd, p.latitude, p.longitude));
+    benchmark::DoNotOptimize(grid.convert(Tky2JgdGridDirection::TokyoToJgd, p.latitude, p.longitude));
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 BENCHMARK(BM_GridTokyoToJgd);
 
 void BM_GridJgdToTokyo(benchmark::State& state) {
-  const services::Tky2JgdGrid& grid = Grid().cache.grid();
+  const Tky2JgdGrid& grid = *Grid().cache.grid().value;
   const auto points = Points(4096);
   std::size_t i = 0;
   for (auto _ : state) {
     const LatLon& p = points[i++ & 4095];
-    benchmark::DoNotOptimize(grid.convert(services::GridDirection::JgdToTokyo, p.latitude, p.longitude));
+    benchmark::DoNotOptimize(grid.convert(Tky2JgdGridDirection::JgdToTokyo, p.latitude, p.longitude));
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }

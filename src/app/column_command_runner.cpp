@@ -13,7 +13,6 @@
 #include "commands/geodesic_commands.h"
 #include "commands/latlon_format_commands.h"
 #include "commands/mesh_commands.h"
-#include "commands/nac_commands.h"
 #include "commands/plane_commands.h"
 #include "commands/polygon_commands.h"
 #include "commands/utm_commands.h"
@@ -28,47 +27,8 @@ QString FromUtf8(const std::string& text) { return QString::fromStdString(text);
 
 }  // namespace
 
-// The dialog of each command that has options, by menu action.
-struct ColumnCommandDialogs {
-  using AskOptions =
-      std::optional<commands::CommandOptions> (ColumnCommandRunner::*)(const commands::CommandStart&);
-  struct Line {
-    std::string_view action;
-    AskOptions ask;
-  };
-  static constexpr Line kLines[] = {
-      {"ActionLatLonFormatConv10", &ColumnCommandRunner::askDecimalPoint},
-      {"ActionLatLonFormatConv60", &ColumnCommandRunner::askSexagesimalType},
-      {"ActionAddToPlaceName", &ColumnCommandRunner::askReverseService},
-      {"ActionAddToLatLon", &ColumnCommandRunner::askForwardService},
-      {"ActionElevationGsiGo", &ColumnCommandRunner::askMenuService},
-      {"ActionDistanceYahoo", &ColumnCommandRunner::askDistancePairs},
-      {"ActionMapcodeToLatLon", &ColumnCommandRunner::askMapcodeColumn},
-      {"ActionAddXY", &ColumnCommandRunner::askPlaneSystem},
-      {"ActionAddXYToLatLon", &ColumnCommandRunner::askPlaneXYColumns},
-      {"ActionMeshCode", &ColumnCommandRunner::askMeshCode},
-      {"ActionMeshPointLatLon", &ColumnCommandRunner::askMeshLayout},
-      {"ActionMeshTo5PLatLon", &ColumnCommandRunner::askMeshColumn},
-      {"ActionUtmPointCalculation", &ColumnCommandRunner::askUtmStyle},
-      {"ActionUTMToLatLon", &ColumnCommandRunner::askUtmColumn},
-      {"ActionLatLngToNAC", &ColumnCommandRunner::askNacLength},
-      {"ActionNACToLatLng", &ColumnCommandRunner::askNacColumn},
-      {"ActionGetPolygonArea", &ColumnCommandRunner::askPolygonColumns},
-      {"ActionDifference10", &ColumnCommandRunner::askDifferencePairs},
-      {"ActionGetChisin_xyz", &ColumnCommandRunner::askXyzDigits},
-      {"ActionXYZToLatLonH", &ColumnCommandRunner::askXyzColumns},
-      {"ActionDistanceGeographicLib", &ColumnCommandRunner::askDistancePairs},
-  };
-};
-
 ColumnCommandRunner::ColumnCommandRunner(grid::CommandEnvironment frame, ConfigForm& config, QWidget* window)
     : QObject(window), frame_(frame), config_(config), window_(window) {}
-
-bool ColumnCommandRunner::HasDialog(std::string_view action) {
-  for (const ColumnCommandDialogs::Line& line : ColumnCommandDialogs::kLines)
-    if (line.action == action) return true;
-  return false;
-}
 
 commands::CommandOutcome ColumnCommandRunner::run(const commands::CommandEntry& entry) {
   DisplayFormatSettings settings = config_.displayFormat();
@@ -86,9 +46,42 @@ commands::CommandOutcome ColumnCommandRunner::run(const commands::CommandEntry& 
 
 std::optional<commands::CommandOptions> ColumnCommandRunner::askOptions(const commands::CommandEntry& entry,
                                                                         const commands::CommandStart& start) {
-  for (const ColumnCommandDialogs::Line& line : ColumnCommandDialogs::kLines)
-    if (line.action == entry.action) return (this->*line.ask)(start);
-  return commands::DefaultOptions(entry, config_.displayFormat());
+  using commands::CommandDialog;
+  switch (entry.dialog) {
+    case CommandDialog::None:
+      return commands::DefaultOptions(entry, config_.displayFormat());
+    case CommandDialog::DecimalPoint:
+      return askDecimalPoint(start);
+    case CommandDialog::SexagesimalType:
+      return askSexagesimalType(start);
+    case CommandDialog::ReverseGeocodingService:
+      return askReverseService(start);
+    case CommandDialog::GeocodingService:
+      return askForwardService(start);
+    case CommandDialog::DistancePairs:
+      return askDistancePairs(start);
+    case CommandDialog::DifferencePairs:
+      return askDifferencePairs(start);
+    case CommandDialog::SourceColumn:
+      return askSourceColumn(entry);
+    case CommandDialog::PlaneSystem:
+      return askPlaneSystem(start);
+    case CommandDialog::PlaneXYColumns:
+      return askPlaneXYColumns(start);
+    case CommandDialog::MeshCode:
+      return askMeshCode(start);
+    case CommandDialog::MeshLayout:
+      return askMeshLayout(start);
+    case CommandDialog::UtmStyle:
+      return askUtmStyle(start);
+    case CommandDialog::PolygonColumns:
+      return askPolygonColumns(start);
+    case CommandDialog::XyzDigits:
+      return askXyzDigits(start);
+    case CommandDialog::XyzColumns:
+      return askXyzColumns(start);
+  }
+  return std::nullopt;
 }
 
 std::optional<commands::CommandOptions> ColumnCommandRunner::askDecimalPoint(
@@ -124,13 +117,6 @@ std::optional<commands::CommandOptions> ColumnCommandRunner::askForwardService(
   return options;
 }
 
-std::optional<commands::CommandOptions> ColumnCommandRunner::askMenuService(const commands::CommandStart&) {
-  // "標高(国土地理院)": the menu entry names the service.
-  commands::CommandOptions options;
-  options.setInteger(commands::kServiceOption, 0);
-  return options;
-}
-
 std::optional<commands::CommandOptions> ColumnCommandRunner::askDistancePairs(const commands::CommandStart&) {
   if (!column_pair_dialog_) column_pair_dialog_ = new ColumnPairDialog(window_);
   const auto answer = AskColumnPair(
@@ -141,15 +127,6 @@ std::optional<commands::CommandOptions> ColumnCommandRunner::askDistancePairs(co
   commands::CommandOptions options;
   options.set(commands::kPairsOption, answer->letters.toStdString());
   options.setInteger(commands::kUnitOption, answer->unitIndex);
-  return options;
-}
-
-std::optional<commands::CommandOptions> ColumnCommandRunner::askMapcodeColumn(const commands::CommandStart&) {
-  if (!source_column_dialog_) source_column_dialog_ = new SelectOneColumnDialog({}, window_);
-  const SourceColumnChoice choice = source_column_dialog_->ask(QStringLiteral("MapCode"), frame_.document);
-  if (!choice.chosen()) return std::nullopt;
-  commands::CommandOptions options;
-  options.set(commands::kMapcodeColumnOption, grid::ColumnName(choice.column));
   return options;
 }
 
@@ -177,11 +154,16 @@ std::optional<commands::CommandOptions> ColumnCommandRunner::askXyzColumns(const
   return commands::ToCommandOptions(*columns);
 }
 
-std::optional<std::string> ColumnCommandRunner::askSourceColumn(const QString& subject) {
+std::optional<commands::CommandOptions> ColumnCommandRunner::askSourceColumn(
+    const commands::CommandEntry& entry) {
   if (!source_column_dialog_) source_column_dialog_ = new SelectOneColumnDialog({}, window_);
-  const SourceColumnChoice choice = source_column_dialog_->ask(subject, frame_.document);
+  const SourceColumnChoice choice =
+      source_column_dialog_->ask(FromUtf8(std::string(entry.columnSubject)), frame_.document);
   if (!choice.chosen()) return std::nullopt;
-  return grid::ColumnName(choice.column);
+  commands::CommandOptions options;
+  for (const commands::OptionSpec& spec : entry.options)
+    if (spec.kind == commands::OptionKind::Column) options.setColumn(spec.key, choice.column);
+  return options;
 }
 
 bool ColumnCommandRunner::execPlaneSystemDialog(PlaneSystemDialog& dialog) {
@@ -198,8 +180,7 @@ namespace {
 // The system choice of a system dialog as command options.
 void SetSystemOptions(const PlaneSystemDialog& dialog, commands::CommandOptions& options) {
   options.setInteger(commands::kSystemOption, dialog.system() > 0 ? dialog.system() : 1);
-  options.set(commands::kSystemColumnOption,
-              dialog.systemColumn() > 0 ? grid::ColumnName(dialog.systemColumn()) : std::string());
+  options.setColumn(commands::kSystemColumnOption, dialog.systemColumn());
 }
 
 }  // namespace
@@ -226,8 +207,8 @@ std::optional<commands::CommandOptions> ColumnCommandRunner::askPlaneXYColumns(
   if (!execPlaneSystemDialog(*plane_xy_dialog_)) return std::nullopt;
   commands::CommandOptions options;
   SetSystemOptions(*plane_xy_dialog_, options);
-  options.set(commands::kXColumnOption, grid::ColumnName(plane_xy_dialog_->xColumn()));
-  options.set(commands::kYColumnOption, grid::ColumnName(plane_xy_dialog_->yColumn()));
+  options.setColumn(commands::kXColumnOption, plane_xy_dialog_->xColumn());
+  options.setColumn(commands::kYColumnOption, plane_xy_dialog_->yColumn());
   options.setInteger(commands::kLatLonStyleOption, IndexOf(config_.displayFormat().latLonStyle));
   return options;
 }
@@ -260,14 +241,6 @@ std::optional<commands::CommandOptions> ColumnCommandRunner::askMeshLayout(
   return options;
 }
 
-std::optional<commands::CommandOptions> ColumnCommandRunner::askMeshColumn(const commands::CommandStart&) {
-  const std::optional<std::string> column = askSourceColumn(QStringLiteral("地域メッシュコード"));
-  if (!column) return std::nullopt;
-  commands::CommandOptions options;
-  options.set(commands::kMeshColumnOption, *column);
-  return options;
-}
-
 std::optional<commands::CommandOptions> ColumnCommandRunner::askUtmStyle(
     const commands::CommandStart& start) {
   if (!utm_style_dialog_) utm_style_dialog_ = new UtmStyleDialog(window_);
@@ -280,37 +253,14 @@ std::optional<commands::CommandOptions> ColumnCommandRunner::askUtmStyle(
   return options;
 }
 
-std::optional<commands::CommandOptions> ColumnCommandRunner::askUtmColumn(const commands::CommandStart&) {
-  const std::optional<std::string> column = askSourceColumn(QStringLiteral("MGRS(UTM)"));
-  if (!column) return std::nullopt;
-  commands::CommandOptions options;
-  options.set(commands::kUtmColumnOption, *column);
-  return options;
-}
-
-std::optional<commands::CommandOptions> ColumnCommandRunner::askNacLength(const commands::CommandStart&) {
-  // No dialog: the length is the settings window's "NAC".
-  commands::CommandOptions options;
-  options.setInteger(commands::kNacLengthOption, config_.displayFormat().nacLength);
-  return options;
-}
-
-std::optional<commands::CommandOptions> ColumnCommandRunner::askNacColumn(const commands::CommandStart&) {
-  const std::optional<std::string> column = askSourceColumn(QStringLiteral("NAC Address"));
-  if (!column) return std::nullopt;
-  commands::CommandOptions options;
-  options.set(commands::kNacColumnOption, *column);
-  return options;
-}
-
 std::optional<commands::CommandOptions> ColumnCommandRunner::askPolygonColumns(
     const commands::CommandStart&) {
   if (!polygon_dialog_) polygon_dialog_ = new PolygonColumnsDialog(window_);
   polygon_dialog_->setColumns(ColumnHeaderTexts(frame_.document));
   if (polygon_dialog_->exec() != QDialog::Accepted) return std::nullopt;
   commands::CommandOptions options;
-  options.set(commands::kPolygonXOption, grid::ColumnName(polygon_dialog_->xColumn()));
-  options.set(commands::kPolygonYOption, grid::ColumnName(polygon_dialog_->yColumn()));
+  options.setColumn(commands::kPolygonXOption, polygon_dialog_->xColumn());
+  options.setColumn(commands::kPolygonYOption, polygon_dialog_->yColumn());
   options.setInteger(commands::kPolygonDecimalsOption, polygon_dialog_->decimals());
   return options;
 }

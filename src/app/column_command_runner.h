@@ -1,13 +1,12 @@
 #pragma once
 // Runs the column commands of the registry in the desktop program: the
-// command's checks, its dialog (kept for the whole run, so that its choices
-// persist), the command itself, and the dialog's choices into the settings
-// window's live display settings.
+// command's checks, the dialog its entry names (kept for the whole run, so
+// that its choices persist), the command itself, and the dialog's choices
+// into the settings window's live display settings.
 
 #include <QObject>
 #include <functional>
 #include <optional>
-#include <string_view>
 
 #include "commands/run_command.h"
 #include "store/velmora_db.h"
@@ -59,12 +58,7 @@ class ColumnCommandRunner : public QObject {
     save_plane_system_ = std::move(saveChosen);
   }
 
-  /// True when the command with this menu action has a dialog here.
-  static bool HasDialog(std::string_view action);
-
  private:
-  friend struct ColumnCommandDialogs;
-
   /// The options the user chose in the command's dialog, starting from the
   /// settings; nullopt on Cancel. Commands without options run with their
   /// defaults.
@@ -74,25 +68,20 @@ class ColumnCommandRunner : public QObject {
   std::optional<commands::CommandOptions> askSexagesimalType(const commands::CommandStart& start);
   std::optional<commands::CommandOptions> askReverseService(const commands::CommandStart& start);
   std::optional<commands::CommandOptions> askForwardService(const commands::CommandStart& start);
-  std::optional<commands::CommandOptions> askMenuService(const commands::CommandStart& start);
   std::optional<commands::CommandOptions> askDistancePairs(const commands::CommandStart& start);
-  std::optional<commands::CommandOptions> askMapcodeColumn(const commands::CommandStart& start);
   std::optional<commands::CommandOptions> askXyzDigits(const commands::CommandStart& start);
   std::optional<commands::CommandOptions> askXyzColumns(const commands::CommandStart& start);
   std::optional<commands::CommandOptions> askPlaneSystem(const commands::CommandStart& start);
   std::optional<commands::CommandOptions> askPlaneXYColumns(const commands::CommandStart& start);
   std::optional<commands::CommandOptions> askMeshCode(const commands::CommandStart& start);
   std::optional<commands::CommandOptions> askMeshLayout(const commands::CommandStart& start);
-  std::optional<commands::CommandOptions> askMeshColumn(const commands::CommandStart& start);
   std::optional<commands::CommandOptions> askUtmStyle(const commands::CommandStart& start);
-  std::optional<commands::CommandOptions> askUtmColumn(const commands::CommandStart& start);
-  std::optional<commands::CommandOptions> askNacLength(const commands::CommandStart& start);
-  std::optional<commands::CommandOptions> askNacColumn(const commands::CommandStart& start);
   std::optional<commands::CommandOptions> askPolygonColumns(const commands::CommandStart& start);
   std::optional<commands::CommandOptions> askDifferencePairs(const commands::CommandStart& start);
 
-  /// The one-column dialog for `subject`; the column's letters, or nullopt.
-  std::optional<std::string> askSourceColumn(const QString& subject);
+  /// The one-column dialog for the entry's column subject; the chosen
+  /// column as the entry's column option, or nullopt.
+  std::optional<commands::CommandOptions> askSourceColumn(const commands::CommandEntry& entry);
   /// Shows a system dialog with the stored system and the grid's columns.
   bool execPlaneSystemDialog(PlaneSystemDialog& dialog);
 

@@ -28,10 +28,13 @@ void DatabaseCommands::compact() {
 }
 
 void DatabaseCommands::resetMasterHistory() {
-  db_.masterReset([this](std::string_view question) {
+  const store::MasterResetResult reset = db_.masterReset([this](std::string_view question) {
     return ShowMessage(window_, grid::MessageKind::Confirmation, FromUtf8(question),
                        grid::MessageButtons::OkAbort) == grid::MessageAnswer::Ok;
   });
+  if (!reset.error.empty())
+    ShowMessage(window_, grid::MessageKind::Error,
+                FromUtf8(kMasterResetFailedMessage) + "\n" + FromUtf8(reset.error), grid::MessageButtons::Ok);
 }
 
 }  // namespace velmora::app

@@ -71,12 +71,18 @@ void DuplicateListWindow::showList() {
   const grid::TableDocument& doc = hooks_.document();
   grid::LatLonColumns columns;
   if (hooks_.context == nullptr || !grid::TryLatLonCol(doc, *hooks_.context, columns)) return;
+  const store::StoreResult<std::vector<commands::Replacement>> replacements =
+      hooks_.replacements ? hooks_.replacements() : store::StoreResult<std::vector<commands::Replacement>>{};
+  if (!replacements.ok()) {
+    hooks_.context->message(grid::MessageKind::Error,
+                            commands::ReplacementListUnreadableMessage(replacements.error),
+                            grid::MessageButtons::Ok);
+    return;
+  }
   progress_->setRange(0, std::max(doc.grid().rowCount() - 1, 1));
   progress_->setValue(0);
   progress_->show();
-  entries_ = commands::ListDuplicates(
-      doc, columns.latCol, columns.lonCol,
-      hooks_.replacements ? hooks_.replacements() : std::vector<commands::Replacement>{});
+  entries_ = commands::ListDuplicates(doc, columns.latCol, columns.lonCol, replacements.value);
   progress_->hide();
   table_->setRowCount(static_cast<int>(entries_.size()));
   for (int i = 0; i < static_cast<int>(entries_.size()); ++i) {

@@ -30,7 +30,8 @@ class DuplicateListWindow : public QMainWindow {
   struct Hooks {
     /// The document, designations and replacements the list is built from.
     std::function<const grid::TableDocument&()> document;
-    std::function<std::vector<commands::Replacement>()> replacements;
+    /// A list that cannot be read is told through `context` and no list is built.
+    std::function<store::StoreResult<std::vector<commands::Replacement>>()> replacements;
     std::function<DisplayFormatSettings()> settings;
     grid::CommandContext* context = nullptr;  ///< the designation warning
     /// Selects grid row `row` (first data column) in the main window.

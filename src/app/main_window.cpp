@@ -45,6 +45,7 @@
 #include "app/window_placement.h"
 #include "commands/command_registry.h"
 #include "commands/duplicate_list.h"
+#include "commands/geocode_commands.h"
 #include "commands/reverse_geocode_commands.h"
 #include "common/ini_file.h"
 #include "common/number_format.h"
@@ -62,6 +63,9 @@ namespace {
 // Where the system dialogs keep the system chosen last.
 constexpr const char* kPlaneSystemSection = "平面直角座標系";
 constexpr const char* kChosenSystemKey = "選択系";
+// Shown with the database's reason on the next line.
+constexpr std::string_view kPlaneSystemsUnreadable = "平面直角座標系の表を読めません";
+constexpr std::string_view kUsedFileListNotCleared = "ファイルの使用履歴を削除できませんでした";
 }  // namespace
 
 namespace {
@@ -75,12 +79,11 @@ QColor ToQColor(ColourValue c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 
 }  // namespace
 
 AppSession::AppSession(Folders f)
-    : folders(std::move(f)), settingsFile(folders.userFilePath(kSettingsFileName)) {
+    : folders(std::move(f)),
+      settingsFile(folders.userFilePath(kSettingsFileName)),
+      services(folders, QFileInfo(QApplication::applicationFilePath()).fileName().toStdString()) {
   settings = settingsFile.load();
   recent.load(folders.userFolder());
-  services =
-      services::LoadServiceConfig(folders.programFolder() / std::string(services::kServiceConfigFileName))
-          .config;
 }
 
 MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(parent), session_(session) {
@@ -101,7 +104,9 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
   hooks.recordRecentFile = [this](const std::filesystem::path& p) { file_menus_->touch(p.string()); };
   hooks.openPhotoFolder = [this](const std::filesystem::path& p) { photo_import_->openFolder(p); };
   importer_ = std::make_unique<grid::TableImporter>(session_.document, session_.folders, *context_, hooks);
-  const SessionServices sessionServices{&session_.folders, &session_.services, context_.get()};
+  for (const std::string& problem : session_.services.configProblems())
+    context_->trace(std::string(services::kServiceConfigFileName) + ": " + problem);
+  const SessionServices sessionServices{&session_.folders, &session_.services.config(), context_.get()};
   photo_import_ = new PhotoImport(
       sessionServices, [this](const std::string& folder) { file_menus_->touch(folder); }, this);
   photo_import_->setImporter(importer_.get());
@@ -115,7 +120,14 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
   config_form_->setSampleCodeSource(&SampleCodesOf);
   column_commands_->setPlaneSystemSources(
       [this] {
-        return session_.db ? session_.db->planeSystemRows() : std::vector<store::VelmoraDb::PlaneSystemRow>{};
+        store::VelmoraDb* db = session_.services.db();
+        if (db == nullptr) return std::vector<store::VelmoraDb::PlaneSystemRow>{};
+        store::StoreResult<std::vector<store::VelmoraDb::PlaneSystemRow>> read = db->planeSystemRows();
+        if (!read.ok())
+          context_->message(grid::MessageKind::Error,
+                            std::string(kPlaneSystemsUnreadable) + "\n" + read.error,
+                            grid::MessageButtons::Ok);
+        return std::move(read.value);
       },
       [this] {
         const IniFile ini = IniFile::Load(session_.settingsFile.path());
@@ -140,7 +152,7 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
     for (QLabel* panel : status_) panel->clear();
   };
   table_commands_ = new TableCommands(session_.document, session_.history, *context_, *view_, *config_form_,
-                                      session_.services.hosts, this, std::move(tableHooks));
+                                      session_.services.config().hosts, this, std::move(tableHooks));
   session_.document.addListener(this);
   session_.history.setStartCaptions();
   wireActions();
@@ -165,32 +177,18 @@ bool MainWindow::openDatabase() {
   // A program folder without its GeographicLib folder is repaired first.
   if (services::NeedsFirstRunRepair(session_.folders)) {
     auto http = services::MakeCurlHttpClient();
-    const auto repaired = services::FirstRunRepair(*http, session_.folders, session_.services);
+    const auto repaired = services::FirstRunRepair(*http, session_.folders, session_.services.config());
     if (!repaired.message.empty())
       ShowMessage(this, grid::MessageKind::Warning, QString::fromStdString(repaired.message),
                   grid::MessageButtons::Ok);
   }
-  auto db = std::make_unique<store::VelmoraDb>(session_.folders, session_.folders.identity().user);
-  const store::StartupResult started = db->start();
+  const store::StartupResult started = session_.services.openDatabase();
   if (!started.ok) {
     ShowCloseMessage(this, grid::MessageKind::Error, QString::fromStdString(started.message));
     return false;
   }
-  session_.db = std::move(db);
-  session_.http = services::MakeCurlHttpClient();
-  session_.lookup = std::make_unique<services::CachedLookup>(
-      *session_.db, *session_.http, session_.folders, session_.services.hosts,
-      services::YahooAppId(session_.services,
-                           QFileInfo(QApplication::applicationFilePath()).fileName().toStdString()));
-  session_.parameterGrid = std::make_unique<services::Tky2JgdGridCache>(session_.db->connection());
-  commands::CommandServices services;
-  services.lookup = session_.lookup.get();
-  services.folders = &session_.folders;
-  services.parameterGrid = session_.parameterGrid.get();
-  services.tky2jgdPacer = &session_.tky2jgdPacer;
-  services.programTimeLimit = std::chrono::seconds(session_.services.programTimeLimitSeconds);
-  column_commands_->setServices(services);
-  database_commands_ = new DatabaseCommands(*session_.db, this);
+  column_commands_->setServices(commands::CommandServicesOf(session_.services));
+  database_commands_ = new DatabaseCommands(*session_.services.db(), this);
   for (const char* name : {"ActionCompactDBJRO", "ActionMasterDBReset"})
     actions_.action(name)->setEnabled(true);
   actions_.action("ActionMakeMuniTable")->setEnabled(true);
@@ -286,14 +284,10 @@ void MainWindow::storeSettings() {
   // "初期化して終了", when the list is empty), last the main window's keys.
   session_.settings.config = config_form_->settings();
   if (!initialising_) session_.settingsFile.saveConfig(session_.settings.config);
-  session_.lookup.reset();  // it works on the database
-  if (session_.db) {
-    const store::WriteBackResult written = session_.db->writeBack();
-    if (!written.userMessage.empty())
-      ShowMessage(nullptr, grid::MessageKind::Warning, QString::fromStdString(written.userMessage),
-                  grid::MessageButtons::Ok);
-    session_.db.reset();
-  }
+  const store::WriteBackResult written = session_.services.closeDatabase();
+  if (!written.userMessage.empty())
+    ShowMessage(nullptr, grid::MessageKind::Warning, QString::fromStdString(written.userMessage),
+                grid::MessageButtons::Ok);
   try {
     session_.recent.save(session_.folders.userFilePath({}));  // creates the folder again if needed
   } catch (const std::exception&) {
@@ -411,11 +405,7 @@ void MainWindow::wireActions() {
   connect(stop, &QAction::triggered, this, [this] { context_->pressStop(); });
   actions_.action("ActionUpgrade")->setVisible(false);
   actions_.action("ActionStop")->setVisible(false);
-  on("ActionDeleteFileList", [this] {
-    file_menus_->askAndClear([this] {
-      if (session_.db) session_.db->clearUsedFileListTable();
-    });
-  });
+  on("ActionDeleteFileList", [this] { file_menus_->askAndClear([this] { clearUsedFileList(); }); });
   on("ActionCompactDBJRO", [this] {
     if (database_commands_) database_commands_->compact();
   });
@@ -483,68 +473,37 @@ void MainWindow::wireActions() {
 }
 
 void MainWindow::wireColumnCommands() {
-  // Commands without a menu place (the large buttons' commands, the old
-  // 農技研 entries): hidden actions stand for them.
-  for (const char* name :
-       {"ActionAddToPlaceName", "ActionAddToLatLon", "ActionAddPlaceNameNaro", "ActionDeleteHistoryNaro"}) {
-    if (actions_.has(name)) continue;
-    auto* hidden = new QAction(QString::fromUtf8(name), this);
-    hidden->setObjectName(QString::fromUtf8(name));
-    hidden->setEnabled(false);
-    actions_.byName.insert(QString::fromUtf8(name), hidden);
-  }
-  // The per-service menu entries select their service first (connected
-  // before the command itself runs).
-  const struct {
-    const char* action;
-    bool reverse;
-    int index;
-  } selections[] = {{"ActionAddPlaceNameGsiGo", true, 0},
-                    {"ActionAddPlaceNameYahoo", true, 2},
-                    {"ActionAddPlaceNameNaro", true, 1},
-                    {"ActionAddressU_Tokyo2", false, 0},
-                    {"ActionAddressYahoo", false, 1}};
-  for (const auto& s : selections) {
-    if (!actions_.has(s.action)) continue;
-    connect(actions_.action(s.action), &QAction::triggered, this, [this, s] {
-      if (s.reverse)
-        upper_->setReverseService(s.index);
-      else
-        upper_->setGeocodingService(s.index);
-    });
-  }
-  // Geocoding without usable place-name columns: the second tab comes up
-  // with the focus in the place-name edit (the command itself says why).
-  for (const char* name : {"ActionAddToLatLon", "ActionAddressU_Tokyo2", "ActionAddressYahoo"}) {
-    if (!actions_.has(name)) continue;
-    connect(actions_.action(name), &QAction::triggered, this, [this] {
-      const grid::TableDocument& doc = session_.document;
-      const std::string letters = commands::NormalizeColumnList(doc.designations().posAddCols);
-      bool usable = !letters.empty();
-      for (const std::string& letter : grid::SplitCharacters(letters)) {
-        const int col = grid::LetterPosition(letter);
-        usable = usable && col > 0 && col < doc.grid().colCount();
-      }
-      if (usable) return;
-      upper_->setCurrentIndex(1);
-      upper_->posAddEdit()->setFocus();
-      QApplication::beep();
-    });
-  }
-  column_commands_->setServiceChoices([this] { return upper_->reverseService(); },
-                                      [this] { return upper_->geocodingService(); });
-  connect(upper_->toPlaceNameButton(), &QPushButton::clicked, actions_.action("ActionAddToPlaceName"),
-          &QAction::trigger);
-  connect(upper_->toLatLonButton(), &QPushButton::clicked, actions_.action("ActionAddToLatLon"),
-          &QAction::trigger);
-
+  // History deletions without a menu item (an old service) get hidden actions.
+  for (const commands::HistoryDeletion& d : commands::HistoryDeletions())
+    if (d.hidden) addHiddenAction(FromUtf8(d.action));
   // Every column command of the registry runs through the runner from its
-  // menu action; applyWebServiceLimit switches the web-service ones.
+  // action (a hidden one when it has no menu item); applyWebServiceLimit
+  // switches the web-service ones.
   for (const commands::CommandEntry& entry : commands::AllCommands()) {
-    const QString name = QString::fromUtf8(entry.action.data(), static_cast<qsizetype>(entry.action.size()));
+    const QString name = FromUtf8(entry.action);
+    if (entry.menuPlace == commands::MenuPlace::Hidden) addHiddenAction(name);
     if (!actions_.has(name)) continue;  // the menu test names it
     QAction* action = actions_.action(name);
     action->setEnabled(true);
+    // A per-service menu item selects its service first.
+    if (const commands::ServiceSelection s = entry.selects;
+        s.choice != commands::ServiceSelection::Choice::None)
+      connect(action, &QAction::triggered, this, [this, s] {
+        if (s.choice == commands::ServiceSelection::Choice::ReverseGeocoder)
+          upper_->setReverseService(s.index);
+        else
+          upper_->setGeocodingService(s.index);
+      });
+    // Geocoding without usable place-name columns: the second tab comes up
+    // with the focus in the place-name edit (the command itself says why).
+    if (entry.dialog == commands::CommandDialog::GeocodingService ||
+        entry.selects.choice == commands::ServiceSelection::Choice::Geocoder)
+      connect(action, &QAction::triggered, this, [this] {
+        if (commands::PlaceNameColumnsUsable(session_.document)) return;
+        upper_->setCurrentIndex(1);
+        upper_->posAddEdit()->setFocus();
+        QApplication::beep();
+      });
     // A command that ran may have changed what the samples show (the
     // first data row, the live display settings): they are read again.
     connect(action, &QAction::triggered, this, [this, &entry] {
@@ -553,6 +512,14 @@ void MainWindow::wireColumnCommands() {
       });
     });
   }
+  column_commands_->setServiceChoices([this] { return upper_->reverseService(); },
+                                      [this] { return upper_->geocodingService(); });
+  const std::pair<QPushButton*, commands::PanelButton> buttons[] = {
+      {upper_->toPlaceNameButton(), commands::PanelButton::ToPlaceName},
+      {upper_->toLatLonButton(), commands::PanelButton::ToLatLon}};
+  for (const auto& [button, place] : buttons)
+    if (const commands::CommandEntry* entry = commands::FindCommandByButton(place))
+      connect(button, &QPushButton::clicked, actions_.action(FromUtf8(entry->action)), &QAction::trigger);
   // The large buttons stand for their commands: enabled only once those exist
   // (applyWebServiceLimit); the duplicate list follows its menu action.
   QAction* duplicates = actions_.action("ActionLatLonDuplicateCheck");
@@ -563,6 +530,14 @@ void MainWindow::wireColumnCommands() {
   connect(duplicateButton, &QPushButton::clicked, duplicates, &QAction::trigger);
   wireWebServiceTools();
   applyWebServiceLimit();
+}
+
+void MainWindow::addHiddenAction(const QString& name) {
+  if (actions_.has(name)) return;
+  auto* hidden = new QAction(name, this);
+  hidden->setObjectName(name);
+  hidden->setEnabled(false);
+  actions_.byName.insert(name, hidden);
 }
 
 void MainWindow::selectGridRow(int row) {
@@ -576,9 +551,7 @@ void MainWindow::wireWebServiceTools() {
   // The duplicate list is created at start and shown on demand.
   DuplicateListWindow::Hooks hooks;
   hooks.document = [this]() -> const grid::TableDocument& { return session_.document; };
-  hooks.replacements = [this] {
-    return session_.db ? commands::LoadReplacements(*session_.db) : std::vector<commands::Replacement>{};
-  };
+  hooks.replacements = [this] { return replacements(); };
   hooks.settings = [this] { return config_form_->displayFormat(); };
   hooks.context = context_.get();
   hooks.selectRow = [this](int row) { selectGridRow(row); };
@@ -600,21 +573,23 @@ void MainWindow::wireWebServiceTools() {
     QAction* action = actions_.action(name);
     action->setEnabled(false);
     connect(action, &QAction::triggered, this, [this, slot] {
-      if (session_.db) runCommand(slot);
+      if (session_.services.databaseOpen()) runCommand(slot);
     });
   };
   onDatabase("ActionMakeMuniTable", [this] {
-    if (session_.lookup) commands::ActionMakeMuniTable(*session_.lookup, *context_);
+    if (services::CachedLookup* lookup = session_.services.lookup())
+      commands::ActionMakeMuniTable(*lookup, *context_);
   });
   onDatabase("ActionAddReplacement", [this] {
-    if (!replacement_list_) replacement_list_ = new ReplacementListWindow(*session_.db, this);
+    if (!replacement_list_) replacement_list_ = new ReplacementListWindow(*session_.services.db(), this);
     replacement_list_->exec();
     refreshSamples();
   });
   for (const commands::HistoryDeletion& d : commands::HistoryDeletions()) {
     const std::string_view pattern = d.pattern;
-    onDatabase(QString::fromUtf8(d.action.data(), static_cast<qsizetype>(d.action.size())),
-               [this, pattern] { commands::DeleteHistoryByService(*session_.db, *context_, pattern); });
+    onDatabase(QString::fromUtf8(d.action.data(), static_cast<qsizetype>(d.action.size())), [this, pattern] {
+      commands::DeleteHistoryByService(*session_.services.db(), *context_, pattern);
+    });
   }
 }
 
@@ -628,11 +603,12 @@ void MainWindow::wireMaps() {
   parts.settingsFile = &session_.settingsFile;
   parts.folders = &session_.folders;
   parts.window = this;
-  parts.hosts.gsiWebMap = session_.services.hosts.gsiWebMap;
+  parts.hosts.gsiWebMap = session_.services.config().hosts.gsiWebMap;
   parts.rowAddress = [this](int row) {
-    const std::vector<commands::Replacement> replacements =
-        session_.db ? commands::LoadReplacements(*session_.db) : std::vector<commands::Replacement>{};
-    return commands::ReqPosAddStr(session_.document, row, replacements);
+    // A list that cannot be read ends the map command with its reason.
+    const store::StoreResult<std::vector<commands::Replacement>> read = replacements();
+    if (!read.ok()) throw std::runtime_error(commands::ReplacementListUnreadableMessage(read.error));
+    return commands::ReqPosAddStr(session_.document, row, read.value);
   };
   parts.historyChanged = [this] { refreshHistoryActions(); };
   parts.ensureWebEngine = [this] { return EnsureWebEngine(this); };
@@ -676,8 +652,10 @@ void MainWindow::applyWebServiceLimit() {
     const QString name = QString::fromUtf8(entry.action.data(), static_cast<qsizetype>(entry.action.size()));
     if (entry.webService && actions_.has(name)) actions_.action(name)->setEnabled(allowed);
   }
-  upper_->toPlaceNameButton()->setEnabled(allowed && commands::FindCommandByAction("ActionAddToPlaceName"));
-  upper_->toLatLonButton()->setEnabled(allowed && commands::FindCommandByAction("ActionAddToLatLon"));
+  upper_->toPlaceNameButton()->setEnabled(allowed &&
+                                          commands::FindCommandByButton(commands::PanelButton::ToPlaceName));
+  upper_->toLatLonButton()->setEnabled(allowed &&
+                                       commands::FindCommandByButton(commands::PanelButton::ToLatLon));
 }
 
 void MainWindow::titleRowChanged() {
@@ -750,10 +728,26 @@ void MainWindow::refreshSamples() {
   UpperPanel::showSample(upper_->latSample(), lat, valid);
   UpperPanel::showSample(upper_->lonSample(), lon, valid);
   // `ActionReqPosAddLabelSet`: the first data row's address as it is sent.
-  const std::vector<commands::Replacement> replacements =
-      session_.db ? commands::LoadReplacements(*session_.db) : std::vector<commands::Replacement>{};
-  const QString address = FromUtf8(commands::ReqPosAddStr(doc, row, replacements));
+  // A replacement list that cannot be read shows its reason instead.
+  const store::StoreResult<std::vector<commands::Replacement>> read = replacements();
+  const QString address = read.ok() ? FromUtf8(commands::ReqPosAddStr(doc, row, read.value))
+                                    : FromUtf8(commands::ReplacementListUnreadableMessage(read.error));
   upper_->addressSample()->setText(d.posAddCols.empty() ? QString() : address);
+}
+
+void MainWindow::clearUsedFileList() {
+  store::VelmoraDb* db = session_.services.db();
+  if (db == nullptr) return;
+  const store::StoreStatus cleared = db->clearUsedFileListTable();
+  if (!cleared.ok())
+    ShowMessage(this, grid::MessageKind::Error,
+                FromUtf8(kUsedFileListNotCleared) + "\n" + QString::fromStdString(cleared.error),
+                grid::MessageButtons::Ok);
+}
+
+store::StoreResult<std::vector<commands::Replacement>> MainWindow::replacements() {
+  store::VelmoraDb* db = session_.services.db();
+  return db ? commands::LoadReplacements(*db) : store::StoreResult<std::vector<commands::Replacement>>{};
 }
 
 void MainWindow::changeFontSize(int step) {
@@ -777,7 +771,7 @@ void MainWindow::toggleDiagnostics() {
 void MainWindow::initializeAndExit() {
   session_.settingsFile.setInitialising();
   session_.recent.clear();
-  if (session_.db) session_.db->clearUsedFileListTable();
+  clearUsedFileList();
   std::error_code ec;
   std::filesystem::remove_all(session_.folders.userFolder(), ec);
   view_->hide();

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/menu_tree.h"
+#include "commands/geocode_commands.h"
 #include "common/folders.h"
 #include "common/recent_files.h"
 #include "common/settings.h"
@@ -14,11 +15,8 @@
 #include "grid/document.h"
 #include "grid/edit_history.h"
 #include "grid/import.h"
-#include "services/cached_lookup.h"
-#include "services/request_pacer.h"
-#include "services/service_config.h"
-#include "services/tky2jgd_grid.h"
-#include "store/velmora_db.h"
+#include "services/program_services.h"
+#include "store/store_result.h"
 
 class QCheckBox;
 class QLabel;
@@ -54,13 +52,10 @@ struct AppSession {
   SettingsFile settingsFile;
   Settings settings;  ///< loaded at start, written at shutdown
   RecentFiles recent;
-  services::ServiceConfig services;      ///< hosts and ids, from the program folder's "Services.ini"
-  std::unique_ptr<store::VelmoraDb> db;  ///< the working database, once started
-  std::unique_ptr<services::HttpClient> http;
-  std::unique_ptr<services::CachedLookup> lookup;             ///< over `db`, once it has started
-  std::unique_ptr<services::Tky2JgdGridCache> parameterGrid;  ///< over `db`, once it has started
-  /// The GSI TKY2JGD service's pace, for the whole run.
-  services::RequestPacer tky2jgdPacer{services::kTky2JgdRequestsPerWindow, services::kTky2JgdWindow};
+  /// The program folder's "Services.ini" (read at once) and, once
+  /// MainWindow::openDatabase has started it, the working database with
+  /// the lookup and the parameter grid over it.
+  services::ProgramServices services;
 };
 
 class MainWindow : public QMainWindow, private grid::DocumentListener {
@@ -115,6 +110,8 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   void wireWebServiceTools();
   void wireMaps();
   void selectGridRow(int row);
+  /// An action for a command without a menu item, disabled until wired.
+  void addHiddenAction(const QString& name);
   void wireDesignations();
   void applyStoredSettings();
   void storeSettings();
@@ -137,6 +134,11 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   void redo();
   void refreshSamples();
   void refreshColumnLists();
+  /// The replacement list of the working database (none before it has
+  /// started), or why it cannot be read.
+  store::StoreResult<std::vector<commands::Replacement>> replacements();
+  /// Empties the database's file-usage table; a refusal is told.
+  void clearUsedFileList();
 
   AppSession& session_;
   MenuActions actions_;

@@ -80,8 +80,15 @@ void MapCommands::openMap(int index) {
 }
 
 void MapCommands::openRoute() {
-  const maps::RouteMap route = maps::BuildRouteMap(*parts_.document, parts_.view->gridSelection(),
-                                                   displayFormat(), parts_.rowAddress, parts_.hosts);
+  maps::RouteMap route;
+  try {
+    route = maps::BuildRouteMap(*parts_.document, parts_.view->gridSelection(), displayFormat(),
+                                parts_.rowAddress, parts_.hosts);
+  } catch (const std::exception& e) {
+    // The addresses could not be composed (the replacement list): nothing opens.
+    parts_.context->message(grid::MessageKind::Error, e.what(), grid::MessageButtons::Ok);
+    return;
+  }
   if (!route.error.empty()) {
     parts_.context->message(grid::MessageKind::Warning, route.error, grid::MessageButtons::Ok);
     return;

@@ -6,7 +6,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "commands/geocode_commands.h"
+#include "app/message_box.h"
+#include "store/replacement_list.h"
 
 namespace velmora::app {
 
@@ -44,21 +45,19 @@ void ReplacementListWindow::showEvent(QShowEvent* event) {
 }
 
 void ReplacementListWindow::reload() {
+  const store::StoreResult<std::vector<store::ReplacementRow>> read = store::ReplacementRowsById(db_);
   loading_ = true;
   table_->setRowCount(0);
-  try {
-    for (const commands::ReplacementRow& r : commands::ReplacementRows(db_)) {
-      const int row = table_->rowCount();
-      table_->insertRow(row);
-      auto* name = new QTableWidgetItem(QString::fromStdString(r.popularName));
-      name->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(r.id));
-      table_->setItem(row, 0, name);
-      table_->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(r.replacementName)));
-    }
-  } catch (const std::exception&) {
-    table_->setRowCount(0);
+  for (const store::ReplacementRow& r : read.value) {
+    const int row = table_->rowCount();
+    table_->insertRow(row);
+    auto* name = new QTableWidgetItem(QString::fromStdString(r.popularName));
+    name->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(r.id));
+    table_->setItem(row, 0, name);
+    table_->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(r.replacementName)));
   }
   loading_ = false;
+  if (!read.ok()) tell(kReplacementListUnreadable, read.error);
 }
 
 void ReplacementListWindow::addRow() {
@@ -78,7 +77,14 @@ void ReplacementListWindow::deleteCurrentRow() {
   const int row = table_->currentRow();
   if (row < 0) return;
   const qlonglong id = table_->item(row, 0)->data(Qt::UserRole).toLongLong();
-  if (id == 0 || commands::DeleteReplacementRow(db_, id)) table_->removeRow(row);
+  if (id != 0) {
+    const store::StoreStatus deleted = store::DeleteReplacementRow(db_, id);
+    if (!deleted.ok()) {
+      tell(kReplacementNotDeleted, deleted.error);
+      return;
+    }
+  }
+  table_->removeRow(row);
 }
 
 void ReplacementListWindow::cellEdited(int row, int) {
@@ -86,14 +92,24 @@ void ReplacementListWindow::cellEdited(int row, int) {
   QTableWidgetItem* name = table_->item(row, 0);
   QTableWidgetItem* replacement = table_->item(row, 1);
   if (!name || !replacement) return;
-  commands::ReplacementRow r{name->data(Qt::UserRole).toLongLong(), name->text().toStdString(),
-                             replacement->text().toStdString()};
+  const store::ReplacementRow r{name->data(Qt::UserRole).toLongLong(), name->text().toStdString(),
+                                replacement->text().toStdString()};
   if (r.id == 0 && r.popularName.empty() && r.replacementName.empty()) return;
-  if (commands::SaveReplacementRow(db_, r)) {
-    loading_ = true;
-    name->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(r.id));
-    loading_ = false;
+  const store::StoreResult<std::int64_t> saved = store::SaveReplacementRow(db_, r);
+  if (!saved.ok()) {
+    tell(kReplacementNotSaved, saved.error);
+    return;
   }
+  loading_ = true;
+  name->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(saved.value));
+  loading_ = false;
+}
+
+void ReplacementListWindow::tell(std::string_view what, const std::string& reason) {
+  ShowMessage(this, grid::MessageKind::Error,
+              QString::fromUtf8(what.data(), static_cast<qsizetype>(what.size())) + "\n" +
+                  QString::fromStdString(reason),
+              grid::MessageButtons::Ok);
 }
 
 void ReplacementListWindow::done(int result) {

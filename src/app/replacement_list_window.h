@@ -2,9 +2,12 @@
 // TAddReplacementForm "地名の読替え": the replacement list of the working
 // database (`AddReplacement`), edited in place: a row is added, changed or
 // deleted in the database as soon as the edit is done. Modal; created on
-// first use and kept.
+// first use and kept. A list that cannot be read, or an edit the database
+// refuses, is told in a message box with the database's reason.
 
 #include <QDialog>
+#include <string>
+#include <string_view>
 
 class QTableWidget;
 
@@ -13,6 +16,11 @@ class VelmoraDb;
 }
 
 namespace velmora::app {
+
+/// The messages of the window (the database's reason on the next line).
+inline constexpr std::string_view kReplacementListUnreadable = "地名の読替えリストを読めません";
+inline constexpr std::string_view kReplacementNotSaved = "地名の読替えを保存できません";
+inline constexpr std::string_view kReplacementNotDeleted = "地名の読替えを削除できません";
 
 class ReplacementListWindow : public QDialog {
   Q_OBJECT
@@ -35,6 +43,7 @@ class ReplacementListWindow : public QDialog {
 
  private:
   void cellEdited(int row, int column);
+  void tell(std::string_view what, const std::string& reason);
 
   store::VelmoraDb& db_;
   QTableWidget* table_;

@@ -65,9 +65,18 @@ int RunDuplicates(const std::vector<std::string>& args, CliIo& io) {
 
   std::vector<commands::Replacement> replacements;
   if (programFolder) {
-    std::unique_ptr<ProgramSession> session = ProgramSession::Open(*programFolder, "duplicates", io.err);
-    if (!session) return kExitFailure;
-    replacements = commands::LoadReplacements(session->db());
+    const Folders folders(*programFolder, MachineIdentity::Current());
+    std::unique_ptr<services::ProgramServices> program =
+        OpenProgramServices(folders, "duplicates", true, io.err);
+    if (!program) return kExitFailure;
+    store::StoreResult<std::vector<commands::Replacement>> read = commands::LoadReplacements(*program->db());
+    if (!read.ok()) {
+      io.err << "duplicates: " << commands::kReplacementListUnreadableMessage << ": "
+             << TerminalSafe(read.error) << "\n";
+      return kExitFailure;
+    }
+    replacements = std::move(read.value);
+    CloseProgramServices(*program, "duplicates", io.err);
   }
   const std::vector<commands::DuplicateEntry> list =
       commands::ListDuplicates(doc, designated.latCol, designated.lonCol, replacements);

@@ -7,11 +7,11 @@
 #include <ostream>
 
 #include "cli/cli_command.h"
+#include "cli/program_session.h"
 #include "cli/scripted_answers.h"
 #include "cli/table_file.h"
 #include "common/folders.h"
 #include "grid/import.h"
-#include "services/service_config.h"
 #include "tools/photo_folder.h"
 
 namespace velmora::cli {
@@ -48,11 +48,13 @@ int RunPhotos(const std::vector<std::string>& args, CliIo& io) {
     return kExitFailure;
   }
   const Folders folders(userBase, MachineIdentity::Current());
-  const services::ServiceConfig config =
-      services::LoadServiceConfig(programFolder / std::string(services::kServiceConfigFileName)).config;
+  // The time limit of the program folder's Services.ini, read as every
+  // front end reads it.
+  const Folders programFolders(programFolder, MachineIdentity::Current());
+  const services::ProgramServices program(programFolders, kCliExecutableName);
   tools::ExifToolSetup tool;
   tool.program = tools::FindExifTool(programFolder);
-  tool.timeLimit = std::chrono::seconds(config.programTimeLimitSeconds);
+  tool.timeLimit = program.programTimeLimit();
 
   grid::TableDocument doc;
   StreamContext ctx(io.err);

@@ -19,11 +19,11 @@
 #include "cli/program_session.h"
 #include "cli/scripted_answers.h"
 #include "cli/table_file.h"
+#include "commands/command_env.h"
 #include "commands/reverse_geocode_commands.h"
 #include "commands/run_command.h"
 #include "common/folders.h"
 #include "grid/edit_history.h"
-#include "services/request_pacer.h"
 
 namespace velmora::cli {
 namespace {
@@ -48,7 +48,7 @@ std::string UsageLine(const CommandEntry& entry) {
   std::string line;
   if (!entry.cliVariant.empty()) line += VariantUsage(entry.cliName) + " ";
   if (entry.usesDatabase || entry.usesPrograms) line += "[--program-folder DIR] ";
-  if (entry.action == "ActionAddGeoGsiGo") line += "[--model FILE] ";
+  if (entry.referenceData == commands::ReferenceData::GeoidModel) line += "[--model FILE] ";
   line += "[--lat C --lon D] [--title on|off]";
   for (const OptionSpec& spec : entry.options) {
     line += " [--" + std::string(spec.key);
@@ -185,24 +185,21 @@ int RunEntry(const CommandEntry& entry, const std::vector<std::string>& args, Cl
   grid::EditHistory history(doc);
   grid::CommandGate gate;
   commands::CommandEnv env{{doc, history, gate, ctx}, settings};
-  // The commands that use the working database ask through the program
-  // folder's history and parameter grid; this run's history is written back
-  // when the session ends, before the result is printed.
+  // The commands that use the working database or run a program work with
+  // the program folder's services (its Services.ini, history and parameter
+  // grid); this run's history is written back before the result is printed.
   const Folders folders(parsed->programFolder, MachineIdentity::Current());
+  std::unique_ptr<services::ProgramServices> program;
+  if (entry.usesDatabase || entry.usesPrograms) {
+    program = OpenProgramServices(folders, name, entry.usesDatabase, io.err);
+    if (!program) return kExitFailure;
+    env.services = commands::CommandServicesOf(*program);
+  }
   env.services.folders = &folders;
   env.services.geoidModel = parsed->geoidModel;
-  services::RequestPacer pacer(services::kTky2JgdRequestsPerWindow, services::kTky2JgdWindow);
-  env.services.tky2jgdPacer = &pacer;
-  std::unique_ptr<ProgramSession> session;
-  if (entry.usesDatabase) {
-    session = ProgramSession::Open(parsed->programFolder, name, io.err);
-    if (!session) return kExitFailure;
-    env.services.lookup = &session->lookup();
-    env.services.parameterGrid = &session->parameterGrid();
-  }
   const commands::CommandOutcome outcome = commands::RunCommand(entry, env, EffectiveOptions(entry, *parsed));
   const grid::ColumnCommandResult& r = outcome.result;
-  session.reset();
+  if (program) CloseProgramServices(*program, name, io.err);
   if (const std::string notice = folders.userFolderNotice(); !notice.empty())
     io.err << name << ": " << TerminalSafe(notice) << "\n";
   if (!r.ran) return kExitFailure;  // the warning went to standard error
@@ -230,20 +227,23 @@ int RunMunicipalities(const std::vector<std::string>& args, CliIo& io) {
       return kExitUsage;
     }
   }
-  std::unique_ptr<ProgramSession> session = ProgramSession::Open(programFolder, "municipalities", io.err);
-  if (!session) return kExitFailure;
+  const Folders folders(programFolder, MachineIdentity::Current());
+  std::unique_ptr<services::ProgramServices> program =
+      OpenProgramServices(folders, "municipalities", true, io.err);
+  if (!program) return kExitFailure;
   StreamContext ctx(io.err);
-  const commands::MuniTableResult result = commands::ActionMakeMuniTable(session->lookup(), ctx);
+  const commands::MuniTableResult result = commands::ActionMakeMuniTable(*program->lookup(), ctx);
   if (!result.rebuilt) {
     io.out << "municipalities: not rebuilt\n";
     return kExitFailure;
   }
   // The list reaches the program folder's database, not only this run's copy.
-  if (const std::string problem = session->db().saveMunicipalitiesToFile(); !problem.empty()) {
+  if (const std::string problem = program->db()->saveMunicipalitiesToFile(); !problem.empty()) {
     io.err << "municipalities: the rebuilt list was not saved: " << TerminalSafe(problem) << "\n";
     io.out << "municipalities: not saved\n";
     return kExitFailure;
   }
+  CloseProgramServices(*program, "municipalities", io.err);
   io.out << "municipalities: " << result.rows << "\n";
   return kExitOk;
 }

@@ -2,46 +2,42 @@
 
 #include <ostream>
 
-#include "services/service_config.h"
+#include "cli/table_file.h"
 
 namespace velmora::cli {
 
-ProgramSession::ProgramSession(const std::filesystem::path& programFolder)
-    : folders_(programFolder, MachineIdentity::Current()) {}
-
-std::unique_ptr<ProgramSession> ProgramSession::Open(const std::filesystem::path& programFolder,
-                                                     std::string_view command, std::ostream& err) {
-  std::unique_ptr<ProgramSession> session(new ProgramSession(programFolder));
-  const Folders& f = session->folders_;
-  if (!std::filesystem::is_regular_file(f.databasePath())) {
-    err << command << ": no database file " << f.databasePath().string() << "\n";
+std::unique_ptr<services::ProgramServices> OpenProgramServices(const Folders& folders,
+                                                               std::string_view command, bool withDatabase,
+                                                               std::ostream& err) {
+  if (withDatabase && !std::filesystem::is_regular_file(folders.databasePath())) {
+    err << command << ": no database file " << folders.databasePath().string() << "\n";
     return nullptr;
   }
-  const services::ServiceConfigLoad config =
-      services::LoadServiceConfig(programFolder / services::kServiceConfigFileName);
-  for (const std::string& problem : config.problems)
+  auto program = std::make_unique<services::ProgramServices>(folders, kCliExecutableName);
+  for (const std::string& problem : program->configProblems())
     err << command << ": " << services::kServiceConfigFileName << ": " << problem << "\n";
-  session->db_ = std::make_unique<store::VelmoraDb>(f, f.identity().user);
-  const store::StartupResult started = session->db_->start();
+  if (!withDatabase) return program;
+  const store::StartupResult started = program->openDatabase();
   if (!started.ok) {
     err << command << ": " << started.message << " (" << started.detail << ")\n";
-    session->db_.reset();
     return nullptr;
   }
-  if (const std::string notice = f.userFolderNotice(); !notice.empty())
+  if (const std::string notice = folders.userFolderNotice(); !notice.empty())
     err << command << ": " << notice << "\n";
-  session->http_ = services::MakeCurlHttpClient();
-  session->lookup_ =
-      std::make_unique<services::CachedLookup>(*session->db_, *session->http_, f, config.config.hosts,
-                                               services::YahooAppId(config.config, "velmora-cli"));
-  session->parameter_grid_ = std::make_unique<services::Tky2JgdGridCache>(session->db_->connection());
-  return session;
+  return program;
 }
 
-ProgramSession::~ProgramSession() {
-  parameter_grid_.reset();
-  lookup_.reset();
-  if (db_) db_->writeBack();
+void CloseProgramServices(services::ProgramServices& program, std::string_view command, std::ostream& err) {
+  const store::WriteBackResult written = program.closeDatabase();
+  // The message breaks its lines with CR LF: one printed line each.
+  std::string_view message = written.userMessage;
+  while (!message.empty()) {
+    const std::size_t end = message.find('\n');
+    std::string_view line = message.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    err << command << ": " << TerminalSafe(line) << "\n";
+    message = end == std::string_view::npos ? std::string_view() : message.substr(end + 1);
+  }
 }
 
 }  // namespace velmora::cli

@@ -1,42 +1,32 @@
 #pragma once
-// The program folder as the command line uses it for the commands that need
-// the working database: the database (copied into memory at start, this
-// run's history written back at the end, as the program does), its
-// "Services.ini" (hosts, Yahoo! JAPAN application id), the cached lookup over
-// both and the datum parameter grid read from the database.
+// The program folder as a command of the command line opens it: the
+// program's services (services::ProgramServices, the same set-up the desktop
+// program uses), with what went wrong printed for the user. The database is
+// copied into memory at start and this run's history written back at the
+// end, as the program does.
 
-#include <filesystem>
 #include <iosfwd>
 #include <memory>
+#include <string_view>
 
 #include "common/folders.h"
-#include "services/cached_lookup.h"
-#include "services/tky2jgd_grid.h"
-#include "store/velmora_db.h"
+#include "services/program_services.h"
 
 namespace velmora::cli {
 
-class ProgramSession {
- public:
-  /// Opens the program folder; null after the reason went to `err`.
-  static std::unique_ptr<ProgramSession> Open(const std::filesystem::path& programFolder,
-                                              std::string_view command, std::ostream& err);
-  /// Writes this run's history back into the database file.
-  ~ProgramSession();
+/// The file name the command line picks its Yahoo! JAPAN application id by.
+inline constexpr std::string_view kCliExecutableName = "velmora-cli";
 
-  const Folders& folders() const { return folders_; }
-  store::VelmoraDb& db() { return *db_; }
-  services::CachedLookup& lookup() { return *lookup_; }
-  services::Tky2JgdGridCache& parameterGrid() { return *parameter_grid_; }
+/// Reads the folder's Services.ini (the lines it ignored printed as
+/// warnings) and, with `withDatabase`, starts the working database. Null
+/// after the reason went to `err` (no database file, a database that could
+/// not start). `folders` must outlive the result.
+std::unique_ptr<services::ProgramServices> OpenProgramServices(const Folders& folders,
+                                                               std::string_view command, bool withDatabase,
+                                                               std::ostream& err);
 
- private:
-  explicit ProgramSession(const std::filesystem::path& programFolder);
-
-  Folders folders_;
-  std::unique_ptr<store::VelmoraDb> db_;
-  std::unique_ptr<services::HttpClient> http_;
-  std::unique_ptr<services::CachedLookup> lookup_;
-  std::unique_ptr<services::Tky2JgdGridCache> parameter_grid_;
-};
+/// Writes this run's history back into the database file; a message for the
+/// user (history rows kept for the next start) is printed.
+void CloseProgramServices(services::ProgramServices& program, std::string_view command, std::ostream& err);
 
 }  // namespace velmora::cli

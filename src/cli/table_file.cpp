@@ -80,9 +80,8 @@ std::string TerminalSafe(std::string_view text, bool tabsToSpaces) {
 std::string LetterOrDash(int col) { return col > 0 ? grid::ColumnName(col) : "-"; }
 
 int ColumnOfLetters(const grid::Grid& grid, std::string_view letters) {
-  for (int col = 1; col < grid.colCount(); ++col)
-    if (grid::ColumnName(col) == letters) return col;
-  return 0;
+  const int col = grid::ColumnOfName(letters);
+  return col < grid.colCount() ? col : 0;
 }
 
 bool TakeProgramFolder(const std::vector<std::string>& args, std::size_t& i, std::filesystem::path& folder) {

@@ -12,7 +12,11 @@
 #include "grid/command_frame.h"
 #include "services/cached_lookup.h"
 #include "services/request_pacer.h"
-#include "services/tky2jgd_grid.h"
+#include "store/tky2jgd_grid_table.h"
+
+namespace velmora::services {
+class ProgramServices;
+}
 
 namespace velmora::commands {
 
@@ -26,7 +30,7 @@ struct CommandServices {
   const Folders* folders = nullptr;
   /// The TKY2JGD parameter grid of the database (parameter-grid datum
   /// conversion), read on first use.
-  services::Tky2JgdGridCache* parameterGrid = nullptr;
+  store::Tky2JgdGridCache* parameterGrid = nullptr;
   /// Paces the GSI TKY2JGD requests (3 in 10 s) across the commands of a
   /// run; null: each command paces its own requests.
   services::RequestPacer* tky2jgdPacer = nullptr;
@@ -40,6 +44,12 @@ struct CommandServices {
 
   static constexpr int kDefaultProgramTimeLimit = 600;
 };
+
+/// What the commands reach through the program's services: the lookup and
+/// the parameter grid (null until its database is open), the folders, the
+/// TKY2JGD pace and the time limit of external programs. Both front ends
+/// take their commands' services from here.
+CommandServices CommandServicesOf(services::ProgramServices& program);
 
 struct CommandEnv {
   grid::CommandEnvironment frame;

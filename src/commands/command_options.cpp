@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "grid/column_letters.h"
+
 namespace velmora::commands {
 
 void CommandOptions::set(std::string_view key, std::string value) {
@@ -34,6 +36,13 @@ int CommandOptions::integer(std::string_view key, int fallback) const {
 
 bool CommandOptions::flag(std::string_view key) const { return !text(key).empty(); }
 
+void CommandOptions::setColumn(std::string_view key, int column) { setInteger(key, column > 0 ? column : 0); }
+
+int CommandOptions::column(std::string_view key) const {
+  const int column = integer(key, 0);
+  return column > 0 ? column : 0;
+}
+
 std::string SetOptionFromText(const OptionSpec& spec, std::string_view value, CommandOptions& options) {
   const std::string name = "--" + std::string(spec.key);
   switch (spec.kind) {
@@ -51,8 +60,11 @@ std::string SetOptionFromText(const OptionSpec& spec, std::string_view value, Co
       return "";
     }
     case OptionKind::Column: {
-      if (value.empty()) return name + ": a column letter expected";
-      options.set(spec.key, std::string(value));
+      const int column = grid::ColumnOfName(value);
+      if (column == 0)
+        return name + ": a column name expected (A … Z, ｱ … ﾝ, then AA, AB, …), not '" + std::string(value) +
+               "'";
+      options.setColumn(spec.key, column);
       return "";
     }
     case OptionKind::Choice: {
@@ -72,6 +84,8 @@ std::string SetOptionFromText(const OptionSpec& spec, std::string_view value, Co
         if (c == ',') c = '|';
       return name + ": " + listed + " expected, not '" + std::string(value) + "'";
     }
+    case OptionKind::ColumnList:
+    case OptionKind::ColumnPairs:
     case OptionKind::Text:
       options.set(spec.key, std::string(value));
       return "";

@@ -4,8 +4,10 @@
 //
 // Each command declares its options once, as a table of OptionSpec; that one
 // table serves the command line's parser and usage text, and the contract
-// tests. Values are kept as texts under their keys; the command reads them
-// with the typed accessors.
+// tests. A text is read once, by SetOptionFromText, into the value its kind
+// holds (a number, a column, a choice's index); the command reads the values
+// with the typed accessors. A column travels as its number (1-based grid
+// column), from the dialog or the parsed name to the command.
 
 #include <map>
 #include <span>
@@ -17,9 +19,15 @@ namespace velmora::commands {
 enum class OptionKind {
   Integer,  ///< a whole number in [min, max]
   Flag,     ///< on when present
-  Column,   ///< column letters of the grid ("C", "AB")
-  Choice,   ///< one of the names in `choices`, kept as its index (min 0, max = count - 1)
-  Text,     ///< any text (may be empty)
+  Column,   ///< one grid column, named on the command line ("C", "AA" = column 73), kept as its number
+  /// Columns one letter each ("BCD", "B,C,D"), kept as the text; the command
+  /// reads it with grid::ColumnsOfList.
+  ColumnList,
+  /// Two latitude/longitude column pairs one letter each ("AB-CD"), kept as
+  /// the text; the command reads it with grid::ColumnPairsOfList.
+  ColumnPairs,
+  Choice,  ///< one of the names in `choices`, kept as its index (min 0, max = count - 1)
+  Text,    ///< any text (may be empty)
 };
 
 struct OptionSpec {
@@ -41,6 +49,8 @@ class CommandOptions {
   void set(std::string_view key, std::string value);
   void setInteger(std::string_view key, int value);
   void setFlag(std::string_view key, bool on);
+  /// Grid column `column` (1-based; 0: none chosen).
+  void setColumn(std::string_view key, int column);
 
   bool has(std::string_view key) const;
   /// The value, "" when not set.
@@ -48,6 +58,8 @@ class CommandOptions {
   /// The value as a whole number; `fallback` when not set or not a number.
   int integer(std::string_view key, int fallback) const;
   bool flag(std::string_view key) const;
+  /// The grid column (1-based); 0 when none was chosen.
+  int column(std::string_view key) const;
 
   bool operator==(const CommandOptions&) const = default;
 

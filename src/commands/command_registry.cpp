@@ -25,6 +25,12 @@ std::span<const CommandEntry> AllCommands() {
   return all;
 }
 
+const CommandEntry* FindCommandByButton(PanelButton button) {
+  for (const CommandEntry& entry : AllCommands())
+    if (button != PanelButton::None && entry.panelButton == button) return &entry;
+  return nullptr;
+}
+
 const CommandEntry* FindCommandByAction(std::string_view action) {
   for (const CommandEntry& entry : AllCommands())
     if (entry.action == action) return &entry;

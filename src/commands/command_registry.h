@@ -5,11 +5,17 @@
 // allows), and shows the entry's dialog; the command line's `run` lists the
 // entries, parses their options from their OptionSpec tables and runs them.
 //
-// Adding a command: its core function, one entry in command_registry.cpp, its
-// dialog in the desktop program when it has options, its conversion tests.
-// The contract tests run over every entry (undo restores the grid exactly,
-// refused while another command runs, warning and no change without the
-// inputs it needs).
+// An entry is the command's whole identity: its names, what it needs and
+// uses, where the desktop program offers it (menu item or hidden action, the
+// upper panel's button, the service a per-service menu item selects), which
+// dialog gathers its options, and the options with their defaults. No front
+// end names a command by its action anywhere else.
+//
+// Adding a command: its core function, its entry in its family's file, its
+// dialog (a CommandDialog kind the desktop program shows) when it has
+// options, its conversion tests. The contract tests run over every entry
+// (undo restores the grid exactly, refused while another command runs,
+// warning and no change without the inputs it needs).
 
 #include <span>
 #include <string_view>
@@ -25,6 +31,52 @@ namespace velmora::commands {
 enum class Needs {
   Nothing,
   LatLonColumns,  ///< the designated latitude and longitude columns
+};
+
+/// The dialog the desktop program shows before a command runs, to gather its
+/// options. The program switches over every kind.
+enum class CommandDialog {
+  None,                     ///< no dialog: the entry's defaults
+  DecimalPoint,             ///< digits and zero fill of decimal degrees
+  SexagesimalType,          ///< style and second digits of sexagesimal degrees
+  ReverseGeocodingService,  ///< no window: the reverse geocoder chosen in the upper panel
+  GeocodingService,         ///< no window: the geocoder chosen in the upper panel
+  DistancePairs,            ///< two latitude/longitude column pairs and the unit of a distance
+  DifferencePairs,          ///< two column pairs and the unit of the difference
+  SourceColumn,             ///< the one column the command reads (CommandEntry::columnSubject)
+  PlaneSystem,              ///< the plane system (or system column) and the decimals of X, Y
+  PlaneXYColumns,           ///< the X and Y columns and the plane system
+  MeshCode,                 ///< the mesh code type
+  MeshLayout,               ///< the standard mesh code layout
+  UtmStyle,                 ///< the UTM/MGRS style
+  PolygonColumns,           ///< the X and Y columns and the decimals of the summary
+  XyzDigits,                ///< the decimals of geocentric X, Y, Z
+  XyzColumns,               ///< the geocentric X, Y, Z columns
+};
+
+/// Where the desktop program offers a command.
+enum class MenuPlace {
+  Menu,    ///< the menu item of the entry's action
+  Hidden,  ///< no menu item: a hidden action the program makes (a button's command, an old menu name)
+};
+
+/// The large button of the upper panel that stands for a command.
+enum class PanelButton { None, ToPlaceName, ToLatLon };
+
+/// The service choice of the upper panel that a per-service menu item sets
+/// before its command runs.
+struct ServiceSelection {
+  enum class Choice { None, ReverseGeocoder, Geocoder };
+  Choice choice = Choice::None;
+  int index = 0;  ///< the item of that choice
+};
+
+/// A reference file a command reads besides the grid (tests and front ends
+/// provide it).
+enum class ReferenceData {
+  None,
+  ParameterGrid,  ///< the TKY2JGD parameter grid of the database
+  GeoidModel,     ///< the geoid model the geoid program reads (--model FILE)
 };
 
 struct CommandEntry {
@@ -51,6 +103,17 @@ struct CommandEntry {
   bool usesPrograms = false;
   /// Shows "中断" while it runs.
   bool stoppable = false;
+  /// Refuses the whole run (a warning, nothing changed) when any data row's
+  /// latitude/longitude pair cannot be read.
+  bool needsEveryPairReadable = false;
+  ReferenceData referenceData = ReferenceData::None;
+  MenuPlace menuPlace = MenuPlace::Menu;
+  PanelButton panelButton = PanelButton::None;
+  ServiceSelection selects = {};
+  CommandDialog dialog = CommandDialog::None;
+  /// SourceColumn: what the column holds, as the dialog asks for it
+  /// ("地域メッシュコード").
+  std::string_view columnSubject = {};
   /// The choices its dialog gathers (the command line's options).
   std::span<const OptionSpec> options = {};
   /// The choices as the dialog starts: from the display settings.
@@ -61,6 +124,9 @@ struct CommandEntry {
 
 /// Every column command, in menu order.
 std::span<const CommandEntry> AllCommands();
+
+/// The entry the upper panel's `button` stands for; null when none.
+const CommandEntry* FindCommandByButton(PanelButton button);
 
 /// The entry of a menu action or of a command-line name; null when none.
 const CommandEntry* FindCommandByAction(std::string_view action);

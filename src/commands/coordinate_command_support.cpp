@@ -8,11 +8,10 @@
 
 namespace velmora::commands {
 
-std::optional<int> SourceColumnOf(CommandEnv& env, std::string_view letters, std::string_view subject) {
-  const std::vector<int> cols = grid::ColumnsOfList(letters);
-  if (cols.size() == 1 && cols[0] >= 1 && cols[0] < env.document().grid().colCount()) return cols[0];
+std::optional<int> SourceColumnOf(CommandEnv& env, int column, std::string_view subject) {
+  if (column >= 1 && column < env.document().grid().colCount()) return column;
   env.context().message(grid::MessageKind::Warning,
-                        std::string(subject) + " の列の指定が不適当です: " + std::string(letters),
+                        std::string(subject) + " の列の指定が不適当です: " + grid::ColumnName(column),
                         grid::MessageButtons::Ok);
   return std::nullopt;
 }

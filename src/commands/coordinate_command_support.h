@@ -13,10 +13,9 @@
 
 namespace velmora::commands {
 
-/// The grid column `letters` names (one column of the grid, column 1 or
-/// later). Otherwise warns "<subject> の列の指定が不適当です: <letters>" and
-/// gives nullopt.
-std::optional<int> SourceColumnOf(CommandEnv& env, std::string_view letters, std::string_view subject);
+/// `column` when the grid has it (column 1 or later). Otherwise warns
+/// "<subject> の列の指定が不適当です: <column name>" and gives nullopt.
+std::optional<int> SourceColumnOf(CommandEnv& env, int column, std::string_view subject);
 
 /// The plane rectangular system a cell names: a whole number 1..19, blanks
 /// around it allowed; nullopt for anything else.

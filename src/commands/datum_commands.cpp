@@ -7,21 +7,23 @@
 #include <utility>
 
 #include "commands/command_families.h"
+#include "commands/elevation_commands.h"
+#include "commands/geoid_commands.h"
 #include "commands/run_command.h"
 #include "commands/web_command_support.h"
 #include "commands/web_wait.h"
 #include "common/number_format.h"
 #include "coords/geocentric.h"
 #include "coords/latlon_text.h"
+#include "coords/tky2jgd_grid.h"
 #include "grid/column_letters.h"
 #include "grid/designations.h"
 #include "services/service_urls.h"
-#include "store/sqlite_connection.h"
+#include "store/tky2jgd_grid_table.h"
 
 namespace velmora::commands {
 namespace {
 
-constexpr std::string_view kGeoidAction = "ActionAddGeoGsiGo";
 // Log lines of the parameter-grid conversion are kept for this many rows of
 // a run; the rest of a large table is only counted.
 constexpr int kLoggedRowsMax = 1000;
@@ -63,39 +65,38 @@ bool DesignatedColumns(CommandEnv& env, grid::LatLonColumns& columns) {
 
 // ---- parameter grid --------------------------------------------------------
 
-grid::ColumnCommandResult RunGridConversion(CommandEnv& env, services::GridDirection direction) {
+grid::ColumnCommandResult RunGridConversion(CommandEnv& env, Tky2JgdGridDirection direction) {
   grid::LatLonColumns columns;
   if (!DesignatedColumns(env, columns)) return {};
   if (env.services.parameterGrid == nullptr) {
     env.context().message(grid::MessageKind::Warning, kNoParameterGridMessage, grid::MessageButtons::Ok);
     return {};
   }
-  const services::Tky2JgdGrid* parameters = nullptr;
-  try {
-    parameters = &env.services.parameterGrid->grid();
-  } catch (const store::SqliteError& e) {
-    env.context().message(grid::MessageKind::Error, std::string(kNoParameterGridMessage) + "\n" + e.what(),
+  const store::StoreResult<const Tky2JgdGrid*> read = env.services.parameterGrid->grid();
+  if (!read.ok()) {
+    env.context().message(grid::MessageKind::Error, std::string(kNoParameterGridMessage) + "\n" + read.error,
                           grid::MessageButtons::Ok);
     return {};
   }
+  const Tky2JgdGrid* parameters = read.value;
   if (parameters->empty()) {
     env.context().message(grid::MessageKind::Warning, kNoParameterGridMessage, grid::MessageButtons::Ok);
     return {};
   }
-  const bool toTokyo = direction == services::GridDirection::JgdToTokyo;
+  const bool toTokyo = direction == Tky2JgdGridDirection::JgdToTokyo;
   grid::ColumnCommand command = toTokyo ? TwoColumnCommand("緯度(W⇒J 地理院Para)", "経度(W⇒J 地理院Para)")
                                         : TwoColumnCommand("緯度(J⇒W 地理院Para)", "経度(J⇒W 地理院Para)");
   grid::CommandContext& ctx = env.context();
   auto logged = std::make_shared<int>(0);
-  const services::Tky2JgdLog log = [&ctx](std::string_view line) { ctx.trace(line); };
+  const Tky2JgdLog log = [&ctx](std::string_view line) { ctx.trace(line); };
   command.computeRow = [columns, parameters, direction, log, logged, settings = env.displayFormat, &ctx](
                            const grid::Grid& g, int row, grid::RowCells& out) {
     const std::optional<RowPoint> p = PointOfRow(g, columns, row, settings);
     if (!p) return false;
     const bool logThis = *logged < kLoggedRowsMax;
     if (logThis && ++*logged == kLoggedRowsMax) ctx.trace("(以降の行の変換記録は省略します)");
-    const LatLon r = parameters->convert(direction, p->lat, p->lon, logThis ? log : services::Tky2JgdLog{});
-    if (r.latitude == services::kNoValueMarker) return false;
+    const LatLon r = parameters->convert(direction, p->lat, p->lon, logThis ? log : Tky2JgdLog{});
+    if (r.latitude == kTky2JgdNoValue) return false;
     out.set(0, FormatFixed(r.latitude, 15));
     out.set(1, FormatFixed(r.longitude, 15));
     return true;
@@ -206,29 +207,10 @@ int ResultColumn(const CommandOutcome& outcome) {
   return r.ran && r.resultColCount > 0 && !r.columnsRemoved ? r.firstResultCol : 0;
 }
 
-int RunHelperCommand(std::string_view action, CommandEnv& env) {
-  const CommandEntry* entry = FindCommandByAction(action);
-  if (entry == nullptr) {
-    env.context().trace(std::string(action) + " is not available: its heights are taken as 0 m");
-    return 0;
-  }
-  return ResultColumn(RunCommand(*entry, env, DefaultOptions(*entry, env.displayFormat)));
-}
-
-grid::ColumnCommandResult RunLatLonToXyz(CommandEnv& env, const CommandOptions& options) {
-  grid::LatLonColumns columns;
-  if (!DesignatedColumns(env, columns)) return {};
-  env.displayFormat.xyzDigits = options.integer(kXyzDigitsOption, env.displayFormat.xyzDigits);
-  // One Undo takes back the elevation, the geoid height and X, Y, Z together:
-  // the grid is recorded once here, and the three runs keep their own
-  // records in a history of their own.
-  env.frame.history.appendGridRecord();
-  grid::EditHistory steps(env.document());
-  CommandEnv inner{{env.document(), steps, env.frame.gate, env.context()}, env.displayFormat, env.services};
-  const int elevationCol = RunHelperCommand(kElevationAction, inner);
-  const int geoidCol = RunHelperCommand(kGeoidAction, inner);
-  if (env.frame.gate.busy()) return {};
-
+// X, Y, Z of every row from its pair and the heights of the helper commands'
+// columns (0: that height unknown, taken as 0 m), appended in `env`.
+grid::ColumnCommandResult XyzColumnsAfter(CommandEnv& env, const grid::LatLonColumns& columns,
+                                          int elevationCol, int geoidCol) {
   grid::ColumnCommand command;
   command.titles = {"楕円体GRS80地心直交座標 x", "楕円体GRS80地心直交座標 y", "楕円体GRS80地心直交座標 z"};
   command.stoppable = true;
@@ -251,19 +233,29 @@ grid::ColumnCommandResult RunLatLonToXyz(CommandEnv& env, const CommandOptions& 
     out.set(2, FormatFixed(xyz.z, settings.xyzDigits));
     return true;
   };
-  const grid::ColumnCommandResult result = grid::RunColumnCommand(inner.frame, command);
+  const grid::ColumnCommandResult result = grid::RunColumnCommand(env.frame, command);
   if (result.ran && *unknown)
     env.context().message(grid::MessageKind::Information, kUnknownHeightsMessage, grid::MessageButtons::Ok);
   return result;
 }
 
-int ColumnOfLetters(const grid::Grid& g, std::string_view letters) {
-  std::string upper(letters);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  for (int col = 1; col < g.colCount(); ++col)
-    if (grid::ColumnName(col) == upper) return col;
-  return 0;
+// Runs a helper command with its defaults; its first result column, 0 when it
+// added none.
+int RunHelperCommand(const CommandEntry& entry, CommandEnv& env) {
+  return ResultColumn(RunCommand(entry, env, DefaultOptions(entry, env.displayFormat)));
+}
+
+grid::ColumnCommandResult RunLatLonToXyz(CommandEnv& env, const CommandOptions& options) {
+  grid::LatLonColumns columns;
+  if (!DesignatedColumns(env, columns)) return {};
+  env.displayFormat.xyzDigits = options.integer(kXyzDigitsOption, env.displayFormat.xyzDigits);
+  // One Undo takes back the elevation, the geoid height and X, Y, Z together.
+  return grid::RunCompositeCommand(env.frame, [&](grid::CommandEnvironment& steps) {
+    CommandEnv inner{steps, env.displayFormat, env.services};
+    const int elevationCol = RunHelperCommand(GsiElevationCommand(), inner);
+    const int geoidCol = RunHelperCommand(GeoidCommand(), inner);
+    return XyzColumnsAfter(inner, columns, elevationCol, geoidCol);
+  });
 }
 
 grid::ColumnCommandResult RunXyzToLatLon(CommandEnv& env, const CommandOptions& options) {
@@ -312,10 +304,9 @@ const std::array kDatumCommands = {
         .needs = Needs::LatLonColumns,
         .usesDatabase = true,
         .stoppable = true,
-        .run =
-            [](CommandEnv& env, const CommandOptions&) {
-              return RunGridConversion(env, services::GridDirection::JgdToTokyo);
-            },
+        .referenceData = ReferenceData::ParameterGrid,
+        .run = [](CommandEnv& env,
+                  const CommandOptions&) { return RunGridConversion(env, Tky2JgdGridDirection::JgdToTokyo); },
     },
     CommandEntry{
         .action = "ActionJtoWGsiGoPara",
@@ -325,10 +316,9 @@ const std::array kDatumCommands = {
         .needs = Needs::LatLonColumns,
         .usesDatabase = true,
         .stoppable = true,
-        .run =
-            [](CommandEnv& env, const CommandOptions&) {
-              return RunGridConversion(env, services::GridDirection::TokyoToJgd);
-            },
+        .referenceData = ReferenceData::ParameterGrid,
+        .run = [](CommandEnv& env,
+                  const CommandOptions&) { return RunGridConversion(env, Tky2JgdGridDirection::TokyoToJgd); },
     },
     CommandEntry{
         .action = "ActionDatumConvertBowringWtoJ",
@@ -409,6 +399,7 @@ const std::array kGeocentricCommands = {
         .usesDatabase = true,
         .usesPrograms = true,
         .stoppable = true,
+        .dialog = CommandDialog::XyzDigits,
         .options = kXyzDigitsOptions,
         .defaults = [](const DisplayFormatSettings& s,
                        CommandOptions& o) { o.setInteger(kXyzDigitsOption, s.xyzDigits); },
@@ -418,12 +409,13 @@ const std::array kGeocentricCommands = {
         .action = "ActionXYZToLatLonH",
         .cliName = "xyz-decode",
         .summary = "地心直交座標xyz→緯度経度+楕円体高: latitude, longitude and ellipsoidal height on GRS80",
+        .dialog = CommandDialog::XyzColumns,
         .options = kXyzColumnOptions,
         .defaults =
             [](const DisplayFormatSettings&, CommandOptions& o) {
-              o.set(kXColumnOption, "A");
-              o.set(kYColumnOption, "B");
-              o.set(kZColumnOption, "C");
+              o.setColumn(kXColumnOption, 1);
+              o.setColumn(kYColumnOption, 2);
+              o.setColumn(kZColumnOption, 3);
             },
         .run = &RunXyzToLatLon,
     },
@@ -433,17 +425,18 @@ const std::array kGeocentricCommands = {
 
 CommandOptions ToCommandOptions(const XyzColumns& columns) {
   CommandOptions options;
-  options.set(kXColumnOption, grid::ColumnName(columns.x));
-  options.set(kYColumnOption, grid::ColumnName(columns.y));
-  options.set(kZColumnOption, grid::ColumnName(columns.z));
+  options.setColumn(kXColumnOption, columns.x);
+  options.setColumn(kYColumnOption, columns.y);
+  options.setColumn(kZColumnOption, columns.z);
   return options;
 }
 
 XyzColumns XyzColumnsOf(const CommandOptions& options, const grid::Grid& g) {
+  const auto inGrid = [&g](int col) { return col < g.colCount() ? col : 0; };
   XyzColumns c;
-  c.x = ColumnOfLetters(g, options.text(kXColumnOption));
-  c.y = options.has(kYColumnOption) ? ColumnOfLetters(g, options.text(kYColumnOption)) : 0;
-  c.z = options.has(kZColumnOption) ? ColumnOfLetters(g, options.text(kZColumnOption)) : 0;
+  c.x = inGrid(options.column(kXColumnOption));
+  c.y = inGrid(options.column(kYColumnOption));
+  c.z = inGrid(options.column(kZColumnOption));
   // As the dialog does: Y and Z follow X unless chosen.
   if (c.x > 0 && c.y == 0 && !options.has(kYColumnOption) && c.x + 1 < g.colCount()) c.y = c.x + 1;
   if (c.y > 0 && c.z == 0 && !options.has(kZColumnOption) && c.y + 1 < g.colCount()) c.z = c.y + 1;

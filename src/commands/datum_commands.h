@@ -27,10 +27,6 @@ namespace velmora::commands {
 /// "tokyo"); the geocentric digits; the three geocentric columns.
 inline constexpr std::string_view kZColumnOption = "z";
 
-/// The elevation command the geocentric command runs first (its entry is
-/// looked up by this action when the command runs).
-inline constexpr std::string_view kElevationAction = "ActionElevationGsiGo";
-
 /// Messages.
 inline constexpr std::string_view kTky2JgdWarning =
     "この処理は、サーバーへの負荷が大きいため、国土地理院において同一IPアドレスからのリクエストが3回/"

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "commands/command_families.h"
+#include "commands/coordinate_command_support.h"
 #include "commands/web_command_support.h"
 #include "commands/web_wait.h"
 #include "common/number_format.h"
@@ -12,16 +13,10 @@
 namespace velmora::commands {
 
 std::optional<std::array<std::string, 4>> ParseColumnPair(std::string_view text) {
-  std::vector<std::string> chars = grid::SplitCharacters(text);
-  if (chars.size() == 5 && chars[2] == "-") chars.erase(chars.begin() + 2);
-  if (chars.size() != 4) return std::nullopt;
+  const std::optional<std::array<int, 4>> cols = grid::ColumnPairsOfList(text);
+  if (!cols) return std::nullopt;
   std::array<std::string, 4> letters;
-  for (std::size_t i = 0; i < 4; ++i) {
-    std::string c = chars[i];
-    if (c.size() == 1 && c[0] >= 'a' && c[0] <= 'z') c[0] = static_cast<char>(c[0] - 'a' + 'A');
-    if (grid::LetterPosition(c) == 0) return std::nullopt;
-    letters[i] = c;
-  }
+  for (std::size_t i = 0; i < 4; ++i) letters[i] = grid::ColumnName((*cols)[i]);
   return letters;
 }
 
@@ -85,13 +80,10 @@ LatLonTextPair PairAt(const grid::Grid& grid, int latCol, int lonCol, int row,
 grid::ColumnCommandResult ActionDistanceYahoo(CommandEnv& env, std::string_view pairs, DistanceUnit unit) {
   if (env.frame.gate.busy()) return {};
   grid::CommandContext& ctx = env.context();
-  const auto letters = ParseColumnPair(pairs);
-  std::array<int, 4> cols{};
-  bool known = letters.has_value();
-  for (std::size_t i = 0; known && i < 4; ++i) {
-    cols[i] = grid::LetterPosition((*letters)[i]);
-    known = cols[i] > 0 && cols[i] < env.document().grid().colCount();
-  }
+  const std::optional<std::array<int, 4>> pairColumns = grid::ColumnPairsOfList(pairs);
+  const std::array<int, 4> cols = pairColumns.value_or(std::array<int, 4>{});
+  bool known = pairColumns.has_value();
+  for (int col : cols) known = known && col < env.document().grid().colCount();
   if (!known) {
     ctx.message(grid::MessageKind::Warning, "緯度経度列の指定が不適当です: " + std::string(pairs),
                 grid::MessageButtons::Ok);
@@ -99,7 +91,10 @@ grid::ColumnCommandResult ActionDistanceYahoo(CommandEnv& env, std::string_view 
   }
   services::CachedLookup* lookup = ReadyLookup(env, true);
   if (lookup == nullptr) return {};
-  grid::ColumnCommand command = DistanceFrame(DistancePairTitle(*letters, unit));
+  grid::ColumnCommand command =
+      DistanceFrame(DistancePairTitle({grid::ColumnName(cols[0]), grid::ColumnName(cols[1]),
+                                       grid::ColumnName(cols[2]), grid::ColumnName(cols[3])},
+                                      unit));
   const DisplayFormatSettings s = env.displayFormat;
   command.computeRow = [&, cols, s, unit](const grid::Grid& grid, int row, grid::RowCells& out) {
     const LatLonTextPair p1 = PairAt(grid, cols[0], cols[1], row, s);
@@ -170,18 +165,13 @@ grid::ColumnCommandResult ActionMapcodeRESTAPI(CommandEnv& env) {
   return RunCoordinateLookup(env, *lookup, columns, command);
 }
 
-grid::ColumnCommandResult ActionMapcodeToLatLon(CommandEnv& env, std::string_view column) {
+grid::ColumnCommandResult ActionMapcodeToLatLon(CommandEnv& env, int column) {
   if (env.frame.gate.busy()) return {};
   grid::CommandContext& ctx = env.context();
-  const std::vector<int> cols = grid::ColumnsOfList(column);
-  if (cols.size() != 1 || cols[0] >= env.document().grid().colCount()) {
-    ctx.message(grid::MessageKind::Warning, "MapCode の列の指定が不適当です: " + std::string(column),
-                grid::MessageButtons::Ok);
-    return {};
-  }
+  if (!SourceColumnOf(env, column, kMapcodeSubject)) return {};
   services::CachedLookup* lookup = ReadyLookup(env, false);
   if (lookup == nullptr) return {};
-  const int source = cols[0];
+  const int source = column;
   const services::LookupService service = services::lookup_services::MapcodeDecode();
   const DisplayFormatSettings s = env.displayFormat;
   grid::ColumnCommand command;
@@ -210,7 +200,7 @@ grid::ColumnCommandResult ActionMapcodeToLatLon(CommandEnv& env, std::string_vie
 namespace {
 
 constexpr OptionSpec kDistancePairOptions[] = {
-    {kPairsOption, OptionKind::Text, "AB-CD", "latitude/longitude columns of point 1 and point 2"},
+    {kPairsOption, OptionKind::ColumnPairs, "AB-CD", "latitude/longitude columns of point 1 and point 2"},
     {kUnitOption, OptionKind::Integer, "U", "unit: 0 km, 1 m (default: 0)", 0, 1},
 };
 
@@ -226,6 +216,7 @@ constexpr std::array kDistanceMapcodeCommands = {
         .webService = true,
         .usesDatabase = true,
         .stoppable = true,
+        .dialog = CommandDialog::DistancePairs,
         .options = kDistancePairOptions,
         .defaults =
             [](const DisplayFormatSettings&, CommandOptions& o) {
@@ -273,11 +264,14 @@ constexpr std::array kDistanceMapcodeCommands = {
         .summary = "Mapcode(国際版)→緯度経度: coordinates of the mapcodes of a column",
         .usesDatabase = true,
         .stoppable = true,
+        .dialog = CommandDialog::SourceColumn,
+        .columnSubject = kMapcodeSubject,
         .options = kMapcodeDecodeOptions,
-        .defaults = [](const DisplayFormatSettings&, CommandOptions& o) { o.set(kMapcodeColumnOption, ""); },
+        .defaults = [](const DisplayFormatSettings&,
+                       CommandOptions& o) { o.setColumn(kMapcodeColumnOption, 0); },
         .run =
             [](CommandEnv& env, const CommandOptions& o) {
-              return ActionMapcodeToLatLon(env, o.text(kMapcodeColumnOption));
+              return ActionMapcodeToLatLon(env, o.column(kMapcodeColumnOption));
             },
     },
 };

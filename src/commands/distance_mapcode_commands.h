@@ -35,6 +35,8 @@ inline constexpr std::string_view kUnitLabel = "単位";
 inline constexpr std::string_view kPairsOption = "columns";
 inline constexpr std::string_view kUnitOption = "unit";
 inline constexpr std::string_view kMapcodeColumnOption = "column";
+/// What the mapcode column holds, as its dialog and its warning name it.
+inline constexpr std::string_view kMapcodeSubject = "MapCode";
 
 enum class DistanceUnit { Kilometres = 0, Metres = 1 };
 
@@ -65,8 +67,8 @@ grid::ColumnCommandResult ActionMovingDistanceYahoo(CommandEnv& env);
 grid::ColumnCommandResult ActionDistanceFromBasePoint(CommandEnv& env);
 
 grid::ColumnCommandResult ActionMapcodeRESTAPI(CommandEnv& env);
-/// `column`: the letters of the column holding the mapcodes. The first row
-/// that cannot be decoded ends the command (the user is told which).
-grid::ColumnCommandResult ActionMapcodeToLatLon(CommandEnv& env, std::string_view column);
+/// `column`: the grid column holding the mapcodes. The first row that cannot
+/// be decoded ends the command (the user is told which).
+grid::ColumnCommandResult ActionMapcodeToLatLon(CommandEnv& env, int column);
 
 }  // namespace velmora::commands

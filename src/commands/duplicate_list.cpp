@@ -61,7 +61,7 @@ namespace {
 constexpr std::array<HistoryDeletion, 11> kHistoryDeletions = {{
     {"ActionDeleteHistoryMapsGsiGo", "履歴削除(国土地理院 地名)", "GsiGo_ReGeoGecode"},
     {"ActionDeleteHistoryYahool", "履歴削除(Yahoo 地名)", "Yahoo_ReGeoGecode"},
-    {"ActionDeleteHistoryNaro", "履歴削除(農研機構 地名)", "Naro_ReGeoGecode"},
+    {"ActionDeleteHistoryNaro", "履歴削除(農研機構 地名)", "Naro_ReGeoGecode", true},
     {"ActionDeleteHistoryLatLonU_Tokyo", "履歴削除(東京大学 緯度経度)", "U_Tokyo_GeoGecode"},
     {"ActionDeleteHistoryLatLonYahoo", "履歴削除(Yahoo 緯度経度)", "Yahoo_GeoGecode"},
     {"ActionDeleteHistoryElevationGsiGo", "履歴削除(国土地理院 標高)", "GsiGo_Elevation"},
@@ -91,10 +91,21 @@ std::string DeleteHistoryQuestion(std::int64_t count) {
 DeleteHistoryResult DeleteHistoryByService(store::VelmoraDb& db, grid::CommandContext& ctx,
                                            std::string_view pattern) {
   DeleteHistoryResult result;
-  result.count = db.countHistory(pattern);
+  const store::StoreResult<std::int64_t> count = db.countHistory(pattern);
+  if (!count.ok()) {
+    ctx.message(grid::MessageKind::Error, std::string(kHistoryNotCountedMessage) + "\n" + count.error,
+                grid::MessageButtons::Ok);
+    return result;
+  }
+  result.count = count.value;
   result.confirmed = ctx.message(grid::MessageKind::Confirmation, DeleteHistoryQuestion(result.count),
                                  grid::MessageButtons::OkAbort) == grid::MessageAnswer::Ok;
-  if (result.confirmed) result.deleted = db.deleteHistory(pattern);
+  if (!result.confirmed) return result;
+  const store::StoreStatus deleted = db.deleteHistory(pattern);
+  result.deleted = deleted.ok();
+  if (!deleted.ok())
+    ctx.message(grid::MessageKind::Error, std::string(kHistoryNotDeletedMessage) + "\n" + deleted.error,
+                grid::MessageButtons::Ok);
   return result;
 }
 

@@ -56,6 +56,7 @@ struct HistoryDeletion {
   std::string_view action;
   std::string_view caption;
   std::string_view pattern;  ///< SQL LIKE pattern of the Service column; "" = every row
+  bool hidden = false;       ///< no menu item (an old service): the program makes a hidden action
 };
 
 /// The eleven deletion commands in menu order ("全履歴削除" last).
@@ -65,13 +66,19 @@ const HistoryDeletion* FindHistoryDeletion(std::string_view action);
 /// The confirmation naming `count` rows.
 std::string DeleteHistoryQuestion(std::int64_t count);
 
+/// Shown, with the database's reason on the next line, when the history
+/// cannot be counted (nothing is asked) or its rows cannot be deleted.
+inline constexpr std::string_view kHistoryNotCountedMessage = "履歴の件数を調べられません";
+inline constexpr std::string_view kHistoryNotDeletedMessage = "履歴を削除できませんでした";
+
 struct DeleteHistoryResult {
   std::int64_t count = 0;
   bool confirmed = false;
   bool deleted = false;
 };
 
-/// `DeleteHistoryByService`: counts, asks (OK / Abort), deletes on OK.
+/// `DeleteHistoryByService`: counts, asks (OK / Abort), deletes on OK; a
+/// count or a deletion the database refuses is told instead.
 DeleteHistoryResult DeleteHistoryByService(store::VelmoraDb& db, grid::CommandContext& ctx,
                                            std::string_view pattern);
 

@@ -67,5 +67,6 @@ constexpr std::array kElevationCommands = {
 }  // namespace
 
 std::span<const CommandEntry> ElevationCommands() { return kElevationCommands; }
+const CommandEntry& GsiElevationCommand() { return kElevationCommands[0]; }
 
 }  // namespace velmora::commands

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "commands/command_env.h"
+#include "commands/command_registry.h"
 #include "grid/command_frame.h"
 
 namespace velmora::commands {
@@ -18,5 +19,8 @@ inline constexpr std::string_view kYahooElevationTitle = "標高(Yahoo)";
 enum class ElevationService { Gsi = 0, Yahoo = 1 };
 
 grid::ColumnCommandResult ActionElevation(CommandEnv& env, ElevationService service);
+
+/// The entry of "標高(国土地理院)" (the geocentric command runs it first).
+const CommandEntry& GsiElevationCommand();
 
 }  // namespace velmora::commands

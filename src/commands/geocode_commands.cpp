@@ -5,8 +5,8 @@
 #include "commands/command_families.h"
 #include "commands/web_command_support.h"
 #include "commands/web_wait.h"
+#include "common/ascii_case.h"
 #include "grid/column_letters.h"
-#include "store/velmora_db.h"
 
 namespace velmora::commands {
 
@@ -21,20 +21,15 @@ std::string UnknownPlaceNameColumnMessage(std::string_view letter) {
   return "地名の列 " + std::string(letter) + " はありません";
 }
 
-std::vector<Replacement> LoadReplacements(store::VelmoraDb& db) {
-  std::vector<Replacement> list;
-  try {
-    store::SqliteStatement query = db.connection().prepare(
-        "Select PopularName, ReplacementName From AddReplacement Order By PopularName Desc");
-    while (query.step()) {
-      Replacement r{query.text(0), query.text(1)};
-      // An empty name would match between every two characters.
-      if (!r.popularName.empty()) list.push_back(std::move(r));
-    }
-  } catch (const store::SqliteError&) {
-    list.clear();
-  }
-  return list;
+std::string ReplacementListUnreadableMessage(std::string_view reason) {
+  return std::string(kReplacementListUnreadableMessage) + "\n" + std::string(reason);
+}
+
+store::StoreResult<std::vector<Replacement>> LoadReplacements(store::VelmoraDb& db) {
+  store::StoreResult<std::vector<Replacement>> read = store::ReplacementsInApplyOrder(db);
+  // An empty name would match between every two characters.
+  std::erase_if(read.value, [](const Replacement& r) { return r.popularName.empty(); });
+  return read;
 }
 
 std::string ApplyReplacements(std::string text, const std::vector<Replacement>& replacements) {
@@ -56,7 +51,7 @@ std::string NormalizeColumnList(std::string_view letters) {
   std::string out;
   for (char c : letters) {
     if (c == ',' || c == ' ' || c == '\t') continue;
-    out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    out += AsciiUpper(c);
   }
   return out;
 }
@@ -72,6 +67,16 @@ std::string ReqPosAddStr(const grid::TableDocument& doc, int row,
                          const std::vector<Replacement>& replacements) {
   const grid::Designations& d = doc.designations();
   return ReqPosAddStr(doc.grid(), d.posAddCols, row, d.chimeiHokan, replacements);
+}
+
+bool PlaceNameColumnsUsable(const grid::TableDocument& doc) {
+  const std::string letters = NormalizeColumnList(doc.designations().posAddCols);
+  const std::vector<int> cols = grid::ColumnsOfList(letters);
+  // Every letter must name a column (the list reader skips the others).
+  if (cols.empty() || cols.size() != grid::SplitCharacters(letters).size()) return false;
+  for (int col : cols)
+    if (col >= doc.grid().colCount()) return false;
+  return true;
 }
 
 namespace {
@@ -106,7 +111,13 @@ grid::ColumnCommandResult ActionAddToLatLon(CommandEnv& env, Geocoder service) {
   services::CachedLookup* lookup = ReadyLookup(env, yahoo);
   if (lookup == nullptr) return {};
 
-  const std::vector<Replacement> replacements = LoadReplacements(lookup->db());
+  const store::StoreResult<std::vector<Replacement>> read = LoadReplacements(lookup->db());
+  if (!read.ok()) {
+    ctx.message(grid::MessageKind::Error, ReplacementListUnreadableMessage(read.error),
+                grid::MessageButtons::Ok);
+    return {};
+  }
+  const std::vector<Replacement>& replacements = read.value;
   const grid::Designations designations = doc.designations();
   const services::LookupService descriptor =
       yahoo ? services::lookup_services::YahooGeocode() : services::lookup_services::UTokyoGeocode();
@@ -142,55 +153,11 @@ grid::ColumnCommandResult ActionAddToLatLon(CommandEnv& env, Geocoder service) {
   return result;
 }
 
-std::vector<ReplacementRow> ReplacementRows(store::VelmoraDb& db) {
-  std::vector<ReplacementRow> rows;
-  store::SqliteStatement query =
-      db.connection().prepare("Select ID, PopularName, ReplacementName From AddReplacement Order By ID");
-  while (query.step()) rows.push_back({query.integer(0), query.text(1), query.text(2)});
-  return rows;
-}
-
-bool SaveReplacementRow(store::VelmoraDb& db, ReplacementRow& row) {
-  try {
-    store::SqliteConnection& c = db.connection();
-    store::SqliteTransaction transaction(c);
-    if (row.id == 0) {
-      store::SqliteStatement insert =
-          c.prepare("Insert Into AddReplacement (PopularName, ReplacementName) Values (?1, ?2)");
-      insert.bind(1, row.popularName).bind(2, row.replacementName).run();
-      row.id = sqlite3_last_insert_rowid(c.handle());
-    } else {
-      store::SqliteStatement update =
-          c.prepare("Update AddReplacement Set PopularName = ?1, ReplacementName = ?2 Where ID = ?3");
-      update.bind(1, row.popularName)
-          .bind(2, row.replacementName)
-          .bind(3, static_cast<std::int64_t>(row.id))
-          .run();
-    }
-    transaction.commit();
-    return true;
-  } catch (const store::SqliteError&) {
-    return false;
-  }
-}
-
-bool DeleteReplacementRow(store::VelmoraDb& db, long long id) {
-  try {
-    store::SqliteConnection& c = db.connection();
-    store::SqliteTransaction transaction(c);
-    c.prepare("Delete From AddReplacement Where ID = ?1").bind(1, static_cast<std::int64_t>(id)).run();
-    transaction.commit();
-    return true;
-  } catch (const store::SqliteError&) {
-    return false;
-  }
-}
-
 namespace {
 
 constexpr OptionSpec kGeocodeOptions[] = {
     {kServiceOption, OptionKind::Choice, "csis|yahoo", "geocoder (default: yahoo)", 0, 1, "csis,yahoo"},
-    {kColumnsOption, OptionKind::Text, "B,C,D", "place-name columns (default: as designated)"},
+    {kColumnsOption, OptionKind::ColumnList, "B,C,D", "place-name columns (default: as designated)"},
     {kPrefixOption, OptionKind::Text, "TEXT", "text put in front of every address (default: as designated)"},
 };
 
@@ -209,6 +176,9 @@ constexpr std::array kGeocodeCommands = {
         .webService = true,
         .usesDatabase = true,
         .stoppable = true,
+        .menuPlace = MenuPlace::Hidden,
+        .panelButton = PanelButton::ToLatLon,
+        .dialog = CommandDialog::GeocodingService,
         .options = kGeocodeOptions,
         .defaults =
             [](const DisplayFormatSettings&, CommandOptions& o) {
@@ -225,6 +195,7 @@ constexpr std::array kGeocodeCommands = {
         .webService = true,
         .usesDatabase = true,
         .stoppable = true,
+        .selects = {ServiceSelection::Choice::Geocoder, 0},
         .run = [](CommandEnv& env,
                   const CommandOptions&) { return ActionAddToLatLon(env, Geocoder::UTokyo); },
     },
@@ -234,6 +205,7 @@ constexpr std::array kGeocodeCommands = {
         .webService = true,
         .usesDatabase = true,
         .stoppable = true,
+        .selects = {ServiceSelection::Choice::Geocoder, 1},
         .run = [](CommandEnv& env, const CommandOptions&) { return ActionAddToLatLon(env, Geocoder::Yahoo); },
     },
 };

@@ -16,6 +16,8 @@
 
 #include "commands/command_env.h"
 #include "grid/command_frame.h"
+#include "store/replacement_list.h"
+#include "store/store_result.h"
 
 namespace velmora::store {
 class VelmoraDb;
@@ -43,14 +45,18 @@ std::string UnknownPlaceNameColumnMessage(std::string_view letter);
 
 /// One row of the replacement list: every `popularName` becomes
 /// `replacementName`.
-struct Replacement {
-  std::string popularName;
-  std::string replacementName;
-};
+using Replacement = store::Replacement;
+
+/// Shown (with the database's reason on the next line) when the replacement
+/// list cannot be read: the command stops rather than send addresses
+/// without their replacements.
+inline constexpr std::string_view kReplacementListUnreadableMessage = "地名の読替えリストを読めません";
+std::string ReplacementListUnreadableMessage(std::string_view reason);
 
 /// The replacement list in the order it is applied (descending
-/// `PopularName`); rows with an empty `PopularName` are left out.
-std::vector<Replacement> LoadReplacements(store::VelmoraDb& db);
+/// `PopularName`); rows with an empty `PopularName` are left out. Fails
+/// (see kReplacementListUnreadableMessage) when the list cannot be read.
+store::StoreResult<std::vector<Replacement>> LoadReplacements(store::VelmoraDb& db);
 
 /// `ApplyReplacements`: each row in turn replaces every occurrence of its
 /// name (exact, case-sensitive) in the output of the row before.
@@ -70,22 +76,14 @@ std::string ReqPosAddStr(const grid::TableDocument& doc, int row,
 /// dropped, ASCII letters upper-cased.
 std::string NormalizeColumnList(std::string_view letters);
 
+/// True when the document's place-name letters name columns of its grid,
+/// every one of them (the geocoding commands refuse to run otherwise).
+bool PlaceNameColumnsUsable(const grid::TableDocument& doc);
+
 /// "地名⇒緯度経度" with `service`. ran is false (nothing changed) after a
 /// message when the place-name columns are missing or name no column, when
-/// there is no history, or for Yahoo without an application id.
+/// there is no history, when the replacement list cannot be read, or for
+/// Yahoo without an application id.
 grid::ColumnCommandResult ActionAddToLatLon(CommandEnv& env, Geocoder service);
-
-// ---- the replacement list window's table ----
-
-struct ReplacementRow {
-  long long id = 0;
-  std::string popularName;
-  std::string replacementName;
-};
-/// Every row, by ID.
-std::vector<ReplacementRow> ReplacementRows(store::VelmoraDb& db);
-/// Adds a row (ID 0) or changes the row of that ID; false on failure.
-bool SaveReplacementRow(store::VelmoraDb& db, ReplacementRow& row);
-bool DeleteReplacementRow(store::VelmoraDb& db, long long id);
 
 }  // namespace velmora::commands

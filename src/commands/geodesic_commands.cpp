@@ -30,29 +30,18 @@ std::optional<Point> PointOf(const grid::Grid& g, int latCol, int lonCol, int ro
   return Point{static_cast<double>(values->latitude), static_cast<double>(values->longitude)};
 }
 
-// Grid column of one letter of the 72-letter alphabet, 0 when none.
-int ColumnOfLetter(const std::string& letter) {
-  std::string upper = letter;
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return grid::LetterPosition(upper);
-}
-
 grid::ColumnCommandResult RunPairs(CommandEnv& env, const CommandOptions& options) {
   if (env.frame.gate.busy()) return {};
-  std::vector<std::string> letters;
-  for (std::string& c : grid::SplitCharacters(options.text(kPairColumnsOption)))
-    if (c != "-") letters.push_back(std::move(c));
-  int cols[4] = {};
-  bool valid = letters.size() == 4;
-  for (std::size_t i = 0; valid && i < 4; ++i) valid = (cols[i] = ColumnOfLetter(letters[i])) > 0;
-  if (!valid) {
+  const std::optional<std::array<int, 4>> pairColumns =
+      grid::ColumnPairsOfList(options.text(kPairColumnsOption));
+  if (!pairColumns) {
     env.context().message(grid::MessageKind::Warning,
                           std::string(kColumnPairPrompt) + ": " + options.text(kPairColumnsOption),
                           grid::MessageButtons::Ok);
     return {};
   }
   const bool metres = options.integer(kDistanceUnitOption, 0) == 1;
+  const std::array<int, 4> cols = *pairColumns;
   const std::string p1 = grid::ColumnName(cols[0]) + grid::ColumnName(cols[1]);
   const std::string p2 = grid::ColumnName(cols[2]) + grid::ColumnName(cols[3]);
   grid::ColumnCommand command;
@@ -222,7 +211,8 @@ grid::ColumnCommandResult RunPlanimeter(CommandEnv& env, const CommandOptions&) 
 }
 
 constexpr OptionSpec kPairOptions[] = {
-    {kPairColumnsOption, OptionKind::Column, "AB-CD", "latitude/longitude columns of point 1 and point 2"},
+    {kPairColumnsOption, OptionKind::ColumnPairs, "AB-CD",
+     "latitude/longitude columns of point 1 and point 2"},
     {kDistanceUnitOption, OptionKind::Integer, "U", "distance unit: 0 km, 1 m", 0, 1},
 };
 
@@ -231,6 +221,7 @@ const std::array kGeodesicCommands = {
         .action = "ActionDistanceGeographicLib",
         .cliName = "geodesic-pairs",
         .summary = "２点間の距離(GeographicLib): azimuths and distance between two column pairs",
+        .dialog = CommandDialog::DistancePairs,
         .options = kPairOptions,
         .defaults =
             [](const DisplayFormatSettings&, CommandOptions& o) {
@@ -244,6 +235,7 @@ const std::array kGeodesicCommands = {
         .cliName = "geodesic-base",
         .summary = "基点からの距離(Geographiclib): distance in m from the first data row",
         .needs = Needs::LatLonColumns,
+        .needsEveryPairReadable = true,
         .run = [](CommandEnv& env, const CommandOptions&) { return RunDistances(env, Pairing::FromBase); },
     },
     CommandEntry{
@@ -251,6 +243,7 @@ const std::array kGeodesicCommands = {
         .cliName = "geodesic-next",
         .summary = "移動距離(Geographiclib): distance in m to the next row, the last row to the first",
         .needs = Needs::LatLonColumns,
+        .needsEveryPairReadable = true,
         .run = [](CommandEnv& env, const CommandOptions&) { return RunDistances(env, Pairing::ToNext); },
     },
     CommandEntry{
@@ -258,6 +251,7 @@ const std::array kGeodesicCommands = {
         .cliName = "planimeter",
         .summary = "緯度・経度→周長、面積(Geographiclib): perimeter and area of the rows as a polygon",
         .needs = Needs::LatLonColumns,
+        .needsEveryPairReadable = true,
         .run = &RunPlanimeter,
     },
 };

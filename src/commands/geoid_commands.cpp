@@ -78,6 +78,58 @@ std::string ProgramSaid(const fs::path& file) {
   return said;
 }
 
+// Writes `records` into a folder of this run only, runs the geoid program
+// there and gives the lines of its answer; nullopt after the message when any
+// step failed.
+std::optional<std::vector<std::string>> RunGeoidProgram(CommandEnv& env, const fs::path& program,
+                                                        const fs::path& model, const std::string& records) {
+  // The exchange files live in a folder of this run only (made exclusively,
+  // owner-only, removed afterwards), so two runs at once never read each
+  // other's records or answers and no planted link redirects a write.
+  std::optional<ExclusiveTempFolder> folder;
+  try {
+    const fs::path temp = env.services.folders->userFilePath("Temp/").parent_path();
+    if (const std::string problem = PrivateFolderProblem(temp); !problem.empty())
+      throw std::runtime_error(problem);
+    folder.emplace(temp, "geoid-");
+  } catch (const std::exception& e) {
+    Tell(env, grid::MessageKind::Error, std::string("一時フォルダを使えません: ") + e.what());
+    return std::nullopt;
+  }
+  const fs::path input = folder->path() / "Geoin.dat";
+  const fs::path output = folder->path() / "Geoout.dat";
+  try {
+    WriteNewFile(input, records);
+  } catch (const std::exception& e) {
+    Tell(env, grid::MessageKind::Error, std::string("書き込めません: ") + e.what());
+    return std::nullopt;
+  }
+  tools::ProgramRun run;
+  run.program = program;
+  run.arguments = {input.string(), output.string(), model.string()};
+  run.workingFolder = folder->path();
+  run.standardError = folder->path() / "Geoerr.txt";
+  run.timeLimit = env.services.programTimeLimit;
+  const tools::RunResult ran = tools::RunProgramWithNotice(run, kGeoidNotice, env.context());
+  if (!ran.succeeded()) {
+    std::string message = tools::DescribeFailure(run, ran);
+    if (const std::string said = ProgramSaid(run.standardError); !said.empty()) message += "\n" + said;
+    Tell(env, grid::MessageKind::Error, message);
+    return std::nullopt;
+  }
+  std::error_code ec;
+  if (!fs::exists(output, ec)) {
+    Tell(env, grid::MessageKind::Error, "ジオイド計算の結果がありません: " + output.filename().string());
+    return std::nullopt;
+  }
+  try {
+    return AnswerLines(output);
+  } catch (const std::exception& e) {
+    Tell(env, grid::MessageKind::Error, std::string("ジオイド計算の結果を読めません: ") + e.what());
+    return std::nullopt;
+  }
+}
+
 grid::ColumnCommandResult RunGeoid(CommandEnv& env, const CommandOptions&) {
   if (env.frame.gate.busy()) return {};
   grid::LatLonColumns columns;
@@ -101,116 +153,74 @@ grid::ColumnCommandResult RunGeoid(CommandEnv& env, const CommandOptions&) {
   }
 
   // The records, row by row under the progress bar; "中断" ends the
-  // building (the rows built so far are computed).
-  grid::CommandContext& ctx = env.context();
-  const grid::Grid& g = env.document().grid();
-  const int first = env.document().firstDataRow();
-  std::vector<int> rowsSent;
-  std::string records;
-  {
-    ctx.startProgress(g.rowCount() - first);
-    ctx.showStopCommand(true);
+  // collecting (the rows collected so far are computed). The program then
+  // runs once over all of them, and its answers are written row by row.
+  struct Batch {
+    std::vector<int> rowsSent;
+    std::string records;
     LatLonTextSet texts;
-    for (int row = first; row < g.rowCount(); ++row) {
-      bool valid = false;
-      double lat = 0, lon = 0;
-      if (g.contains(columns.latCol, row) && g.contains(columns.lonCol, row) &&
-          ConvertLatLonText(g.cell(columns.latCol, row), g.cell(columns.lonCol, row), env.displayFormat,
-                            texts)) {
-        const auto a = ParseDecimal(texts[0]);
-        const auto b = ParseDecimal(texts[1]);
-        valid = a && b;
-        lat = valid ? static_cast<double>(*a) : 0;
-        lon = valid ? static_cast<double>(*b) : 0;
-      }
-      records += tools::GeoidInputRecord(row, valid, lat, lon);
-      records += "\r\n";
-      rowsSent.push_back(row);
-      ctx.stepProgress();
-      if (ctx.poll() != grid::RunState::Run) break;
-    }
-    ctx.showStopCommand(false);
-  }
-
-  // The exchange files live in a folder of this run only (made exclusively,
-  // owner-only, removed afterwards), so two runs at once never read each
-  // other's records or answers and no planted link redirects a write.
-  std::optional<ExclusiveTempFolder> folder;
-  try {
-    const fs::path temp = env.services.folders->userFilePath("Temp/").parent_path();
-    if (const std::string problem = PrivateFolderProblem(temp); !problem.empty())
-      throw std::runtime_error(problem);
-    folder.emplace(temp, "geoid-");
-  } catch (const std::exception& e) {
-    Tell(env, grid::MessageKind::Error, std::string("一時フォルダを使えません: ") + e.what());
-    return {};
-  }
-  const fs::path input = folder->path() / "Geoin.dat";
-  const fs::path output = folder->path() / "Geoout.dat";
-  try {
-    WriteNewFile(input, records);
-  } catch (const std::exception& e) {
-    Tell(env, grid::MessageKind::Error, std::string("書き込めません: ") + e.what());
-    return {};
-  }
-  tools::ProgramRun run;
-  run.program = program;
-  run.arguments = {input.string(), output.string(), model.string()};
-  run.workingFolder = folder->path();
-  run.standardError = folder->path() / "Geoerr.txt";
-  run.timeLimit = env.services.programTimeLimit;
-  const tools::RunResult ran = tools::RunProgramWithNotice(run, kGeoidNotice, ctx);
-  if (!ran.succeeded()) {
-    std::string message = tools::DescribeFailure(run, ran);
-    if (const std::string said = ProgramSaid(run.standardError); !said.empty()) message += "\n" + said;
-    Tell(env, grid::MessageKind::Error, message);
-    return {};
-  }
-  std::vector<std::string> lines;
-  if (!fs::exists(output, ec)) {
-    Tell(env, grid::MessageKind::Error, "ジオイド計算の結果がありません: " + output.filename().string());
-    return {};
-  }
-  try {
-    lines = AnswerLines(output);
-  } catch (const std::exception& e) {
-    Tell(env, grid::MessageKind::Error, std::string("ジオイド計算の結果を読めません: ") + e.what());
-    return {};
-  }
-  if (lines.size() != rowsSent.size()) {
-    Tell(env, grid::MessageKind::Error,
-         "ジオイド計算の結果の行数 (" + std::to_string(lines.size()) + ") が入力の行数 (" +
-             std::to_string(rowsSent.size()) + ") と合いません");
-    return {};
-  }
-  // Each answer belongs to its record by order and by point number.
-  auto heights = std::make_shared<std::unordered_map<int, std::string>>();
-  heights->reserve(rowsSent.size());
-  for (std::size_t k = 0; k < rowsSent.size(); ++k) {
-    const std::string number = Field(lines[k], 1);
-    if (ParseInteger(number) != rowsSent[k] % 10000) {
-      Tell(env, grid::MessageKind::Error,
-           "ジオイド計算の結果の " + std::to_string(k + 1) + " 行目の点番号 (" + number +
-               ") が入力の点番号 (" + std::to_string(rowsSent[k] % 10000) + ") と合いません");
-      return {};
-    }
-    std::string h = Field(lines[k], 5);
-    if (h != "999.0000") heights->emplace(rowsSent[k], std::move(h));
-  }
-
-  grid::ColumnCommand command;
+    std::unordered_map<int, std::string> heights;
+  };
+  auto batch = std::make_shared<Batch>();
+  grid::BatchCommand command;
   command.titles = {std::string(kGeoidTitle)};
   command.stoppable = true;
   command.removeColumnsWhenNoDataRows = true;
-  command.computeRow = [heights](const grid::Grid&, int row, grid::RowCells& out) {
-    const auto it = heights->find(row);
-    if (it == heights->end()) return false;
-    if (!IsGeoidHeight(it->second))
-      throw std::runtime_error("ジオイド高ではない答え: " + it->second.substr(0, 40));
-    out.set(0, it->second);
+  command.collectRow = [batch, columns, settings = env.displayFormat](const grid::Grid& g, int row) {
+    bool valid = false;
+    double lat = 0, lon = 0;
+    if (g.contains(columns.latCol, row) && g.contains(columns.lonCol, row) &&
+        ConvertLatLonText(g.cell(columns.latCol, row), g.cell(columns.lonCol, row), settings, batch->texts)) {
+      const auto a = ParseDecimal(batch->texts[0]);
+      const auto b = ParseDecimal(batch->texts[1]);
+      valid = a && b;
+      lat = valid ? static_cast<double>(*a) : 0;
+      lon = valid ? static_cast<double>(*b) : 0;
+    }
+    batch->records += tools::GeoidInputRecord(row, valid, lat, lon);
+    batch->records += "\r\n";
+    batch->rowsSent.push_back(row);
+  };
+  command.computeAll = [&env, batch, program, model] {
+    const std::optional<std::vector<std::string>> lines =
+        RunGeoidProgram(env, program, model, batch->records);
+    if (!lines) return false;
+    const std::vector<int>& rowsSent = batch->rowsSent;
+    if (lines->size() != rowsSent.size()) {
+      Tell(env, grid::MessageKind::Error,
+           "ジオイド計算の結果の行数 (" + std::to_string(lines->size()) + ") が入力の行数 (" +
+               std::to_string(rowsSent.size()) + ") と合いません");
+      return false;
+    }
+    // Each answer belongs to its record by order and by point number.
+    batch->heights.reserve(rowsSent.size());
+    for (std::size_t k = 0; k < rowsSent.size(); ++k) {
+      const std::string number = Field((*lines)[k], 1);
+      if (ParseInteger(number) != rowsSent[k] % 10000) {
+        Tell(env, grid::MessageKind::Error,
+             "ジオイド計算の結果の " + std::to_string(k + 1) + " 行目の点番号 (" + number +
+                 ") が入力の点番号 (" + std::to_string(rowsSent[k] % 10000) + ") と合いません");
+        return false;
+      }
+      std::string h = Field((*lines)[k], 5);
+      if (h != "999.0000") batch->heights.emplace(rowsSent[k], std::move(h));
+    }
     return true;
   };
-  return grid::RunColumnCommand(env.frame, command);
+  command.writeAll = [batch](grid::BatchWriter& out) {
+    grid::ColumnCommand rows;
+    rows.stoppable = true;
+    rows.computeRow = [batch](const grid::Grid&, int row, grid::RowCells& cells) {
+      const auto it = batch->heights.find(row);
+      if (it == batch->heights.end()) return false;
+      if (!IsGeoidHeight(it->second))
+        throw std::runtime_error("ジオイド高ではない答え: " + it->second.substr(0, 40));
+      cells.set(0, it->second);
+      return true;
+    };
+    out.fillRows(rows);
+  };
+  return grid::RunBatchCommand(env.frame, command);
 }
 
 const std::array kGeoidCommands = {
@@ -221,6 +231,7 @@ const std::array kGeoidCommands = {
         .needs = Needs::LatLonColumns,
         .usesPrograms = true,
         .stoppable = true,
+        .referenceData = ReferenceData::GeoidModel,
         .run = &RunGeoid,
     },
 };
@@ -241,5 +252,6 @@ fs::path GeoidModelPath(const CommandServices& services) {
 }
 
 std::span<const CommandEntry> GeoidCommands() { return kGeoidCommands; }
+const CommandEntry& GeoidCommand() { return kGeoidCommands[0]; }
 
 }  // namespace velmora::commands

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "commands/command_env.h"
+#include "commands/command_registry.h"
 
 namespace velmora::commands {
 
@@ -26,6 +27,9 @@ inline constexpr std::string_view kGeoidTitle = "ジオイド高";
 inline constexpr std::string_view kGeoidNotice = "ジオイド高計算中!!";
 /// The largest geoid height (metres, either sign) taken as an answer.
 inline constexpr double kGeoidHeightLimit = 200;
+
+/// The geoid command's entry (the geocentric command runs it first).
+const CommandEntry& GeoidCommand();
 
 /// The program and model the command uses under these services.
 std::filesystem::path GeoidProgramPath(const CommandServices& services);

@@ -109,6 +109,7 @@ constexpr std::array kLatLonFormatCommands = {
         .cliName = "latlon-decimal",
         .summary = "緯度経度変換(⇒10進): the pair in decimal degrees",
         .needs = Needs::LatLonColumns,
+        .dialog = CommandDialog::DecimalPoint,
         .options = kDecimalFormatOptions,
         .defaults =
             [](const DisplayFormatSettings& s, CommandOptions& o) {
@@ -125,6 +126,7 @@ constexpr std::array kLatLonFormatCommands = {
         .cliName = "latlon-sexagesimal",
         .summary = "緯度経度変換(⇒60進): the pair in a sexagesimal notation",
         .needs = Needs::LatLonColumns,
+        .dialog = CommandDialog::SexagesimalType,
         .options = kSexagesimalFormatOptions,
         .defaults = [](const DisplayFormatSettings& s,
                        CommandOptions& o) { o = ToCommandOptions(SexagesimalTypeOptions::FromSettings(s)); },

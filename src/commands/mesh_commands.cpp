@@ -136,6 +136,7 @@ constexpr std::array kMeshCommands = {
         .cliName = "mesh",
         .summary = "緯度経度→地域メッシュコード: the mesh code of a chosen level",
         .needs = Needs::LatLonColumns,
+        .dialog = CommandDialog::MeshCode,
         .options = kMeshCodeOptions,
         .defaults = [](const DisplayFormatSettings& s,
                        CommandOptions& o) { o.setInteger(kMeshTypeOption, IndexOf(s.meshType) + 1); },
@@ -149,6 +150,7 @@ constexpr std::array kMeshCommands = {
         .cliName = "mesh-points",
         .summary = "緯度経度→標準地域メッシュ コードと座標(南北西東+中心): the code, its centre and edges",
         .needs = Needs::LatLonColumns,
+        .dialog = CommandDialog::MeshLayout,
         .options = kMeshPointOptions,
         .defaults = [](const DisplayFormatSettings& s,
                        CommandOptions& o) { o.setInteger(kMeshLayoutOption, IndexOf(s.meshType)); },
@@ -163,10 +165,13 @@ constexpr std::array kMeshCommands = {
         .cliName = "mesh-decode",
         .summary = "地域メッシュコード→緯度経度(南北西東+中心): centre and edges of the codes of a column",
         .needs = Needs::LatLonColumns,
+        .dialog = CommandDialog::SourceColumn,
+        .columnSubject = kMeshCodeSubject,
         .options = kMeshDecodeOptions,
-        .defaults = [](const DisplayFormatSettings&, CommandOptions& o) { o.set(kMeshColumnOption, ""); },
+        .defaults = [](const DisplayFormatSettings&,
+                       CommandOptions& o) { o.setColumn(kMeshColumnOption, 0); },
         .run = [](CommandEnv& env, const CommandOptions& o) -> grid::ColumnCommandResult {
-          const std::optional<int> col = SourceColumnOf(env, o.text(kMeshColumnOption), "地域メッシュコード");
+          const std::optional<int> col = SourceColumnOf(env, o.column(kMeshColumnOption), kMeshCodeSubject);
           if (!col) return {};
           return ActionMeshTo5PLatLon(env, *col);
         },

@@ -24,6 +24,8 @@ inline constexpr std::string_view kMeshCodeTitle = "地域メッシュコード"
 inline constexpr std::string_view kMeshTypeOption = "type";
 inline constexpr std::string_view kMeshLayoutOption = "layout";
 inline constexpr std::string_view kMeshColumnOption = "column";
+/// What the code column holds, as its dialog and its warning name it.
+inline constexpr std::string_view kMeshCodeSubject = "地域メッシュコード";
 
 /// The column title of a code type 1..9: "標準地域ﾒｯｼｭ" for 1..3,
 /// "500mﾒｯｼｭ" … "1mﾒｯｼｭ" for 4..9.

@@ -96,10 +96,12 @@ constexpr std::array kNacCommands = {
         .action = "ActionNACToLatLng",
         .cliName = "nac-decode",
         .summary = "NAC Address→緯度経度: latitude and longitude of the codes of a column",
+        .dialog = CommandDialog::SourceColumn,
+        .columnSubject = kNacSubject,
         .options = kNacDecodeOptions,
-        .defaults = [](const DisplayFormatSettings&, CommandOptions& o) { o.set(kNacColumnOption, ""); },
+        .defaults = [](const DisplayFormatSettings&, CommandOptions& o) { o.setColumn(kNacColumnOption, 0); },
         .run = [](CommandEnv& env, const CommandOptions& o) -> grid::ColumnCommandResult {
-          const std::optional<int> col = SourceColumnOf(env, o.text(kNacColumnOption), "NAC Address");
+          const std::optional<int> col = SourceColumnOf(env, o.column(kNacColumnOption), kNacSubject);
           if (!col) return {};
           return ActionNACToLatLng(env, *col);
         },

@@ -18,6 +18,8 @@ inline constexpr std::string_view kNacLonTitle = "NAC→経度";
 /// Option keys: characters per group (3..12), the column of the codes.
 inline constexpr std::string_view kNacLengthOption = "length";
 inline constexpr std::string_view kNacColumnOption = "column";
+/// What the code column holds, as its dialog and its warning name it.
+inline constexpr std::string_view kNacSubject = "NAC Address";
 
 /// "緯度緯度→NAC Address": `NacOf(length, …)` of every valid row; the length
 /// is copied into the settings.

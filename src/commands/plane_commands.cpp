@@ -84,8 +84,8 @@ namespace {
 std::optional<PlaneSystemChoice> SystemChoiceOf(CommandEnv& env, const CommandOptions& o) {
   PlaneSystemChoice choice;
   choice.system = std::clamp(o.integer(kSystemOption, 1), 1, kPlaneSystemCount);
-  if (!o.text(kSystemColumnOption).empty()) {
-    const std::optional<int> col = SourceColumnOf(env, o.text(kSystemColumnOption), "座標系");
+  if (o.column(kSystemColumnOption) > 0) {
+    const std::optional<int> col = SourceColumnOf(env, o.column(kSystemColumnOption), "座標系");
     if (!col) return std::nullopt;
     choice.systemColumn = *col;
   }
@@ -117,11 +117,12 @@ constexpr std::array kPlaneCommands = {
         .cliName = "plane-xy",
         .summary = "緯度経度→平面直角座標 XY: X, Y, direction angle of true north, scale factor",
         .needs = Needs::LatLonColumns,
+        .dialog = CommandDialog::PlaneSystem,
         .options = kAddXYOptions,
         .defaults =
             [](const DisplayFormatSettings& s, CommandOptions& o) {
               o.setInteger(kSystemOption, 1);
-              o.set(kSystemColumnOption, "");
+              o.setColumn(kSystemColumnOption, 0);
               o.setInteger(kXyzDigitsOption, s.xyzDigits);
             },
         .run = [](CommandEnv& env, const CommandOptions& o) -> grid::ColumnCommandResult {
@@ -134,19 +135,20 @@ constexpr std::array kPlaneCommands = {
         .action = "ActionAddXYToLatLon",
         .cliName = "plane-latlon",
         .summary = "平面直角座標XY→緯度経度: latitude, longitude, direction angle, scale factor of X/Y",
+        .dialog = CommandDialog::PlaneXYColumns,
         .options = kXYToLatLonOptions,
         .defaults =
             [](const DisplayFormatSettings& s, CommandOptions& o) {
-              o.set(kXColumnOption, "");
-              o.set(kYColumnOption, "");
+              o.setColumn(kXColumnOption, 0);
+              o.setColumn(kYColumnOption, 0);
               o.setInteger(kSystemOption, 1);
-              o.set(kSystemColumnOption, "");
+              o.setColumn(kSystemColumnOption, 0);
               o.setInteger(kLatLonStyleOption, IndexOf(s.latLonStyle));
             },
         .run = [](CommandEnv& env, const CommandOptions& o) -> grid::ColumnCommandResult {
-          const std::optional<int> x = SourceColumnOf(env, o.text(kXColumnOption), "直角座標 (南北) X");
+          const std::optional<int> x = SourceColumnOf(env, o.column(kXColumnOption), "直角座標 (南北) X");
           if (!x) return {};
-          const std::optional<int> y = SourceColumnOf(env, o.text(kYColumnOption), "直角座標 (東西) Y");
+          const std::optional<int> y = SourceColumnOf(env, o.column(kYColumnOption), "直角座標 (東西) Y");
           if (!y) return {};
           const std::optional<PlaneSystemChoice> choice = SystemChoiceOf(env, o);
           if (!choice) return {};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,27 +22,32 @@ struct PolygonBlock {
   std::vector<PlanePoint> vertices;
 };
 
-// Every block of three or more consecutive rows with numeric X and Y.
-std::vector<PolygonBlock> FindPolygons(const grid::Grid& grid, int firstRow, int xColumn, int yColumn) {
-  std::vector<PolygonBlock> polygons;
-  PolygonBlock current;
-  auto close = [&] {
-    if (current.vertices.size() >= 3) polygons.push_back(std::move(current));
-    current = {};
-  };
-  for (int r = firstRow; r < grid.rowCount(); ++r) {
-    const std::optional<long double> x = CellNumber(grid.cell(xColumn, r));
-    const std::optional<long double> y = CellNumber(grid.cell(yColumn, r));
+// Every block of three or more consecutive rows with numeric X and Y, read
+// row by row.
+class PolygonScan {
+ public:
+  void addRow(int row, std::optional<long double> x, std::optional<long double> y) {
     if (!x || !y) {
       close();
-      continue;
+      return;
     }
-    if (current.vertices.empty()) current.firstRow = r;
-    current.vertices.push_back({*x, *y});
+    if (current_.vertices.empty()) current_.firstRow = row;
+    current_.vertices.push_back({*x, *y});
   }
-  close();
-  return polygons;
-}
+  /// The polygons, once the last row was read.
+  const std::vector<PolygonBlock>& polygons() {
+    close();
+    return polygons_;
+  }
+
+ private:
+  void close() {
+    if (current_.vertices.size() >= 3) polygons_.push_back(std::move(current_));
+    current_ = {};
+  }
+  std::vector<PolygonBlock> polygons_;
+  PolygonBlock current_;
+};
 
 }  // namespace
 
@@ -51,59 +57,43 @@ std::string PolygonSummaryText(long double value, int decimals) {
 }
 
 grid::ColumnCommandResult ActionGetPolygonArea(CommandEnv& env, int xColumn, int yColumn, int decimals) {
-  grid::ColumnCommandResult result;
-  grid::CommandGate::Hold hold(env.frame.gate);
-  if (!hold.acquired()) return result;
-  result.ran = true;
-  grid::TableDocument& doc = env.document();
-  grid::Grid& grid = doc.grid();
-  grid::CommandContext& ctx = env.context();
-  const std::vector<PolygonBlock> polygons = FindPolygons(grid, doc.firstDataRow(), xColumn, yColumn);
-
-  env.frame.history.appendGridRecord();
-  const int k = grid.colCount();
-  result.firstResultCol = k;
-  result.resultColCount = 4;
-  {
-    grid::Grid::Batch batch(grid);
-    grid.setColCount(k + 4);
-    if (doc.titleRow() && grid.rowCount() > 1) {
-      const std::string_view titles[] = {kPolygonAreaTitle, kCentroidXTitle, kCentroidYTitle,
-                                         kSideLengthTitle};
-      for (int i = 0; i < 4; ++i) grid.setCell(k + i, 1, titles[i]);
-    }
-    ctx.startProgress(grid.rowCount());
-    for (const PolygonBlock& polygon : polygons) {
+  auto scan = std::make_shared<PolygonScan>();
+  grid::BatchCommand command;
+  command.titles = {std::string(kPolygonAreaTitle), std::string(kCentroidXTitle),
+                    std::string(kCentroidYTitle), std::string(kSideLengthTitle)};
+  // The bar is shown while the polygons are measured, but not stepped.
+  command.collectProgress = grid::BatchCommand::CollectProgress::ShownOnly;
+  command.fillsEveryRow = false;  // sides and summaries only on polygon rows
+  command.collectRow = [scan, xColumn, yColumn](const grid::Grid& grid, int row) {
+    scan->addRow(row, CellNumber(grid.cell(xColumn, row)), CellNumber(grid.cell(yColumn, row)));
+  };
+  command.writeAll = [scan, decimals](grid::BatchWriter& out) {
+    for (const PolygonBlock& polygon : scan->polygons()) {
       const PolygonMeasurement m = PolygonMeasure(polygon.vertices);
       const int count = static_cast<int>(polygon.vertices.size());
       if (!m.ok) {
-        result.rowsFailed += count;
+        out.countFailed(count);
         continue;
       }
       for (int i = 0; i < count; ++i)
-        grid.setCell(k + 3, polygon.firstRow + i, FormatGeneral(m.sides[static_cast<std::size_t>(i)]));
+        out.set(polygon.firstRow + i, 3, FormatGeneral(m.sides[static_cast<std::size_t>(i)]));
+      // The summary goes on the row below the polygon (appended after the last row).
       const int summaryRow = polygon.firstRow + count;
-      if (summaryRow >= grid.rowCount()) grid.setRowCount(summaryRow + 1);
-      grid.setCell(k + 0, summaryRow, PolygonSummaryText(m.area, decimals));
-      grid.setCell(k + 1, summaryRow, PolygonSummaryText(m.centroidX, decimals));
-      grid.setCell(k + 2, summaryRow, PolygonSummaryText(m.centroidY, decimals));
-      grid.setCell(k + 3, summaryRow, PolygonSummaryText(m.perimeter, decimals));
-      result.rowsPassed += count;
+      out.set(summaryRow, 0, PolygonSummaryText(m.area, decimals));
+      out.set(summaryRow, 1, PolygonSummaryText(m.centroidX, decimals));
+      out.set(summaryRow, 2, PolygonSummaryText(m.centroidY, decimals));
+      out.set(summaryRow, 3, PolygonSummaryText(m.perimeter, decimals));
+      out.countPassed(count);
     }
-    if (grid.rowCount() > 0) doc.grid().writeRecordNumbers();
-    grid::FitColumnWidths(doc, ctx, k, k + 3);
-    ctx.finishProgress();
-  }
-  return result;
+    out.renumberRows();
+  };
+  return grid::RunBatchCommand(env.frame, command);
 }
 
 grid::ColumnCommandResult ActionDifference10(CommandEnv& env, std::string_view pairs, int unit) {
   if (env.frame.gate.busy()) return {};
-  const std::optional<std::array<std::string, 4>> letters = ParseColumnPair(pairs);
-  std::array<int, 4> cols{};
-  bool known = letters.has_value();
-  for (std::size_t i = 0; known && i < 4; ++i) known = (cols[i] = grid::LetterPosition((*letters)[i])) > 0;
-  if (!known) {
+  const std::optional<std::array<int, 4>> pairColumns = grid::ColumnPairsOfList(pairs);
+  if (!pairColumns) {
     // Told, as the geodesic pairs tell it, rather than ending without a word.
     env.context().message(grid::MessageKind::Warning,
                           std::string(kColumnPairPrompt) + ": " + std::string(pairs),
@@ -113,8 +103,9 @@ grid::ColumnCommandResult ActionDifference10(CommandEnv& env, std::string_view p
   const DifferenceUnit differenceUnit = unit == 1 ? DifferenceUnit::kSexagesimal : DifferenceUnit::kDecimal;
   const DisplayFormatSettings settings = env.displayFormat;
   grid::ColumnCommand command;
-  command.titles = {"緯度差 " + (*letters)[0] + "-" + (*letters)[2],
-                    "経度差 " + (*letters)[1] + "-" + (*letters)[3]};
+  const std::array<int, 4> cols = *pairColumns;
+  command.titles = {"緯度差 " + grid::ColumnName(cols[0]) + "-" + grid::ColumnName(cols[2]),
+                    "経度差 " + grid::ColumnName(cols[1]) + "-" + grid::ColumnName(cols[3])};
   command.showsProgress = false;
   command.computeRow = [cols, differenceUnit, settings](const grid::Grid& grid, int row,
                                                         grid::RowCells& out) {
@@ -141,7 +132,8 @@ constexpr OptionSpec kPolygonOptions[] = {
 };
 
 constexpr OptionSpec kDifferenceOptions[] = {
-    {kDifferencePairsOption, OptionKind::Text, "AB-CD", "latitude/longitude columns of pair 1 and pair 2"},
+    {kDifferencePairsOption, OptionKind::ColumnPairs, "AB-CD",
+     "latitude/longitude columns of pair 1 and pair 2"},
     {kDifferenceUnitOption, OptionKind::Integer, "0|1", "0 decimal degrees (default), 1 sexagesimal", 0, 1},
 };
 
@@ -150,17 +142,18 @@ constexpr std::array kPolygonCommands = {
         .action = "ActionGetPolygonArea",
         .cliName = "polygon",
         .summary = "X,Y→多角形の面積、重心、周長: area, centroid, sides and perimeter of polygons",
+        .dialog = CommandDialog::PolygonColumns,
         .options = kPolygonOptions,
         .defaults =
             [](const DisplayFormatSettings&, CommandOptions& o) {
-              o.set(kPolygonXOption, "");
-              o.set(kPolygonYOption, "");
+              o.setColumn(kPolygonXOption, 0);
+              o.setColumn(kPolygonYOption, 0);
               o.setInteger(kPolygonDecimalsOption, kPolygonDecimalsDefault);
             },
         .run = [](CommandEnv& env, const CommandOptions& o) -> grid::ColumnCommandResult {
-          const std::optional<int> x = SourceColumnOf(env, o.text(kPolygonXOption), "X");
+          const std::optional<int> x = SourceColumnOf(env, o.column(kPolygonXOption), "X");
           if (!x) return {};
-          const std::optional<int> y = SourceColumnOf(env, o.text(kPolygonYOption), "Y");
+          const std::optional<int> y = SourceColumnOf(env, o.column(kPolygonYOption), "Y");
           if (!y) return {};
           return ActionGetPolygonArea(env, *x, *y,
                                       o.integer(kPolygonDecimalsOption, kPolygonDecimalsDefault));
@@ -170,6 +163,7 @@ constexpr std::array kPolygonCommands = {
         .action = "ActionDifference10",
         .cliName = "difference",
         .summary = "緯度経度差: first pair minus second pair of each row",
+        .dialog = CommandDialog::DifferencePairs,
         .options = kDifferenceOptions,
         .defaults =
             [](const DisplayFormatSettings&, CommandOptions& o) {

@@ -2,12 +2,14 @@
 
 #include <array>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "commands/command_families.h"
 #include "commands/web_command_support.h"
 #include "services/service_urls.h"
 #include "services/web_request.h"
+#include "store/municipality_table.h"
 #include "store/velmora_db.h"
 
 namespace velmora::commands {
@@ -16,24 +18,34 @@ ReverseGeocoder ReverseGeocoderOfIndex(int index) {
   return index <= 0 ? ReverseGeocoder::Gsi : ReverseGeocoder::Yahoo;
 }
 
-std::string PrefCityOf(store::VelmoraDb& db, std::string_view muniCd) {
-  try {
-    store::SqliteStatement query =
-        db.connection().prepare("Select Prefecture || City From Muni Where MuniCD = ?1 Limit 1");
-    query.bind(1, muniCd);
-    return query.step() ? query.text(0) : std::string();
-  } catch (const store::SqliteError&) {
-    return {};
-  }
+namespace {
+
+// Tells the user why the municipality table cannot be used; always false.
+bool MuniTableUnreadable(grid::CommandContext& ctx, std::string_view reason) {
+  ctx.message(grid::MessageKind::Error, std::string(kMuniTableUnreadableMessage) + "\n" + std::string(reason),
+              grid::MessageButtons::Ok);
+  return false;
 }
 
-std::int64_t MuniRowCount(store::VelmoraDb& db) {
-  try {
-    return db.connection().scalar("Select Count(*) From Muni");
-  } catch (const store::SqliteError&) {
-    return 0;
-  }
+// The GSI descriptor, its municipality names read once for the whole run;
+// false (after the message) when the table cannot be read.
+bool PrepareGsiService(services::CachedLookup& lookup, grid::CommandContext& ctx,
+                       CoordinateLookupCommand& command) {
+  store::VelmoraDb& db = lookup.db();
+  const store::StoreResult<std::int64_t> count = store::MunicipalityCount(db);
+  if (!count.ok()) return MuniTableUnreadable(ctx, count.error);
+  if (count.value < kMuniTableMinimumRows) ActionMakeMuniTable(lookup, ctx);
+  store::StoreResult<store::MunicipalityNames> read = store::MunicipalityNamesByCode(db);
+  if (!read.ok()) return MuniTableUnreadable(ctx, read.error);
+  auto names = std::make_shared<const store::MunicipalityNames>(std::move(read.value));
+  command.service = services::lookup_services::GsiReverseGeocode([names](std::string_view muniCd) {
+    const auto it = names->find(std::string(muniCd));
+    return it == names->end() ? std::string() : it->second;
+  });
+  return true;
 }
+
+}  // namespace
 
 grid::ColumnCommandResult ActionAddToPlaceName(CommandEnv& env, ReverseGeocoder service) {
   if (env.frame.gate.busy()) return {};
@@ -46,11 +58,8 @@ grid::ColumnCommandResult ActionAddToPlaceName(CommandEnv& env, ReverseGeocoder 
   CoordinateLookupCommand command;
   command.valueOf = [](const services::LookupValues& v) { return v.placeName; };
   if (gsi) {
-    if (MuniRowCount(lookup->db()) < kMuniTableMinimumRows) ActionMakeMuniTable(*lookup, env.context());
-    store::VelmoraDb& db = lookup->db();
+    if (!PrepareGsiService(*lookup, env.context(), command)) return {};
     command.title = std::string(kGsiPlaceNameTitle);
-    command.service = services::lookup_services::GsiReverseGeocode(
-        [&db](std::string_view muniCd) { return PrefCityOf(db, muniCd); });
   } else {
     command.title = std::string(kYahooPlaceNameTitle);
     command.service = services::lookup_services::YahooReverseGeocode();
@@ -116,27 +125,18 @@ MuniTableResult ActionMakeMuniTable(services::CachedLookup& lookup, grid::Comman
     ctx.message(grid::MessageKind::Warning, problem, grid::MessageButtons::Ok);
     return result;
   }
-  ctx.startProgress(static_cast<int>(entries->size()));
-  try {
-    store::SqliteConnection& db = lookup.db().connection();
-    store::SqliteTransaction transaction(db);
-    db.execute("Delete  From Muni");
-    store::SqliteStatement insert =
-        db.prepare("Insert Into Muni (MuniCD, Prefecture, City) Values (?1, ?2, ?3)");
-    for (const services::MuniListEntry& e : *entries) {
-      insert.bind(1, e.muniCd).bind(2, e.prefecture).bind(3, e.city);
-      insert.run();
-      insert.reset();
-      ctx.stepProgress();
-    }
-    transaction.commit();
-  } catch (const store::SqliteError& e) {
-    ctx.finishProgress();
-    ctx.trace(std::string("ActionMakeMuniTable: ") + e.what());
+  std::vector<store::MunicipalityRow> rows;
+  rows.reserve(entries->size());
+  for (const services::MuniListEntry& e : *entries) rows.push_back({e.muniCd, e.prefecture, e.city});
+  ctx.startProgress(static_cast<int>(rows.size()));
+  const store::StoreStatus replaced =
+      store::ReplaceMunicipalities(lookup.db(), rows, [&ctx] { ctx.stepProgress(); });
+  ctx.finishProgress();
+  if (!replaced.ok()) {
+    ctx.trace("ActionMakeMuniTable: " + replaced.error);
     ctx.message(grid::MessageKind::Error, kMuniRebuildFailed, grid::MessageButtons::Ok);
     return result;
   }
-  ctx.finishProgress();
   result.rebuilt = true;
   result.rows = static_cast<int>(entries->size());
   ctx.message(grid::MessageKind::Information, std::to_string(result.rows) + "件のデータを作成しました",
@@ -164,6 +164,9 @@ constexpr std::array kReverseGeocodeCommands = {
         .webService = true,
         .usesDatabase = true,
         .stoppable = true,
+        .menuPlace = MenuPlace::Hidden,
+        .panelButton = PanelButton::ToPlaceName,
+        .dialog = CommandDialog::ReverseGeocodingService,
         .options = kReverseGeocodeOptions,
         .defaults = [](const DisplayFormatSettings&,
                        CommandOptions& o) { o.setInteger(kServiceOption, kReverseGeocoderDefaultIndex); },
@@ -178,6 +181,7 @@ constexpr std::array kReverseGeocodeCommands = {
         .webService = true,
         .usesDatabase = true,
         .stoppable = true,
+        .selects = {ServiceSelection::Choice::ReverseGeocoder, 0},
         .run = [](CommandEnv& env,
                   const CommandOptions&) { return ActionAddToPlaceName(env, ReverseGeocoder::Gsi); },
     },
@@ -188,6 +192,7 @@ constexpr std::array kReverseGeocodeCommands = {
         .webService = true,
         .usesDatabase = true,
         .stoppable = true,
+        .selects = {ServiceSelection::Choice::ReverseGeocoder, 2},
         .run = [](CommandEnv& env,
                   const CommandOptions&) { return ActionAddToPlaceName(env, ReverseGeocoderOfIndex(2)); },
     },
@@ -199,6 +204,8 @@ constexpr std::array kReverseGeocodeCommands = {
         .webService = true,
         .usesDatabase = true,
         .stoppable = true,
+        .menuPlace = MenuPlace::Hidden,
+        .selects = {ServiceSelection::Choice::ReverseGeocoder, 1},
         .run = [](CommandEnv& env,
                   const CommandOptions&) { return ActionAddToPlaceName(env, ReverseGeocoderOfIndex(1)); },
     },

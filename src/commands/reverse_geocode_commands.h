@@ -19,10 +19,6 @@
 #include "grid/command_frame.h"
 #include "services/answer_cutters.h"
 
-namespace velmora::store {
-class VelmoraDb;
-}
-
 namespace velmora::commands {
 
 inline constexpr std::string_view kGsiPlaceNameTitle = "地名(地理院)";
@@ -39,7 +35,9 @@ ReverseGeocoder ReverseGeocoderOfIndex(int index);
 /// "緯度経度→地名" with `service`. ran is false (nothing changed) without
 /// designated columns, without a history, or for Yahoo without an
 /// application id of the user's own. For the GSI service a municipality
-/// table of fewer than 1000 rows is rebuilt first (with its question).
+/// table of fewer than 1000 rows is rebuilt first (with its question), and
+/// a table that cannot be read stops the command with
+/// kMuniTableUnreadableMessage.
 grid::ColumnCommandResult ActionAddToPlaceName(CommandEnv& env, ReverseGeocoder service);
 
 // ---- the municipality table ----
@@ -49,10 +47,9 @@ inline constexpr std::string_view kMuniRebuildFailed = "失敗しました";
 inline constexpr std::string_view kMuniListFileName = "tempDownload.txt";
 inline constexpr std::int64_t kMuniTableMinimumRows = 1000;
 
-/// `PrefCity` of the municipality `muniCd` (prefecture directly followed by
-/// city), "" when the table has no such row.
-std::string PrefCityOf(store::VelmoraDb& db, std::string_view muniCd);
-std::int64_t MuniRowCount(store::VelmoraDb& db);
+/// Shown, with the database's reason on the next line, when the
+/// municipality table cannot be read.
+inline constexpr std::string_view kMuniTableUnreadableMessage = "市区町村テーブルを読めません";
 
 /// The entries of a municipality list text (lines after the marker line);
 /// nullopt and `problem` set when the marker is missing or a line has fewer

@@ -149,6 +149,7 @@ constexpr std::array kUtmCommands = {
         .cliName = "mgrs",
         .summary = "緯度経度→MGRS(UTM ): UTM or MGRS texts in a chosen style",
         .needs = Needs::LatLonColumns,
+        .dialog = CommandDialog::UtmStyle,
         .options = kUtmStyleOptions,
         .defaults = [](const DisplayFormatSettings& s,
                        CommandOptions& o) { o.setInteger(kUtmStyleOption, IndexOf(s.utmStyle)); },
@@ -162,10 +163,12 @@ constexpr std::array kUtmCommands = {
         .action = "ActionUTMToLatLon",
         .cliName = "mgrs-decode",
         .summary = "MGRS(UTM)→緯度経度: latitude and longitude of the MGRS/UTM texts of a column",
+        .dialog = CommandDialog::SourceColumn,
+        .columnSubject = kUtmSubject,
         .options = kUtmDecodeOptions,
-        .defaults = [](const DisplayFormatSettings&, CommandOptions& o) { o.set(kUtmColumnOption, ""); },
+        .defaults = [](const DisplayFormatSettings&, CommandOptions& o) { o.setColumn(kUtmColumnOption, 0); },
         .run = [](CommandEnv& env, const CommandOptions& o) -> grid::ColumnCommandResult {
-          const std::optional<int> col = SourceColumnOf(env, o.text(kUtmColumnOption), "MGRS(UTM)");
+          const std::optional<int> col = SourceColumnOf(env, o.column(kUtmColumnOption), kUtmSubject);
           if (!col) return {};
           return ActionUTMToLatLon(env, *col);
         },

@@ -18,6 +18,8 @@ inline constexpr std::string_view kUtmLonTitle = "UTM→経度";
 /// Option keys: the style 0..5 (5: all five), the column of the texts.
 inline constexpr std::string_view kUtmStyleOption = "style";
 inline constexpr std::string_view kUtmColumnOption = "column";
+/// What the text column holds, as its dialog and its warning name it.
+inline constexpr std::string_view kUtmSubject = "MGRS(UTM)";
 
 /// The style that writes every style 0..4, one column each.
 inline constexpr int kUtmStyleAll = 5;

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/ascii_case.h"
+
 namespace velmora {
 namespace {
 
@@ -75,12 +77,10 @@ constexpr std::array<NamedColour, 54> kColourNames = {{
     {"clDkGray", 0x808080},
 }};
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   return true;
 }
 
@@ -94,7 +94,7 @@ std::string_view Trim(std::string_view s) {
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  c = LowerAscii(c);
+  c = AsciiLower(c);
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
@@ -129,7 +129,7 @@ std::optional<SignedNumber> NumberFromText(std::string_view text) {
   if (!s.empty() && s.front() == '$') {
     n.hex = true;
     s.remove_prefix(1);
-  } else if (s.size() > 1 && s[0] == '0' && LowerAscii(s[1]) == 'x') {
+  } else if (s.size() > 1 && s[0] == '0' && AsciiLower(s[1]) == 'x') {
     n.hex = true;
     s.remove_prefix(2);
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/ascii_case.h"
 #include "common/extended_math.h"
 #include "common/number_format.h"
 #include "coords/elementary_functions.h"
@@ -49,7 +50,6 @@ constexpr int kColumnOffset[] = {16, 0, 8};  // by zone mod 3
 const Real kSin1 = std::sin(kPi / 648000);  // sin 1″
 
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-char ToUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Full-width forms folded only when the text has any byte outside ASCII.
 std::string_view Folded(std::string_view text, std::string& storage) {
@@ -304,7 +304,7 @@ UtmReading UtmTextToLatLon(std::string_view text) {
   }
   if (zone < 1 || zone > 61) return {};
   if (parts[1].size() != 1) return {};
-  const char band = ToUpper(parts[1][0]);
+  const char band = AsciiUpper(parts[1][0]);
   if (IndexIn(kBandLetters, band) < 0) return {};
   const std::optional<long double> easting = ParseDecimal(parts[2]);
   const std::optional<long double> northing = ParseDecimal(parts[3]);
@@ -321,7 +321,7 @@ UtmReading MgrsTextToLatLon(std::string_view text) {
   for (char c : folded) {
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
     if (length == static_cast<int>(sizeof compact)) return {};
-    compact[length++] = ToUpper(c);
+    compact[length++] = AsciiUpper(c);
   }
 
   int zone = 0;

@@ -1,6 +1,9 @@
 #include "grid/column_letters.h"
 
 #include <array>
+#include <charconv>
+
+#include "common/ascii_case.h"
 
 namespace velmora::grid {
 namespace {
@@ -67,6 +70,34 @@ std::vector<int> ColumnsOfList(std::string_view utf8_list) {
   std::vector<int> cols;
   for (const auto& ch : SplitCharacters(utf8_list))
     if (int k = LetterPosition(ch); k > 0) cols.push_back(k);
+  return cols;
+}
+
+int ColumnOfName(std::string_view name) {
+  if (!name.empty() && name.front() >= '0' && name.front() <= '9') {
+    int number = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
+    return error == std::errc() && end == name.data() + name.size() && number > kLastLetteredColumn ? number
+                                                                                                    : 0;
+  }
+  const std::vector<std::string> letters = SplitCharacters(AsciiUpper(name));
+  if (letters.empty() || letters.size() > 2) return 0;
+  int column = 0;
+  for (const std::string& letter : letters) {
+    const int k = LetterPosition(letter);
+    if (k == 0) return 0;
+    column = column * kAlphabetSize + k;
+  }
+  return column;
+}
+
+std::optional<std::array<int, 4>> ColumnPairsOfList(std::string_view utf8_list) {
+  std::vector<std::string> letters = SplitCharacters(AsciiUpper(utf8_list));
+  if (letters.size() == 5 && letters[2] == "-") letters.erase(letters.begin() + 2);
+  if (letters.size() != 4) return std::nullopt;
+  std::array<int, 4> cols{};
+  for (std::size_t i = 0; i < 4; ++i)
+    if ((cols[i] = LetterPosition(letters[i])) == 0) return std::nullopt;
   return cols;
 }
 

@@ -12,6 +12,17 @@
 // removes the appended columns again when there are no data rows, fits the
 // widths of the new columns and rewrites the column letters.
 //
+// Two more shapes run in the same frame, for commands that cannot compute one
+// row at a time:
+//   - a batch (RunBatchCommand): the frame collects every data row's input
+//     under the progress bar (Stop ends the collecting), the command computes
+//     the whole batch once (an external program, a scan over blocks of rows),
+//     and only then the grid is recorded, the columns appended and the
+//     answers written;
+//   - a composite (RunCompositeCommand): helper commands first (each appends
+//     its own columns), then the command's own columns, under one Undo record
+//     and one hold of the gate.
+//
 // Checking the command's inputs (designated columns, option dialogs) is left
 // to the caller and happens before the frame runs, so a failed check leaves
 // the grid and the history untouched.
@@ -168,6 +179,82 @@ struct ColumnCommandResult {
 /// Runs `command` in the frame. Refused (ran == false, nothing changed) while
 /// another command holds the gate.
 ColumnCommandResult RunColumnCommand(CommandEnvironment& env, const ColumnCommand& command);
+
+/// Where a batch command writes its answers, once the columns are appended.
+class BatchWriter {
+ public:
+  BatchWriter(TableDocument& document, CommandContext& context, int firstResultCol, int resultColCount,
+              ColumnCommandResult& result)
+      : document_(document),
+        context_(context),
+        first_(firstResultCol),
+        count_(resultColCount),
+        result_(result) {}
+
+  /// Writes the answers row by row as RunColumnCommand does (the row
+  /// function, its counting, the progress and Stop).
+  void fillRows(const ColumnCommand& rows);
+  /// Sets result cell `index` (0 … count-1) of `row`; a row past the last
+  /// is appended (the same Undo removes it).
+  void set(int row, int index, std::string_view text);
+  /// Rewrites the record numbers of column 0 (after rows were appended).
+  void renumberRows() {
+    if (document_.grid().rowCount() > 0) document_.grid().writeRecordNumbers();
+  }
+  /// Counts rows the command answered, or could not answer.
+  void countPassed(int rows) { result_.rowsPassed += rows; }
+  void countFailed(int rows) { result_.rowsFailed += rows; }
+
+ private:
+  TableDocument& document_;
+  CommandContext& context_;
+  int first_;
+  int count_;
+  ColumnCommandResult& result_;
+};
+
+/// A command that computes all its rows at once.
+struct BatchCommand {
+  /// Titles of the result columns (N >= 1).
+  std::vector<std::string> titles;
+  /// Reads row `row`'s input into the command's own batch; called for every
+  /// data row in order, until the user stops (the rows read so far are
+  /// computed).
+  std::function<void(const Grid& grid, int row)> collectRow;
+  /// Computes the batch. false: it failed, the context has told the user, and
+  /// nothing changes (no columns, no Undo record).
+  std::function<bool()> computeAll;
+  /// Writes the answers (after the columns are appended and titled).
+  std::function<void(BatchWriter& writer)> writeAll;
+  /// The user can stop the command ("中断" shown while it runs).
+  bool stoppable = false;
+  /// Remove the appended columns again when the grid has no data rows.
+  bool removeColumnsWhenNoDataRows = false;
+  /// The progress bar while the rows are collected: stepped row by row,
+  /// shown without being stepped, or not shown at all.
+  enum class CollectProgress { Stepped, ShownOnly, Hidden };
+  CollectProgress collectProgress = CollectProgress::Stepped;
+  /// The answers fill (nearly) every row: the new columns are sized for every
+  /// row at once. A command writing a few cells leaves them to grow.
+  bool fillsEveryRow = true;
+};
+
+/// Runs `command` in the frame: collect, compute, then record, append and
+/// write. Refused (ran == false) while another command holds the gate, and
+/// ran == false with nothing changed when the computation failed.
+ColumnCommandResult RunBatchCommand(CommandEnvironment& env, const BatchCommand& command);
+
+/// The steps of a composite command: its helper commands and its own columns,
+/// each run in `steps` (RunColumnCommand or any command on that environment).
+/// The result is the command's own columns' result.
+using CompositeSteps = std::function<ColumnCommandResult(CommandEnvironment& steps)>;
+
+/// Runs `steps` under one Undo record of the grid as it is now and one hold
+/// of the gate: the steps keep their own records in a history of their own
+/// and take a gate of their own, so no other command starts in between.
+/// Refused (ran == false, nothing changed) while another command holds the
+/// gate.
+ColumnCommandResult RunCompositeCommand(CommandEnvironment& env, const CompositeSteps& steps);
 
 /// Fits the widths of columns first … last (clamped to the grid): the widest
 /// text of the column's cells from row 0 to the last row, measured through

@@ -15,6 +15,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "common/ascii_case.h"
 #include "grid/encoding.h"
 #include "grid/text_decoder.h"
 
@@ -70,10 +71,7 @@ std::string LowerExtension(const std::string& path) {
   const std::size_t separator = path.find_last_of("/\\");
   const std::size_t name_start = separator == std::string::npos ? 0 : separator + 1;
   const std::size_t dot = path.rfind('.');
-  std::string ext = dot == std::string::npos || dot < name_start ? std::string() : path.substr(dot);
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-  return ext;
+  return dot == std::string::npos || dot < name_start ? std::string() : AsciiLower(path.substr(dot));
 }
 
 }  // namespace

@@ -65,16 +65,16 @@ HistoryInsertResult VelmoraDb::requestHistoryInsert(std::string_view service, st
   return result;
 }
 
-std::int64_t VelmoraDb::numOfTodayUsage(std::string_view serviceName) {
+StoreResult<std::int64_t> VelmoraDb::numOfTodayUsage(std::string_view serviceName) {
   try {
     const std::string today = FormatLocalDateTime(clock_()).substr(0, 10);
     StatementUse count(
         cached("SELECT Count(*) AS NTU\nFROM RevGeoMetriHistory\nWHERE (date(InqTime) = ?1)\nand (Service "
                "like ?2 || '%')"));
     count->bind(1, today).bind(2, serviceName);
-    return count->step() ? count->integer(0) : 0;
-  } catch (const SqliteError&) {
-    return 0;
+    return StoreResult<std::int64_t>::Of(count->step() ? count->integer(0) : 0);
+  } catch (const SqliteError& e) {
+    return StoreResult<std::int64_t>::Failed(e.what());
   }
 }
 
@@ -121,17 +121,18 @@ HistoryLookup<LatLonFromHistory> VelmoraDb::findLatLonByPlaceName(std::string_vi
   return {};
 }
 
-std::int64_t VelmoraDb::countHistory(std::string_view pattern) {
+StoreResult<std::int64_t> VelmoraDb::countHistory(std::string_view pattern) {
   try {
-    if (pattern.empty()) return connection().scalar("Select Count(ID) From RevGeoMetriHistory");
-    return connection().scalar("Select Count(*) From RevGeoMetriHistory where Service like ?1",
-                               {std::string(pattern)});
-  } catch (const SqliteError&) {
-    return 0;
+    if (pattern.empty())
+      return StoreResult<std::int64_t>::Of(connection().scalar("Select Count(ID) From RevGeoMetriHistory"));
+    return StoreResult<std::int64_t>::Of(connection().scalar(
+        "Select Count(*) From RevGeoMetriHistory where Service like ?1", {std::string(pattern)}));
+  } catch (const SqliteError& e) {
+    return StoreResult<std::int64_t>::Failed(e.what());
   }
 }
 
-bool VelmoraDb::deleteHistory(std::string_view pattern) {
+StoreStatus VelmoraDb::deleteHistory(std::string_view pattern) {
   try {
     SqliteTransaction transaction(connection());
     if (pattern.empty()) {
@@ -140,37 +141,36 @@ bool VelmoraDb::deleteHistory(std::string_view pattern) {
       connection().prepare("Delete  From RevGeoMetriHistory where Service like ?1").bind(1, pattern).run();
     }
     transaction.commit();
-    return true;
-  } catch (const SqliteError&) {
-    return false;
+    return StoreStatus::Of({});
+  } catch (const SqliteError& e) {
+    return StoreStatus::Failed(e.what());
   }
 }
 
-std::vector<VelmoraDb::PlaneSystemRow> VelmoraDb::planeSystemRows() {
-  std::vector<PlaneSystemRow> rows;
-  if (!isWorking()) return rows;
+StoreResult<std::vector<VelmoraDb::PlaneSystemRow>> VelmoraDb::planeSystemRows() {
   try {
+    std::vector<PlaneSystemRow> rows;
     SqliteStatement select =
         connection().prepare("Select KeiNo, Lat0, Lon0, Hani From Zahyoukei Order By cast(KeiNo as integer)");
     while (select.step()) rows.push_back({select.text(0), select.text(1), select.text(2), select.text(3)});
-  } catch (const std::exception&) {
-    rows.clear();
+    return StoreResult<std::vector<PlaneSystemRow>>::Of(std::move(rows));
+  } catch (const SqliteError& e) {
+    return StoreResult<std::vector<PlaneSystemRow>>::Failed(e.what());
   }
-  return rows;
 }
 
 std::vector<HistoryRow> VelmoraDb::historyRows(std::optional<std::string_view> service) {
   return SelectHistoryRows(connection(), service);
 }
 
-bool VelmoraDb::clearUsedFileListTable() {
+StoreStatus VelmoraDb::clearUsedFileListTable() {
   try {
     SqliteTransaction transaction(connection());
     connection().execute("Delete  From UsedFileList");
     transaction.commit();
-    return true;
-  } catch (const SqliteError&) {
-    return false;
+    return StoreStatus::Of({});
+  } catch (const SqliteError& e) {
+    return StoreStatus::Failed(e.what());
   }
 }
 

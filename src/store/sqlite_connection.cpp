@@ -1,5 +1,7 @@
 #include "store/sqlite_connection.h"
 
+#include <sqlite3.h>
+
 namespace velmora::store {
 
 namespace {
@@ -135,5 +137,7 @@ void SqliteTransaction::commit() {
   connection_.execute("COMMIT");
   open_ = false;
 }
+
+std::int64_t SqliteConnection::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
 
 }  // namespace velmora::store

@@ -1,9 +1,8 @@
 #pragma once
 // A thin owner of one SQLite connection and its prepared statements. Every
 // value reaches SQL as a bound parameter; statement texts are fixed by the
-// callers. Failures throw SqliteError carrying SQLite's message.
-
-#include <sqlite3.h>
+// callers. Failures throw SqliteError carrying SQLite's message. SQLite's
+// own header stays inside the store: no other folder reaches it.
 
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +11,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace velmora::store {
 
@@ -82,6 +84,9 @@ class SqliteConnection {
   /// How long a statement waits for a busy database; kDefaultBusyTimeoutMs
   /// from the start.
   void setBusyTimeout(int milliseconds);
+
+  /// The rowid of the row the last successful INSERT on this connection added.
+  std::int64_t lastInsertRowId() const;
 
   /// The single integer of a one-row, one-column query with optional text
   /// parameters.

@@ -1,5 +1,6 @@
 #include "store/velmora_db.h"
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -385,7 +386,8 @@ MasterResetResult VelmoraDb::masterReset(const std::function<bool(std::string_vi
   db.setBusyTimeout(busyTimeoutMs_);
   try {
     AttachDiskFile(db, folders_.databasePath());
-  } catch (const SqliteError&) {
+  } catch (const SqliteError& e) {
+    result.error = e.what();
     return result;
   }
   try {
@@ -397,7 +399,8 @@ MasterResetResult VelmoraDb::masterReset(const std::function<bool(std::string_vi
       transaction.commit();
       result.deleted = true;
     }
-  } catch (const SqliteError&) {
+  } catch (const SqliteError& e) {
+    result.error = e.what();
   }
   DetachDiskFile(db);
   return result;

@@ -39,6 +39,7 @@
 #include "store/history_row.h"
 #include "store/sql_time.h"
 #include "store/sqlite_connection.h"
+#include "store/store_result.h"
 
 namespace velmora::store {
 
@@ -85,6 +86,9 @@ struct MasterResetResult {
   std::int64_t rowsInFile = 0;  ///< the count the question named
   bool confirmed = false;
   bool deleted = false;
+  /// Why the file could not be opened, counted or cleared (nothing was
+  /// deleted then); empty when nothing failed.
+  std::string error;
 };
 
 struct LatLonFromHistory {
@@ -152,7 +156,9 @@ class VelmoraDb {
 
   /// "マスターSqliteDBの検索履歴削除": counts the history rows of the database
   /// file, asks `confirm` with MasterResetQuestion(count) and on true deletes
-  /// them from the file. The working copy is not touched.
+  /// them from the file. The working copy is not touched. A file that cannot
+  /// be opened, counted or cleared is reported in `error` (no question is
+  /// asked when it cannot be counted).
   MasterResetResult masterReset(const std::function<bool(std::string_view question)>& confirm);
 
   // ---- history (the web-answer cache) ----
@@ -168,7 +174,7 @@ class VelmoraDb {
 
   /// `NumOfTodayUseg`: rows stored today (local date) whose service name
   /// starts with `serviceName`.
-  std::int64_t numOfTodayUsage(std::string_view serviceName);
+  StoreResult<std::int64_t> numOfTodayUsage(std::string_view serviceName);
 
   // The lookups never throw SqliteError: a failed read comes back as a
   // HistoryLookup with `error` set, so that callers can tell it from a miss.
@@ -186,24 +192,24 @@ class VelmoraDb {
   HistoryLookup<LatLonFromHistory> findLatLonByPlaceName(std::string_view service, std::string_view key);
 
   /// Rows whose service matches the SQL LIKE `pattern` ("" = every row).
-  std::int64_t countHistory(std::string_view pattern);
-  /// Deletes them (in one transaction; false when it failed and nothing changed).
-  bool deleteHistory(std::string_view pattern);
+  StoreResult<std::int64_t> countHistory(std::string_view pattern);
+  /// Deletes them (in one transaction; on failure nothing changed).
+  StoreStatus deleteHistory(std::string_view pattern);
 
   /// One row of `Zahyoukei`: a plane rectangular system, its origin and the
   /// area it covers, all as stored.
   struct PlaneSystemRow {
     std::string keiNo, lat0, lon0, hani;
   };
-  /// The systems in the order of their numbers; empty when the database is
-  /// not working or the table cannot be read.
-  std::vector<PlaneSystemRow> planeSystemRows();
+  /// The systems in the order of their numbers, or why the table cannot be
+  /// read (also when the database is not working).
+  StoreResult<std::vector<PlaneSystemRow>> planeSystemRows();
 
   /// Every history row, in natural order, optionally of one service (exact).
   std::vector<HistoryRow> historyRows(std::optional<std::string_view> service = std::nullopt);
 
   /// "Delete  From UsedFileList" (the file-usage table of the database).
-  bool clearUsedFileListTable();
+  StoreStatus clearUsedFileListTable();
 
   /// The working connection, for the queries of other modules. Valid between
   /// a successful start() and writeBack().

@@ -452,9 +452,7 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
 }  // namespace
 
 std::string XlsxFileName(const std::string& chosen) {
-  std::string upper = chosen;
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+  const std::string upper = AsciiUpper(chosen);
   if (upper.find(".XLS") == std::string::npos) return chosen + ".xlsx";
   if (upper.ends_with(".XLS")) return chosen + "x";
   return chosen;

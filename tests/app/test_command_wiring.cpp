@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -15,9 +16,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
 
 #include "app/column_command_runner.h"
 #include "app/main_window.h"
+#include "app/select_one_column_dialog.h"
 #include "app/upper_panel.h"
 #include "commands/command_registry.h"
 #include "grid/command_frame.h"
@@ -69,6 +72,8 @@ class CommandWiringTest : public QObject {
   QStringList messages_;
   QString stopAnswer_ = "キャンセル";  ///< button pressed in the stop question
   QTimer closer_;
+  /// Answers a dialog instead of the closer's Cancel; false leaves it to the closer.
+  std::function<bool(QDialog*)> answerDialog_;
 
   void fillNumbers(int rows) {
     grid::Grid& g = session_->document.grid();
@@ -96,6 +101,7 @@ class CommandWiringTest : public QObject {
               break;
             }
         } else if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) {
+          if (answerDialog_ && answerDialog_(dialog)) continue;
           dialog->reject();
         }
       }
@@ -105,6 +111,7 @@ class CommandWiringTest : public QObject {
 
   void cleanup() {
     closer_.stop();
+    answerDialog_ = nullptr;
     window_.reset();
     session_.reset();
   }
@@ -114,9 +121,6 @@ class CommandWiringTest : public QObject {
       const QString name = ActionName(entry.action);
       QVERIFY2(window_->actions().has(name), qPrintable("no menu action " + name));
       if (!entry.webService) QVERIFY2(window_->actions().action(name)->isEnabled(), qPrintable(name));
-      if (!entry.options.empty())
-        QVERIFY2(velmora::app::ColumnCommandRunner::HasDialog(entry.action),
-                 qPrintable("no dialog for " + name));
     }
     QVERIFY2(window_->actions().unknownNames.isEmpty(),
              qPrintable("names not in the menu: " + window_->actions().unknownNames.join(", ")));
@@ -216,6 +220,41 @@ class CommandWiringTest : public QObject {
     window_->actions().action("ActionAddToLatLon")->trigger();
     QCOMPARE(window_->upperPanel()->currentIndex(), 1);
     QVERIFY(messages_.contains("地名の列が指定されていません"));
+  }
+
+  // A column past the 72nd reaches the command as chosen in the one-column
+  // dialog (its name "AA" is two letters, once read as two columns).
+  void aSourceColumnPastTheSeventySecondIsChosenInItsDialog() {
+    grid::Grid& g = session_->document.grid();
+    g.resize(76, 3);
+    for (int r = 1; r <= 2; ++r) {
+      g.setCell(1, r, "35.7");
+      g.setCell(2, r, "139.8");
+    }
+    g.setCell(73, 1, "5339-46-54");
+    g.setCell(74, 1, "5339-46-55");
+    g.setCell(73, 2, "5339-46-55");
+    g.setCell(74, 2, "5339-46-54");
+    g.writeRecordNumbers();
+    session_->document.writeColumnLetters();
+    session_->document.setLatLon(1, 2);
+    int offered = 0;
+    answerDialog_ = [&offered](QDialog* dialog) {
+      auto* columns = qobject_cast<velmora::app::SelectOneColumnDialog*>(dialog);
+      if (!columns) return false;
+      offered = columns->columnBox()->count();
+      columns->columnBox()->setCurrentIndex(72);  // items are columns 1, 2, …
+      columns->okButton()->click();
+      return true;
+    };
+    window_->actions().action("ActionMeshTo5PLatLon")->trigger();
+    QCOMPARE(offered, 75);
+    QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join("; ")));
+    QCOMPARE(g.colCount(), 76 + 6);
+    // The centre and edges of the code in column 73 (not of column 74's).
+    QCOMPARE(QString::fromStdString(g.cellText(76, 1)), QString("35.7125"));
+    QCOMPARE(QString::fromStdString(g.cellText(77, 1)), QString("139.80625"));
+    QCOMPARE(QString::fromStdString(g.cellText(77, 2)), QString("139.81875"));
   }
 
   void aCommandSummaryReachesTheStatusBar() {

@@ -3,12 +3,16 @@
 // and the replacement list over the working database. With
 // VELMORA_SCREENSHOT_DIR set, each window is also saved as a PNG there.
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <filesystem>
 
@@ -18,6 +22,7 @@
 #include "app/replacement_list_window.h"
 #include "commands/geocode_commands.h"
 #include "grid/document.h"
+#include "store/replacement_list.h"
 #include "store/velmora_db.h"
 
 namespace grid = velmora::grid;
@@ -130,8 +135,7 @@ class WebWindowsTest : public QObject {
     velmora::Folders folders(folder, {"pc", "tester"});
     velmora::store::VelmoraDb db(folders, "tester");
     QVERIFY(db.start().ok);
-    velmora::commands::ReplacementRow existing{0, "ヶ", "ケ"};
-    QVERIFY(velmora::commands::SaveReplacementRow(db, existing));
+    QVERIFY(velmora::store::SaveReplacementRow(db, {0, "ヶ", "ケ"}).ok());
 
     ReplacementListWindow window(db);
     window.show();
@@ -141,7 +145,7 @@ class WebWindowsTest : public QObject {
     window.addRow();
     table->item(1, 0)->setText("髙田");
     table->item(1, 1)->setText("高田");
-    const auto rows = velmora::commands::ReplacementRows(db);
+    const auto rows = velmora::store::ReplacementRowsById(db).value;
     QCOMPARE(rows.size(), std::size_t(2));
     QCOMPARE(rows[1].popularName, std::string("髙田"));
     QCOMPARE(rows[1].replacementName, std::string("高田"));
@@ -149,9 +153,48 @@ class WebWindowsTest : public QObject {
     Screenshot(&window, "replacement_list");
     table->setCurrentCell(0, 0);
     window.deleteCurrentRow();
-    QCOMPARE(velmora::commands::ReplacementRows(db).size(), std::size_t(1));
+    QCOMPARE(velmora::store::ReplacementRowsById(db).value.size(), std::size_t(1));
     window.reload();
     QCOMPARE(table->rowCount(), 1);
+  }
+
+  // The database refuses: the list that cannot be read and the edit that
+  // cannot be saved are told with its reason, never shown as an empty list
+  // or a saved row.
+  void replacementListTellsWhyTheDatabaseRefused() {
+    namespace fs = std::filesystem;
+    QTemporaryDir dir;
+    const fs::path folder = dir.path().toStdString();
+    fs::create_directories(folder / "DataBase" / "SQL");
+    fs::copy_file(fs::path(VELMORA_PROGRAM_DIR) / "DataBase" / "GeoCoder.Sqlite",
+                  folder / "DataBase" / "GeoCoder.Sqlite");
+    velmora::Folders folders(folder, {"pc", "tester"});
+    velmora::store::VelmoraDb db(folders, "tester");
+    QVERIFY(db.start().ok);
+    QVERIFY(velmora::store::SaveReplacementRow(db, {0, "ヶ", "ケ"}).ok());
+    ReplacementListWindow window(db);
+    QStringList seen;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&seen] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+          seen << box->text();
+          box->defaultButton()->click();
+        }
+    });
+    closer.start(20);
+    db.connection().execute("ALTER TABLE AddReplacement RENAME TO Gone");
+    window.reload();
+    QCOMPARE(seen.size(), 1);
+    QVERIFY2(seen[0].startsWith(QStringLiteral("地名の読替えリストを読めません\n")), qPrintable(seen[0]));
+    QVERIFY2(seen[0].contains("no such table: AddReplacement"), qPrintable(seen[0]));
+    QCOMPARE(window.table()->rowCount(), 0);
+    window.addRow();
+    window.table()->item(0, 0)->setText("髙田");
+    QCOMPARE(seen.size(), 2);
+    QVERIFY2(seen[1].startsWith(QStringLiteral("地名の読替えを保存できません\n")), qPrintable(seen[1]));
+    QCOMPARE(window.table()->item(0, 0)->data(Qt::UserRole).toLongLong(), 0);
+    db.connection().execute("ALTER TABLE Gone RENAME TO AddReplacement");
   }
 };
 

@@ -86,6 +86,24 @@ TEST_F(CliDatumCommandsTest, DatumCommandsByNameAndDirection) {
   }
 }
 
+// The program folder's Services.ini limits how long the geoid program may
+// run: one that never ends is stopped after ProgramTimeLimit seconds, and
+// the run says so and fails.
+TEST_F(CliDatumCommandsTest, GeoidHonoursTheProgramTimeLimitOfServicesIni) {
+  fs::create_directories(folder_ / "bin");
+  const fs::path program = folder_ / "bin" / "gsigeome_asc";
+  std::ofstream(program, std::ios::binary) << "#!/bin/sh\nexec sleep 30\n";
+  fs::permissions(program, fs::perms::owner_all);
+  std::ofstream(folder_ / "Services.ini", std::ios::binary) << "[Programs]\nProgramTimeLimit = 1\n";
+  const fs::path model = folder_ / "model.asc";
+  std::ofstream(model, std::ios::binary) << "model\n";
+  const Run run =
+      cli({"run", "geoid", "--program-folder", folder_.string(), "--model", model.string(), table()});
+  EXPECT_EQ(run.exitCode, 1) << run.out;
+  EXPECT_NE(run.out.find("gsigeome_asc が制限時間 1 秒を超えたため停止しました"), std::string::npos)
+      << run.out;
+}
+
 TEST_F(CliDatumCommandsTest, HelpListsEachNameOnceWithItsDirections) {
   const Run run = cli({"run", "--help"});
   EXPECT_EQ(run.exitCode, 0);

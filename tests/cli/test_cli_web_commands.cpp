@@ -194,6 +194,30 @@ TEST_F(CliWebCommandsTest, AnUnreadableHostStopsTheWebCommand) {
 }
 
 // The rebuilt municipality list reaches the program folder's database file.
+// The replacement list of the database file cannot be read (a table of an
+// unknown shape): geocoding and the duplicate list say why and exit
+// non-zero instead of going on without the list, and nothing is sent.
+TEST_F(CliWebCommandsTest, AnUnreadableReplacementListStopsTheCommandWithItsReason) {
+  writeServices("cli-test-app-id-0123456789-0123456789-0123456789-01234");
+  databaseFile().execute(
+      "DROP TABLE AddReplacement;"
+      "CREATE TABLE AddReplacement (ID INTEGER PRIMARY KEY AUTOINCREMENT, PopularName NVARCHAR(255))");
+  const std::string folder = folder_.string();
+  const Words cases[] = {
+      {"run", "geocode", "--service", "csis", "--columns", "D", "--program-folder", folder, table_},
+      {"duplicates", table_, "--columns", "D", "--program-folder", folder},
+  };
+  for (const Words& words : cases) {
+    SCOPED_TRACE(words[0] + " " + words[1]);
+    const Result r = cli(words);
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.err.find("地名の読替えリストを読めません"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("no such column: ReplacementName"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("Group"), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(double_->totalRequests(), 0);
+}
+
 TEST_F(CliWebCommandsTest, TheRebuiltMunicipalitiesReachTheDatabaseFile) {
   VELMORA_REQUIRE_FIXTURES();
   writeServices("x");

@@ -34,20 +34,17 @@ testsupport::CommandServicesFixture& Services() {
   return services;
 }
 
-// Commands that need every row's pair to be valid.
-bool NeedsEveryRowValid(const CommandEntry& entry) {
-  for (std::string_view action : {"ActionDistanceFromBasePointGeographiclib",
-                                  "ActionMovingDistanceGeographiclib", "ActionPlanimeterGeographiclib"})
-    if (entry.action == action) return true;
-  return false;
-}
-
 // The shared reference file an entry reads, if any: the parameter grid of
 // the grid method, the geoid model of the geoid program.
 std::filesystem::path SharedFileOf(const CommandEntry& entry) {
-  if (entry.action == "ActionWtoJGsiGoPara" || entry.action == "ActionJtoWGsiGoPara")
-    return testsupport::SubsetParFile();
-  if (entry.action == "ActionAddGeoGsiGo") return testsupport::KantoGeoidModel();
+  switch (entry.referenceData) {
+    case ReferenceData::None:
+      return {};
+    case ReferenceData::ParameterGrid:
+      return testsupport::SubsetParFile();
+    case ReferenceData::GeoidModel:
+      return testsupport::KantoGeoidModel();
+  }
   return {};
 }
 
@@ -61,7 +58,7 @@ struct Table : testsupport::CommandTable {
   /// The table as `entry` needs it: every pair readable for the commands
   /// that refuse an unreadable one.
   explicit Table(const CommandEntry& entry) : Table() {
-    if (!NeedsEveryRowValid(entry)) return;
+    if (!entry.needsEveryPairReadable) return;
     doc.grid().setCell(2, 4, "34.702485");
     doc.grid().setCell(3, 4, "135.495951");
   }
@@ -77,20 +74,17 @@ struct Table : testsupport::CommandTable {
   }
 };
 
-// The options an entry runs with here: its defaults, and for the two-point
-// distance the two column pairs its dialog would ask for.
+// The options an entry runs with here: its defaults, and what its dialog
+// would ask for: the columns after the names (B, then C) for the column
+// options without a column, both pairs "BC-BC" for the pair options.
 CommandOptions OptionsFor(const CommandEntry& entry, const DisplayFormatSettings& settings) {
   CommandOptions options = DefaultOptions(entry, settings);
-  if (entry.action == "ActionDistanceGeographicLib") options.set(kPairColumnsOption, "BC-BC");
-  if (entry.action == "ActionDistanceYahoo") options.set("columns", "BC-BC");
-  if (entry.action == "ActionMapcodeToLatLon") options.set("column", "A");
-  for (std::string_view decoder : {"ActionMeshTo5PLatLon", "ActionUTMToLatLon", "ActionNACToLatLng"})
-    if (entry.action == decoder) options.set("column", "A");
-  if (entry.action == "ActionAddXYToLatLon" || entry.action == "ActionGetPolygonArea") {
-    options.set("x", "B");
-    options.set("y", "C");
+  int nextColumn = 2;
+  for (const OptionSpec& spec : entry.options) {
+    if (spec.kind == OptionKind::Column && options.column(spec.key) == 0 && nextColumn <= 3)
+      options.setColumn(spec.key, nextColumn++);
+    if (spec.kind == OptionKind::ColumnPairs) options.set(spec.key, "BC-BC");
   }
-  if (entry.action == "ActionDifference10") options.set("columns", "BC-BC");
   return options;
 }
 
@@ -153,6 +147,19 @@ TEST_P(CommandContract, StopIsShownExactlyForStoppableCommands) {
   Table t(entry);
   ASSERT_TRUE(RunCommand(entry, t.env, OptionsFor(entry, t.settings)).result.ran);
   EXPECT_EQ(!t.ctx.stopCommandShown.empty(), entry.stoppable);
+}
+
+TEST_P(CommandContract, ItsDialogGathersTheColumnsNoDefaultChooses) {
+  const CommandEntry& entry = GetParam();
+  for (const OptionSpec& spec : entry.options)
+    if (spec.kind == OptionKind::Column || spec.kind == OptionKind::ColumnPairs) {
+      EXPECT_NE(entry.dialog, CommandDialog::None) << spec.key;
+    }
+  EXPECT_EQ(entry.dialog == CommandDialog::SourceColumn, !entry.columnSubject.empty());
+  // A per-service item runs one fixed service, not the panel's choice.
+  if (entry.selects.choice != ServiceSelection::Choice::None) {
+    EXPECT_EQ(entry.dialog, CommandDialog::None);
+  }
 }
 
 TEST_P(CommandContract, DefaultsCoverEveryDeclaredOption) {

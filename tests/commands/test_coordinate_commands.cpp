@@ -34,8 +34,13 @@ struct Table : testsupport::CommandTable {
   }
   grid::ColumnCommandResult run(std::string_view action,
                                 const std::vector<std::pair<std::string, std::string>>& set) {
+    // Read as the command line reads them (a text that does not fit its
+    // option is left out).
+    const CommandEntry* entry = FindCommandByAction(action);
     CommandOptions options;
-    for (const auto& [key, value] : set) options.set(key, value);
+    for (const auto& [key, value] : set)
+      if (const OptionSpec* spec = entry ? FindOption(entry->options, key) : nullptr)
+        SetOptionFromText(*spec, value, options);
     return CommandTable::run(action, options).result;
   }
 };
@@ -326,6 +331,9 @@ TEST(PolygonCommand, MeasuresEveryBlockOfThreeOrMoreRowsAndWritesTheSummaryBelow
   EXPECT_EQ(t.cell(3, 19), "0.00");
   EXPECT_EQ(t.cell(6, 16), "2");
   EXPECT_EQ(t.cell(6, 19), FormatPicture(4 + 4 * std::sqrt(2.0L), "#,##0.00"));
+  // The bar is shown while the command runs but not advanced row by row.
+  EXPECT_EQ(t.ctx.progressStarts, 1);
+  EXPECT_EQ(t.ctx.progressSteps, 0);
   EXPECT_EQ(t.ctx.progressFinishes, 1);
   ASSERT_TRUE(t.history.undo(t.ctx));
   EXPECT_EQ(t.snapshot(), before);

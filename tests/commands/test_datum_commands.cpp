@@ -15,6 +15,7 @@
 #include "commands/run_command.h"
 #include "common/number_format.h"
 #include "coords/geocentric.h"
+#include "grid/column_letters.h"
 #include "grid/edit_history.h"
 #include "support/command_services_fixture.h"
 #include "support/command_table.h"
@@ -91,8 +92,8 @@ TEST_F(DatumCommandsTest, GridAndThreeParameterConversionsInBothDirections) {
 
 TEST_F(DatumCommandsTest, WithoutTheParameterGridTheUserIsToldAndNothingChanges) {
   Table t({{"村松", "36.460890277778", "140.585030833333"}});
-  services::Tky2JgdGridCache* grid = t.env.services.parameterGrid;
-  for (services::Tky2JgdGridCache* source : {static_cast<services::Tky2JgdGridCache*>(nullptr), grid}) {
+  store::Tky2JgdGridCache* grid = t.env.services.parameterGrid;
+  for (store::Tky2JgdGridCache* source : {static_cast<store::Tky2JgdGridCache*>(nullptr), grid}) {
     t.env.services.parameterGrid = source;
     if (source != nullptr) Services().db().connection().execute("SAVEPOINT empty; DELETE FROM TKY2JGDPara");
     if (source != nullptr) source->forget();
@@ -219,7 +220,7 @@ TEST_F(DatumCommandsTest, XyzToLatLonHeightFormats) {
   EXPECT_NEAR(t.number(c + 2, 2), 40.0L, 0.0002);
   EXPECT_LE(t.cell(c + 2, 2).size() - t.cell(c + 2, 2).find('.'), 5u);  // "#####.####"
   CommandOptions bad;
-  bad.set(kXColumnOption, "ﾝﾝ");
+  bad.setColumn(kXColumnOption, grid::kLastLetteredColumn);  // "ﾝﾝ", past the table
   EXPECT_FALSE(t.run("ActionXYZToLatLonH", bad).result.ran);
 }
 

@@ -116,8 +116,14 @@ TEST(CommandOptions, TextsAreCheckedAgainstTheirSpec) {
       {"negative", digits, "-1", false, ""},
       {"trailing text", digits, "5x", false, ""},
       {"empty", digits, "", false, ""},
-      {"column letters", column, "AB", true, "AB"},
+      // A column is kept as its number: "AB" is column 74, past the 72
+      // one-letter names; Latin letters in either case.
+      {"two-letter column", column, "AB", true, "74"},
+      {"lower case column", column, "ab", true, "74"},
+      {"one-letter column", column, "ﾝ", true, "72"},
       {"no column", column, "", false, ""},
+      {"three letters", column, "ABC", false, ""},
+      {"a list, not a name", column, "A,B", false, ""},
       {"flag", flag, "", true, "1"},
   };
   for (const Case& c : cases) {
@@ -127,6 +133,9 @@ TEST(CommandOptions, TextsAreCheckedAgainstTheirSpec) {
     EXPECT_EQ(options.text(c.spec.key), c.stored) << c.name;
   }
   CommandOptions options;
+  EXPECT_EQ(options.column("x"), 0);
+  options.setColumn("x", 73);
+  EXPECT_EQ(options.column("x"), 73);
   options.set("digits", "x");
   EXPECT_EQ(options.integer("digits", 7), 7);
   EXPECT_EQ(options.integer("missing", 3), 3);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -298,10 +299,9 @@ TEST_F(WebCommandTest, GeocodingComposesTheAddressAndStoresAsEachServiceSays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProgramRun r(*f_, double_->hosts());
-    ReplacementRow replacement{0, "オオテマチ", "大手町"};
-    ASSERT_TRUE(SaveReplacementRow(r.db, replacement));
-    ReplacementRow empty{0, "", "X"};  // an empty name must change nothing
-    ASSERT_TRUE(SaveReplacementRow(r.db, empty));
+    ASSERT_TRUE(store::SaveReplacementRow(r.db, {0, "オオテマチ", "大手町"}).ok());
+    // An empty name must change nothing.
+    ASSERT_TRUE(store::SaveReplacementRow(r.db, {0, "", "X"}).ok());
     Table t(c.rows, r.lookup.get());
     t.doc.setLatLon(-1, -1);
     t.doc.setPosAddCols("A");
@@ -318,6 +318,43 @@ TEST_F(WebCommandTest, GeocodingComposesTheAddressAndStoresAsEachServiceSays) {
     EXPECT_EQ(t.doc.designations().latCol, 2);
     EXPECT_EQ(t.doc.designations().lonCol, 3);
     r.db.deleteHistory("");
+  }
+}
+
+// A store table the command reads first cannot be read: the command stops
+// with the database's reason before it sends anything, and the grid stays
+// as it was (no addresses without their replacements, no place names
+// without their municipality).
+TEST_F(WebCommandTest, AnUnreadableStoreTableStopsTheCommandWithItsReason) {
+  struct Case {
+    const char* name;
+    const char* table;
+    std::string_view message;
+    const char* path;
+    std::function<grid::ColumnCommandResult(CommandEnv&)> run;
+  };
+  const Case cases[] = {
+      {"geocoding, replacement list", "AddReplacement", kReplacementListUnreadableMessage, kCsisPath,
+       [](CommandEnv& env) { return ActionAddToLatLon(env, Geocoder::UTokyo); }},
+      {"GSI reverse geocoding, municipality table", "Muni", kMuniTableUnreadableMessage, kGsiRevGeoPath,
+       [](CommandEnv& env) { return ActionAddToPlaceName(env, ReverseGeocoder::Gsi); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = newRun();
+    r->db.connection().execute(std::string("ALTER TABLE ") + c.table + " RENAME TO Gone");
+    Table t(kPlaces, r->lookup.get());
+    t.doc.setPosAddCols("A");
+    const std::string before = t.cell(4, 2);
+    const int colsBefore = t.doc.grid().colCount();
+    EXPECT_FALSE(c.run(t.env).ran);
+    EXPECT_EQ(t.doc.grid().colCount(), colsBefore);
+    EXPECT_EQ(t.cell(4, 2), before);
+    ASSERT_EQ(t.ctx.messages.size(), 1u);
+    EXPECT_TRUE(t.ctx.messages[0].text.starts_with(std::string(c.message) + "\n")) << t.ctx.messages[0].text;
+    EXPECT_NE(t.ctx.messages[0].text.find(std::string("no such table: ") + c.table), std::string::npos);
+    EXPECT_EQ(double_->requestCount(c.path), 0);
+    r->db.connection().execute(std::string("ALTER TABLE Gone RENAME TO ") + c.table);
   }
 }
 
@@ -494,7 +531,7 @@ TEST_F(WebCommandTest, MapcodesBothWays) {
   const Rows codes = {
       {"MapCode", "x", "y"}, {"VJ0L6.9PNQ", "", ""}, {"NOT_A_MAPCODE", "", ""}, {"VJ0L6.9PNQ", "", ""}};
   Table d(codes, r->lookup.get());
-  const grid::ColumnCommandResult res = ActionMapcodeToLatLon(d.env, "A");
+  const grid::ColumnCommandResult res = ActionMapcodeToLatLon(d.env, 1);
   ASSERT_TRUE(res.ran);
   EXPECT_EQ(d.cell(4, 1), kMapcodeLatTitle);
   EXPECT_NE(d.cell(4, 2).find("50.14"), std::string::npos) << d.cell(4, 2);
@@ -562,9 +599,26 @@ TEST_F(WebCommandTest, HistoryDeletionCountsAsksAndDeletesByPattern) {
     EXPECT_EQ(res.count, c.count) << c.action;
     ASSERT_EQ(ctx.messages.size(), 1u);
     EXPECT_EQ(ctx.messages[0].text, DeleteHistoryQuestion(c.count));
-    EXPECT_EQ(r->db.countHistory(""), c.left) << c.action;
+    EXPECT_EQ(r->db.countHistory("").value, c.left) << c.action;
   }
   EXPECT_EQ(HistoryDeletions().size(), 11u);
+}
+
+// A history that cannot be counted is told instead of a question about
+// "0件"; nothing is asked and nothing deleted.
+TEST_F(WebCommandTest, HistoryDeletionTellsAHistoryItCannotCount) {
+  auto r = newRun();
+  r->db.connection().execute("ALTER TABLE RevGeoMetriHistory RENAME TO Gone");
+  ScriptedContext ctx;
+  ctx.answers = {grid::MessageAnswer::Ok};
+  const DeleteHistoryResult res = DeleteHistoryByService(r->db, ctx, "Yahoo%");
+  r->db.connection().execute("ALTER TABLE Gone RENAME TO RevGeoMetriHistory");
+  EXPECT_FALSE(res.confirmed);
+  EXPECT_FALSE(res.deleted);
+  ASSERT_EQ(ctx.messages.size(), 1u);
+  EXPECT_EQ(ctx.messages[0].kind, grid::MessageKind::Error);
+  EXPECT_TRUE(ctx.messages[0].text.starts_with(std::string(kHistoryNotCountedMessage) + "\n"))
+      << ctx.messages[0].text;
 }
 
 // ---- answers ----

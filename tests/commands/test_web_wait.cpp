@@ -60,7 +60,7 @@ TEST_F(WebWait, StopOrClosingAbandonsTheStalledRequestAndStoresNothing) {
     EXPECT_EQ(result.source, services::LookupSource::Cancelled) << c.name;
     EXPECT_EQ(ctx.polls, c.minPolls) << c.name;
     EXPECT_LT(waited, std::chrono::seconds(2)) << c.name;  // the double stalls for 10 s
-    EXPECT_EQ(db.countHistory(""), 0) << c.name;
+    EXPECT_EQ(db.countHistory("").value, 0) << c.name;
     EXPECT_EQ(ctx.messages.size(), c.pressStopAtPoll > 0 ? 1u : 0u) << c.name;
   }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -222,6 +223,113 @@ TEST(ColumnCommandFrame, OneChangeNotificationForTheWholeRun) {
   f.doc.grid().setListener([&](const GridChange&) { ++notifications; });
   RunColumnCommand(f.env, Doubler());
   EXPECT_EQ(notifications, 1);
+}
+
+// A batch that sums the numbers of column 1 once every row is read, and
+// writes each row's share of the sum; `computed` counts the computations.
+BatchCommand Shares(int& computed, bool computeFails = false) {
+  auto numbers = std::make_shared<std::vector<std::pair<int, int>>>();
+  auto sum = std::make_shared<int>(0);
+  BatchCommand cmd;
+  cmd.titles = {"割合"};
+  cmd.stoppable = true;
+  cmd.collectRow = [numbers](const Grid& g, int row) {
+    numbers->emplace_back(row, std::stoi(g.cellText(1, row)));
+  };
+  cmd.computeAll = [numbers, sum, &computed, computeFails] {
+    ++computed;
+    for (const auto& [row, n] : *numbers) *sum += n;
+    return !computeFails;
+  };
+  cmd.writeAll = [numbers, sum](BatchWriter& out) {
+    for (const auto& [row, n] : *numbers) out.set(row, 0, std::to_string(100 * n / *sum) + "%");
+    out.countPassed(static_cast<int>(numbers->size()));
+    // One row more, below the last, as a summary.
+    out.set(static_cast<int>(numbers->back().first + 1), 0, std::to_string(*sum));
+    out.renumberRows();
+  };
+  return cmd;
+}
+
+TEST(BatchCommandFrame, CollectsEveryRowComputesOnceThenWritesUnderOneUndo) {
+  Fixture f;
+  FillDocument(f.doc, {{"値"}, {"1"}, {"3"}}, /*titleRow=*/true);
+  const std::string before = GridToSnapshot(f.doc.grid());
+  int computed = 0;
+  const ColumnCommandResult r = RunBatchCommand(f.env, Shares(computed));
+  ASSERT_TRUE(r.ran);
+  EXPECT_EQ(computed, 1);
+  EXPECT_EQ(r.rowsPassed, 2);
+  const Grid& g = f.doc.grid();
+  EXPECT_EQ(g.cellText(2, 1), "割合");
+  EXPECT_EQ(g.cellText(2, 2), "25%");
+  EXPECT_EQ(g.cellText(2, 3), "75%");
+  ASSERT_EQ(g.rowCount(), 5);
+  EXPECT_EQ(g.cellText(2, 4), "4");
+  EXPECT_EQ(g.cellText(0, 4), "4");  // the appended row is numbered
+  EXPECT_EQ(f.ctx.stopCommandShown, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(f.gate.busy());
+  ASSERT_TRUE(f.history.undo(f.ctx));
+  EXPECT_EQ(GridToSnapshot(f.doc.grid()), before);
+  EXPECT_FALSE(f.history.canUndo());
+}
+
+TEST(BatchCommandFrame, AFailedComputationChangesNothing) {
+  Fixture f;
+  FillDocument(f.doc, {{"1"}, {"3"}}, false);
+  const std::string before = GridToSnapshot(f.doc.grid());
+  int computed = 0;
+  const ColumnCommandResult r = RunBatchCommand(f.env, Shares(computed, /*computeFails=*/true));
+  EXPECT_FALSE(r.ran);
+  EXPECT_EQ(computed, 1);
+  EXPECT_EQ(GridToSnapshot(f.doc.grid()), before);
+  EXPECT_FALSE(f.history.canUndo());
+  EXPECT_FALSE(f.gate.busy());
+}
+
+TEST(BatchCommandFrame, StopWhileCollectingComputesTheRowsReadSoFar) {
+  Fixture f;
+  FillDocument(f.doc, {{"1"}, {"3"}, {"4"}, {"2"}}, false);
+  f.ctx.pressStopAtPoll = {2};
+  f.ctx.answers = {MessageAnswer::Yes};
+  int computed = 0;
+  const ColumnCommandResult r = RunBatchCommand(f.env, Shares(computed));
+  ASSERT_TRUE(r.ran);
+  EXPECT_EQ(r.rowsPassed, 2);
+  EXPECT_EQ(f.doc.grid().cellText(2, 1), "25%");
+  EXPECT_EQ(f.doc.grid().cellText(2, 2), "75%");
+  EXPECT_EQ(f.doc.grid().cellText(2, 3), "4");  // the sum of the two, below them
+}
+
+TEST(BatchCommandFrame, RefusedWhileAnotherCommandRuns) {
+  Fixture f;
+  FillDocument(f.doc, {{"1"}}, false);
+  const CommandGate::Hold running(f.gate);
+  int computed = 0;
+  EXPECT_FALSE(RunBatchCommand(f.env, Shares(computed)).ran);
+  EXPECT_EQ(computed, 0);
+  EXPECT_FALSE(RunCompositeCommand(f.env, [](CommandEnvironment&) { return ColumnCommandResult{}; }).ran);
+  EXPECT_FALSE(f.history.canUndo());
+}
+
+TEST(CompositeCommandFrame, HelpersAndOwnColumnsUndoAsOneAndNothingElseStartsBetween) {
+  Fixture f;
+  FillDocument(f.doc, {{"値"}, {"21"}, {"5"}}, /*titleRow=*/true);
+  const std::string before = GridToSnapshot(f.doc.grid());
+  ColumnCommandResult refused;
+  const ColumnCommandResult r = RunCompositeCommand(f.env, [&](CommandEnvironment& steps) {
+    EXPECT_TRUE(RunColumnCommand(steps, Doubler()).ran);  // a helper's columns
+    refused = RunColumnCommand(f.env, Doubler());         // another command meanwhile
+    return RunColumnCommand(steps, Doubler());            // the command's own
+  });
+  ASSERT_TRUE(r.ran);
+  EXPECT_FALSE(refused.ran);
+  EXPECT_EQ(r.firstResultCol, 4);
+  EXPECT_EQ(f.doc.grid().colCount(), 6);
+  EXPECT_FALSE(f.gate.busy());
+  ASSERT_EQ(f.history.undoRecords().size(), 1u);
+  ASSERT_TRUE(f.history.undo(f.ctx));
+  EXPECT_EQ(GridToSnapshot(f.doc.grid()), before);
 }
 
 TEST(FitColumnWidths, MeasuresUpToTheCapPlusMargin) {

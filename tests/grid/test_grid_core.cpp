@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -30,6 +32,36 @@ TEST(ColumnName, LettersAndPositionsAgree) {
   for (int k = 1; k <= velmora::grid::kAlphabetSize; ++k)
     EXPECT_EQ(velmora::grid::LetterPosition(ColumnName(k)), k);
   EXPECT_EQ(velmora::grid::ColumnsOfList("BｱxD"), (std::vector<int>{2, 27, 4}));
+}
+
+// A column name reads back as the column it names, over the whole lettered
+// range and past it; what names no column is 0.
+TEST(ColumnName, ReadsBackAsItsColumn) {
+  for (int n = 1; n <= velmora::grid::kLastLetteredColumn + 3; ++n)
+    ASSERT_EQ(velmora::grid::ColumnOfName(ColumnName(n)), n) << ColumnName(n);
+  struct Row {
+    const char* text;
+    int column;
+  } rows[] = {{"aa", 73}, {"Ab", 74}, {"c", 3},          {"ｱｲ", 27 * 72 + 28}, {"", 0},   {"AAA", 0},
+              {"A1", 0},  {"-", 0},   {"12", 0},         {"5256", 0},          {"x", 24}, {"ａ", 0},
+              {"AB-", 0}, {"73", 0},  {"99999999999", 0}};
+  for (const Row& r : rows) EXPECT_EQ(velmora::grid::ColumnOfName(r.text), r.column) << r.text;
+}
+
+TEST(ColumnName, PairListsNameFourColumnsOneLetterEach) {
+  using Pairs = std::optional<std::array<int, 4>>;
+  struct Row {
+    const char* text;
+    Pairs columns;
+  } rows[] = {{"AB-CD", std::array{1, 2, 3, 4}},
+              {"abcd", std::array{1, 2, 3, 4}},
+              {"ｱB-Cﾝ", std::array{27, 2, 3, 72}},
+              {"AB-C", std::nullopt},
+              {"A-BCD", std::nullopt},
+              {"AB-CDE", std::nullopt},
+              {"AB-C1", std::nullopt},
+              {"", std::nullopt}};
+  for (const Row& r : rows) EXPECT_EQ(velmora::grid::ColumnPairsOfList(r.text), r.columns) << r.text;
 }
 
 TEST(Grid, CellsKeepShortAndLongTexts) {

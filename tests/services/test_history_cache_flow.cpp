@@ -119,14 +119,14 @@ TEST_F(CacheFlowTest, NoAnswerStoresNothingAnEmptyAnswerIsStoredAndAskedAgain) {
   CachedLookup s = lookup(db, f);
   EXPECT_EQ(stalled.source, LookupSource::NoAnswer);
   EXPECT_FALSE(stalled.stored);
-  EXPECT_EQ(db.countHistory(""), 0);
+  EXPECT_EQ(db.countHistory("").value, 0);
 
   double_->failAll(Failure::None);
   const LookupResult noData = s.run(ls::GsiElevation(), kSea);  // the no-data answer: stored, empty
   EXPECT_EQ(noData.source, LookupSource::Web);
   EXPECT_EQ(noData.values.elevation, "");
   EXPECT_TRUE(noData.stored);
-  EXPECT_EQ(db.countHistory("GsiGo_Elevation"), 1);
+  EXPECT_EQ(db.countHistory("GsiGo_Elevation").value, 1);
   EXPECT_EQ(s.run(ls::GsiElevation(), kSea).source, LookupSource::Web);  // an empty answer is no hit
   EXPECT_EQ(double_->requestCount(kElevationPath), 3);                   // the stalled one, then two
 
@@ -158,7 +158,7 @@ TEST_F(CacheFlowTest, AnEmptyInputLooksNothingUpAndSendsNothing) {
   }
   EXPECT_EQ(double_->totalRequests(), 0);
   EXPECT_EQ(waits, 0);
-  EXPECT_EQ(db.countHistory(""), 0);
+  EXPECT_EQ(db.countHistory("").value, 0);
 }
 
 // Every descriptor against the double's recorded answers: what is cut and
@@ -255,13 +255,13 @@ TEST_F(CacheFlowTest, EachServiceCutsAndStoresItsAnswer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::int64_t rowsBefore = db.countHistory("");
+    const std::int64_t rowsBefore = db.countHistory("").value;
     const LookupResult result = s.run(c.service, c.inputs);
     EXPECT_EQ(result.source, LookupSource::Web) << result.error;
     EXPECT_EQ(result.values, c.values);
     EXPECT_EQ(result.stored, c.stored);
     EXPECT_EQ(result.serviceError, c.serviceError);
-    EXPECT_EQ(db.countHistory(""), rowsBefore + (c.stored ? 1 : 0));
+    EXPECT_EQ(db.countHistory("").value, rowsBefore + (c.stored ? 1 : 0));
   }
   // The stored keys: the bracketed pairs of the datum and distance services.
   EXPECT_EQ(db.historyRows("Yahoo_Distance").at(0).lat, "[35.665662327613,139.73091159286]");
@@ -394,13 +394,13 @@ TEST_F(CacheFlowTest, FailedRequestsStoreOnlyWhatTheServiceSays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     double_->failAll(c.failure);
-    const std::int64_t rowsBefore = db.countHistory("");
+    const std::int64_t rowsBefore = db.countHistory("").value;
     const LookupResult result = s.run(c.service, c.inputs);
     EXPECT_EQ(result.source, c.source);
     EXPECT_EQ(result.httpStatus, c.httpStatus);
     EXPECT_EQ(result.values, LookupValues{});
     EXPECT_EQ(result.stored, c.stored);
-    EXPECT_EQ(db.countHistory(""), rowsBefore + (c.stored ? 1 : 0));
+    EXPECT_EQ(db.countHistory("").value, rowsBefore + (c.stored ? 1 : 0));
     EXPECT_EQ(result.error.find(kAppId), std::string::npos) << result.error;
     if (c.source != LookupSource::Web) {
       EXPECT_NE(result.error, "");
@@ -454,7 +454,7 @@ TEST_F(CacheFlowTest, CancellingAStalledRequestEndsItAtOnceAndStoresNothing) {
   const auto elapsed = steady_clock::now() - start;
   EXPECT_EQ(result.source, LookupSource::Cancelled);
   EXPECT_FALSE(result.stored);
-  EXPECT_EQ(db.countHistory(""), 0);
+  EXPECT_EQ(db.countHistory("").value, 0);
   EXPECT_LT(elapsed, milliseconds(1000));  // well before the client's 3 s limit and the stall's end
   EXPECT_GE(calls.size(), 2u);
   EXPECT_EQ(double_->requestCount(kElevationPath), 1);

@@ -251,8 +251,8 @@ TEST_F(VelmoraDbTest, HistoryDeletionsAndReplacementEditsReachTheFile) {
   {
     VelmoraDb db(f, "alice");
     ASSERT_TRUE(db.start().ok);
-    EXPECT_EQ(db.countHistory("Yahoo_Distance"), 1);
-    EXPECT_TRUE(db.deleteHistory("Yahoo_Distance"));
+    EXPECT_EQ(db.countHistory("Yahoo_Distance").value, 1);
+    EXPECT_TRUE(db.deleteHistory("Yahoo_Distance").ok());
     db.connection().execute("UPDATE AddReplacement SET ReplacementName = 'y' WHERE PopularName = 'old'");
     db.connection().execute("INSERT INTO AddReplacement (PopularName, ReplacementName) VALUES ('tmp', 't')");
     db.connection().execute("DELETE FROM AddReplacement WHERE PopularName = 'tmp'");
@@ -293,7 +293,7 @@ TEST_F(VelmoraDbTest, DeletingTheOldestOrTheNewestStoredRowReachesTheFile) {
     }
     VelmoraDb db(f, "alice");
     ASSERT_TRUE(db.start().ok) << c.name;
-    EXPECT_TRUE(db.deleteHistory(c.deleted)) << c.name;
+    EXPECT_TRUE(db.deleteHistory(c.deleted).ok()) << c.name;
     ASSERT_TRUE(db.writeBack().problems.empty()) << c.name;
     EXPECT_EQ(fileRows(), c.left) << c.name;
   }
@@ -378,9 +378,9 @@ TEST_F(VelmoraDbTest, TodayUsageCountsRowsOfTheLocalDateByServicePrefix) {
   clock.now -= std::chrono::hours(48);
   db.requestHistoryInsert("Yahoo_DatumConvert(wgs)", "", "", "[3,4]", "", "");
   clock.now += std::chrono::hours(48);
-  EXPECT_EQ(db.numOfTodayUsage("Yahoo_DatumConvert"), 2);
-  EXPECT_EQ(db.numOfTodayUsage("GsiGo"), 1);
-  EXPECT_EQ(db.numOfTodayUsage("Naro"), 0);
+  EXPECT_EQ(db.numOfTodayUsage("Yahoo_DatumConvert").value, 2);
+  EXPECT_EQ(db.numOfTodayUsage("GsiGo").value, 1);
+  EXPECT_EQ(db.numOfTodayUsage("Naro").value, 0);
 }
 
 TEST_F(VelmoraDbTest, MasterResetAsksWithTheCountAndClearsOnlyTheFile) {
@@ -404,9 +404,9 @@ TEST_F(VelmoraDbTest, MasterResetAsksWithTheCountAndClearsOnlyTheFile) {
   EXPECT_EQ(reset.rowsInFile, 1);
   EXPECT_TRUE(reset.deleted);
   EXPECT_EQ(fileCount("SELECT count(*) FROM RevGeoMetriHistory"), 0);
-  EXPECT_EQ(again.countHistory(""), 1);  // the working copy keeps its rows
+  EXPECT_EQ(again.countHistory("").value, 1);  // the working copy keeps its rows
   EXPECT_TRUE(again.compact());
-  EXPECT_TRUE(again.clearUsedFileListTable());
+  EXPECT_TRUE(again.clearUsedFileListTable().ok());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "common/folders.h"
 #include "services/cached_lookup.h"
 #include "services/http_client.h"
+#include "store/tky2jgd_grid_table.h"
 #include "store/tky2jgd_par_import.h"
 #include "store/velmora_db.h"
 #include "support/program_folder_fixture.h"
@@ -56,7 +57,7 @@ class CommandServicesFixture {
       store::ImportTky2JgdPar(db_.connection(), SubsetParFile());
     http_ = services::MakeCurlHttpClient();
     lookup_ = std::make_unique<services::CachedLookup>(db_, *http_, folders_, double_.hosts(), "test-app-id");
-    grid_ = std::make_unique<services::Tky2JgdGridCache>(db_.connection());
+    grid_ = std::make_unique<store::Tky2JgdGridCache>(db_.connection());
   }
   ~CommandServicesFixture() { std::filesystem::remove_all(programFolder_); }
   CommandServicesFixture(const CommandServicesFixture&) = delete;
@@ -91,7 +92,7 @@ class CommandServicesFixture {
   bool started_ = false;
   std::unique_ptr<services::HttpClient> http_;
   std::unique_ptr<services::CachedLookup> lookup_;
-  std::unique_ptr<services::Tky2JgdGridCache> grid_;
+  std::unique_ptr<store::Tky2JgdGridCache> grid_;
   services::RequestPacer pacer_;
 };
 

@@ -1,12 +1,13 @@
 #pragma once
 // The GSI Tokyo-Datum-to-JGD2000 parameter grid and the datum conversion by
-// bilinear interpolation in it.
+// bilinear interpolation in it. Pure arithmetic: the grid points come from
+// the caller (the database's TKY2JGDPara table is read by
+// store/tky2jgd_grid_table.h).
 //
 // The grid holds one shift (dB″, dL″: latitude and longitude, seconds of arc,
 // Tokyo Datum to JGD2000) per third-mesh corner, keyed by the 8-digit code of
-// the cell whose south-west corner is the point. It is read once from the
-// table TKY2JGDPara (filled from the GSI parameter file with
-// `velmora-cli import-par`) into memory, so a conversion costs no query.
+// the cell whose south-west corner is the point. The whole grid is held in
+// memory, so a conversion costs no query.
 //
 // A shift at a point (`Tky2JgdParaShift`): the four corners of the cell that
 // contains the point (south-west, east, north, north-east neighbours), the
@@ -20,7 +21,7 @@
 //   of the point; each step takes the shift at its own estimate (the four
 //   corners of the cell that contains that estimate) and subtracts it from
 //   the given point.
-// −9999 (`kNoValueMarker`) for both results when a shift is missing.
+// −9999 (`kTky2JgdNoValue`) for both results when a shift is missing.
 
 #include <cstdint>
 #include <functional>
@@ -30,26 +31,22 @@
 
 #include "coords/geocentric.h"
 
-namespace velmora::store {
-class SqliteConnection;
-}
-
-namespace velmora::services {
+namespace velmora {
 
 /// Both results of a conversion that could not be made.
-inline constexpr long double kNoValueMarker = -9999;
+inline constexpr long double kTky2JgdNoValue = -9999;
 
 /// The log lines of a conversion, in order ("緯度:35.1, 経度:139.2",
 /// "53394600: 11.65709, -11.63389", …); none when the function is empty.
 using Tky2JgdLog = std::function<void(std::string_view line)>;
 
 /// Direction of `Tky2JgdParaConvert` (1 and 2 as the program numbers them).
-enum class GridDirection {
+enum class Tky2JgdGridDirection {
   TokyoToJgd = 1,
   JgdToTokyo = 2,
 };
 
-struct GridShift {
+struct Tky2JgdGridShift {
   bool ok = false;
   long double db = 0;  ///< seconds of arc, north positive
   long double dl = 0;  ///< seconds of arc, east positive
@@ -60,10 +57,8 @@ class Tky2JgdGrid {
   /// An empty grid (every shift missing).
   Tky2JgdGrid() = default;
 
-  /// Reads every row of TKY2JGDPara; rows whose MeshCode is not 8 digits
-  /// naming a cell are skipped. Throws store::SqliteError when the table
-  /// cannot be read.
-  static Tky2JgdGrid Load(store::SqliteConnection& database);
+  /// Room for `points` grid points (a hint; the grid grows as needed).
+  void reserve(std::size_t points) { points_.reserve(points); }
 
   /// Adds or replaces one grid point; false when `meshCode` names no cell.
   bool add(std::string_view meshCode, long double db, long double dl);
@@ -72,11 +67,11 @@ class Tky2JgdGrid {
   bool empty() const { return points_.empty(); }
 
   /// `Tky2JgdParaShift` at (latitude, longitude), degrees.
-  GridShift shift(long double latitude, long double longitude, const Tky2JgdLog& log = {}) const;
+  Tky2JgdGridShift shift(long double latitude, long double longitude, const Tky2JgdLog& log = {}) const;
 
-  /// `Tky2JgdParaConvert`; {kNoValueMarker, kNoValueMarker} when a shift is
+  /// `Tky2JgdParaConvert`; {kTky2JgdNoValue, kTky2JgdNoValue} when a shift is
   /// missing.
-  LatLon convert(GridDirection direction, long double latitude, long double longitude,
+  LatLon convert(Tky2JgdGridDirection direction, long double latitude, long double longitude,
                  const Tky2JgdLog& log = {}) const;
 
  private:
@@ -89,19 +84,4 @@ class Tky2JgdGrid {
   std::unordered_map<std::uint32_t, Shift> points_;
 };
 
-/// The grid of a database, read on first use and kept for the run.
-class Tky2JgdGridCache {
- public:
-  explicit Tky2JgdGridCache(store::SqliteConnection& database) : database_(database) {}
-  /// The loaded grid (throws store::SqliteError when the table cannot be read).
-  const Tky2JgdGrid& grid();
-  /// Reads the table again at the next use (after `import-par`).
-  void forget() { loaded_ = false; }
-
- private:
-  store::SqliteConnection& database_;
-  Tky2JgdGrid grid_;
-  bool loaded_ = false;
-};
-
-}  // namespace velmora::services
+}  // namespace velmora

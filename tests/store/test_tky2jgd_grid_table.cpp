@@ -1,4 +1,6 @@
-// The parameter-grid datum conversion against published GSI TKY2JGD results.
+// The parameter grid as the database keeps it: read from TKY2JGDPara, it
+// converts as the published GSI TKY2JGD results say; a table that cannot be
+// read is reported, and tried again at the next use.
 
 #include <gtest/gtest.h>
 
@@ -8,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "services/tky2jgd_grid.h"
+#include "coords/tky2jgd_grid.h"
 #include "store/sqlite_connection.h"
+#include "store/tky2jgd_grid_table.h"
 #include "store/tky2jgd_par_import.h"
 
-namespace velmora::services {
+namespace velmora::store {
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,7 +30,9 @@ const Tky2JgdGrid& SubsetGrid() {
     db.execute("CREATE TABLE TKY2JGDPara (MeshCode NVARCHAR(8), db FLOAT, dl FLOAT)");
     const store::ParImportResult imported = store::ImportTky2JgdPar(db, kSubset);
     EXPECT_TRUE(imported.ok) << imported.error;
-    return Tky2JgdGrid::Load(db);
+    StoreResult<Tky2JgdGrid> loaded = LoadTky2JgdGrid(db);
+    EXPECT_TRUE(loaded.ok()) << loaded.error;
+    return std::move(loaded.value);
   }();
   return grid;
 }
@@ -64,7 +69,7 @@ TEST_F(Tky2JgdGridTest, TokyoToJgdMatchesThePublishedGsiResults) {
   ASSERT_GE(points.size(), 4u);
   ASSERT_EQ(SubsetGrid().size(), 20403u);
   for (const Expected& p : points) {
-    const LatLon jgd = SubsetGrid().convert(GridDirection::TokyoToJgd, p.tokyoLat, p.tokyoLon);
+    const LatLon jgd = SubsetGrid().convert(Tky2JgdGridDirection::TokyoToJgd, p.tokyoLat, p.tokyoLon);
     // Published to 0.00001″ (the degree columns carry 1e-12°).
     EXPECT_NEAR(jgd.latitude, p.jgdLat, 0.00001L / 3600 + 1e-11) << p.name;
     EXPECT_NEAR(jgd.longitude, p.jgdLon, 0.00001L / 3600 + 1e-11) << p.name;
@@ -73,7 +78,7 @@ TEST_F(Tky2JgdGridTest, TokyoToJgdMatchesThePublishedGsiResults) {
 
 TEST_F(Tky2JgdGridTest, JgdToTokyoInvertsTheForwardConversion) {
   for (const Expected& p : PublishedPoints()) {
-    const LatLon tokyo = SubsetGrid().convert(GridDirection::JgdToTokyo, p.jgdLat, p.jgdLon);
+    const LatLon tokyo = SubsetGrid().convert(Tky2JgdGridDirection::JgdToTokyo, p.jgdLat, p.jgdLon);
     // Two fixed-point steps leave well under 1e-4″.
     EXPECT_NEAR(tokyo.latitude, p.tokyoLat, 0.0001L / 3600) << p.name;
     EXPECT_NEAR(tokyo.longitude, p.tokyoLon, 0.0001L / 3600) << p.name;
@@ -86,8 +91,9 @@ TEST_F(Tky2JgdGridTest, EstimatesInTheNeighbourCellUseThatCellsCorners) {
   // cell below, so the result equals the exact inverse of the forward shift.
   const long double lat = 35 + 40.0L / 60 + 1.0L / 3600;
   const long double lon = 139.75L + 0.002L;
-  const LatLon tokyo = SubsetGrid().convert(GridDirection::JgdToTokyo, lat, lon);
-  const LatLon forward = SubsetGrid().convert(GridDirection::TokyoToJgd, tokyo.latitude, tokyo.longitude);
+  const LatLon tokyo = SubsetGrid().convert(Tky2JgdGridDirection::JgdToTokyo, lat, lon);
+  const LatLon forward =
+      SubsetGrid().convert(Tky2JgdGridDirection::TokyoToJgd, tokyo.latitude, tokyo.longitude);
   EXPECT_NEAR(forward.latitude, lat, 1e-4L / 3600);
   EXPECT_NEAR(forward.longitude, lon, 1e-4L / 3600);
 }
@@ -102,17 +108,17 @@ TEST_F(Tky2JgdGridTest, MissingCornersGiveTheNoValueMarker) {
       {"outside the mesh area", 10, 139},
       {"north edge of the subset: no northern neighbours", 36 + 40.0L / 60 - 1.0L / 240, 140.5},
   };
-  for (const GridDirection d : {GridDirection::TokyoToJgd, GridDirection::JgdToTokyo})
+  for (const Tky2JgdGridDirection d : {Tky2JgdGridDirection::TokyoToJgd, Tky2JgdGridDirection::JgdToTokyo})
     for (const Case& c : cases) {
       const LatLon r = SubsetGrid().convert(d, c.lat, c.lon);
-      EXPECT_EQ(r.latitude, kNoValueMarker) << c.name;
-      EXPECT_EQ(r.longitude, kNoValueMarker) << c.name;
+      EXPECT_EQ(r.latitude, kTky2JgdNoValue) << c.name;
+      EXPECT_EQ(r.longitude, kTky2JgdNoValue) << c.name;
     }
 }
 
 TEST_F(Tky2JgdGridTest, TheLogListsCornersFractionsShiftAndResult) {
   std::vector<std::string> lines;
-  const LatLon r = SubsetGrid().convert(GridDirection::TokyoToJgd, 35 + 40.0L / 60, 139.75L,
+  const LatLon r = SubsetGrid().convert(Tky2JgdGridDirection::TokyoToJgd, 35 + 40.0L / 60, 139.75L,
                                         [&](std::string_view line) { lines.emplace_back(line); });
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[0], "緯度:35.6666666666667, 経度:139.75");
@@ -131,5 +137,30 @@ TEST(Tky2JgdGridCodes, AddRejectsCodesThatNameNoCell) {
   EXPECT_EQ(grid.size(), 1u);
 }
 
+// No table: the reason comes back (never an empty grid), and the cache reads
+// the table again at its next use, so a table made meanwhile is found.
+TEST(Tky2JgdGridTable, AMissingTableIsReportedAndReadAgainLater) {
+  SqliteConnection db(":memory:", OpenMode::ReadWriteCreate);
+  const StoreResult<Tky2JgdGrid> direct = LoadTky2JgdGrid(db);
+  EXPECT_FALSE(direct.ok());
+  EXPECT_NE(direct.error.find("no such table: TKY2JGDPara"), std::string::npos) << direct.error;
+
+  Tky2JgdGridCache cache(db);
+  const StoreResult<const Tky2JgdGrid*> first = cache.grid();
+  EXPECT_FALSE(first.ok());
+  EXPECT_EQ(first.value, nullptr);
+  db.execute(
+      "CREATE TABLE TKY2JGDPara (MeshCode NVARCHAR(8), db FLOAT, dl FLOAT);"
+      "INSERT INTO TKY2JGDPara VALUES ('53394600', 11.65709, -11.63389), ('bad', 1, 1)");
+  const StoreResult<const Tky2JgdGrid*> second = cache.grid();
+  ASSERT_TRUE(second.ok()) << second.error;
+  EXPECT_EQ(second.value->size(), 1u);
+  // Kept for the run until forgotten.
+  db.execute("DELETE FROM TKY2JGDPara");
+  EXPECT_EQ(cache.grid().value->size(), 1u);
+  cache.forget();
+  EXPECT_EQ(cache.grid().value->size(), 0u);
+}
+
 }  // namespace
-}  // namespace velmora::services
+}  // namespace velmora::store

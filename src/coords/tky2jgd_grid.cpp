@@ -1,11 +1,10 @@
-#include "services/tky2jgd_grid.h"
+#include "coords/tky2jgd_grid.h"
 
 #include <optional>
 
 #include "common/number_format.h"
-#include "store/sqlite_connection.h"
 
-namespace velmora::services {
+namespace velmora {
 namespace {
 
 struct CellIndex {
@@ -39,15 +38,6 @@ std::string Number(long double value) { return FormatGeneral(value, 15); }
 
 }  // namespace
 
-Tky2JgdGrid Tky2JgdGrid::Load(store::SqliteConnection& database) {
-  Tky2JgdGrid grid;
-  const std::int64_t rows = database.scalar("SELECT count(*) FROM TKY2JGDPara");
-  grid.points_.reserve(static_cast<std::size_t>(rows > 0 ? rows : 0));
-  store::SqliteStatement select = database.prepare("SELECT MeshCode, db, dl FROM TKY2JGDPara");
-  while (select.step()) grid.add(select.text(0), select.real(1), select.real(2));
-  return grid;
-}
-
 bool Tky2JgdGrid::add(std::string_view meshCode, long double db, long double dl) {
   const std::optional<CellIndex> cell = CellOfCode(meshCode);
   if (!cell) return false;
@@ -60,8 +50,9 @@ const Tky2JgdGrid::Shift* Tky2JgdGrid::find(std::uint32_t latIndex, std::uint32_
   return it == points_.end() ? nullptr : &it->second;
 }
 
-GridShift Tky2JgdGrid::shift(long double latitude, long double longitude, const Tky2JgdLog& log) const {
-  GridShift result;
+Tky2JgdGridShift Tky2JgdGrid::shift(long double latitude, long double longitude,
+                                    const Tky2JgdLog& log) const {
+  Tky2JgdGridShift result;
   const MeshFractionResult fraction = MeshFraction(latitude, longitude);
   if (!fraction.ok) return result;
   const std::optional<CellIndex> cell = CellOfCode(fraction.meshCode);
@@ -89,19 +80,19 @@ GridShift Tky2JgdGrid::shift(long double latitude, long double longitude, const 
   return result;
 }
 
-LatLon Tky2JgdGrid::convert(GridDirection direction, long double latitude, long double longitude,
+LatLon Tky2JgdGrid::convert(Tky2JgdGridDirection direction, long double latitude, long double longitude,
                             const Tky2JgdLog& log) const {
   if (log) log("緯度:" + Number(latitude) + ", 経度:" + Number(longitude));
-  const LatLon missing{kNoValueMarker, kNoValueMarker};
+  const LatLon missing{kTky2JgdNoValue, kTky2JgdNoValue};
   LatLon result;
-  if (direction == GridDirection::TokyoToJgd) {
-    const GridShift s = shift(latitude, longitude, log);
+  if (direction == Tky2JgdGridDirection::TokyoToJgd) {
+    const Tky2JgdGridShift s = shift(latitude, longitude, log);
     if (!s.ok) return missing;
     result = {latitude + s.db / 3600, longitude + s.dl / 3600};
   } else {
-    const GridShift first = shift(latitude - 1.0L / 300, longitude + 1.0L / 300, log);
+    const Tky2JgdGridShift first = shift(latitude - 1.0L / 300, longitude + 1.0L / 300, log);
     if (!first.ok) return missing;
-    const GridShift second = shift(latitude - first.db / 3600, longitude - first.dl / 3600, log);
+    const Tky2JgdGridShift second = shift(latitude - first.db / 3600, longitude - first.dl / 3600, log);
     if (!second.ok) return missing;
     result = {latitude - second.db / 3600, longitude - second.dl / 3600};
   }
@@ -109,12 +100,4 @@ LatLon Tky2JgdGrid::convert(GridDirection direction, long double latitude, long 
   return result;
 }
 
-const Tky2JgdGrid& Tky2JgdGridCache::grid() {
-  if (!loaded_) {
-    grid_ = Tky2JgdGrid::Load(database_);
-    loaded_ = true;
-  }
-  return grid_;
-}
-
-}  // namespace velmora::services
+}  // namespace velmora
