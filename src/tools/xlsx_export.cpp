@@ -75,9 +75,23 @@ auto WhilePolling(grid::CommandContext& ctx, std::atomic<bool>& stop, Work work)
   return done.get();
 }
 
-// An anonymous scratch file, removed by the system when closed.
+// An anonymous file in the temporary folder (TMPDIR when set), removed by
+// the system when closed.
+std::FILE* AnonymousTemporaryFile() {
+  std::error_code ec;
+  const fs::path folder = fs::temp_directory_path(ec);
+  if (!ec) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      if (std::FILE* file = ::fdopen(fd, "w+b")) return file;
+      ::close(fd);
+    }
+  }
+  return std::tmpfile();  // a file system without unnamed files
+}
+
 struct ScratchFile {
-  std::FILE* file = std::tmpfile();
+  std::FILE* file = AnonymousTemporaryFile();
   ~ScratchFile() {
     if (file != nullptr) std::fclose(file);
   }
