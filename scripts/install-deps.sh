@@ -11,7 +11,7 @@ packages=(
   libcurl4-openssl-dev libexpat1-dev
   libgeographiclib-dev geographiclib-tools
   libimage-exiftool-perl
-  libxlsxwriter-dev libzip-dev zlib1g-dev libxml2-dev python3-openpyxl
+  libzip-dev zlib1g-dev libxml2-dev python3-openpyxl
   nlohmann-json3-dev libcpp-httplib-dev libssl-dev openssl
   libjs-leaflet libjs-leaflet.markercluster
   libgtest-dev libgmock-dev googletest libbenchmark-dev

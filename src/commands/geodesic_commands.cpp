@@ -2,16 +2,16 @@
 
 #include <algorithm>
 #include <array>
-#include <exception>
+#include <cstdint>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "commands/command_families.h"
 #include "commands/distance_mapcode_commands.h"
 #include "common/number_format.h"
+#include "common/parallel_for.h"
 #include "coords/latlon_text.h"
 #include "grid/column_letters.h"
 #include "grid/designations.h"
@@ -20,47 +20,14 @@
 namespace velmora::commands {
 namespace {
 
-struct Point {
-  double lat = 0;
-  double lon = 0;
-};
+// A point in decimal degrees.
+using Point = tools::PolygonVertex;
 
-std::optional<Point> PointOf(const grid::Grid& g, int latCol, int lonCol, int row,
-                             const DisplayFormatSettings& settings) {
+std::optional<Point> PointOf(const grid::Grid& g, int latCol, int lonCol, int row) {
   if (!g.contains(latCol, row) || !g.contains(lonCol, row)) return std::nullopt;
-  const LatLonTextPair pair = CheckLatLon(g.cell(latCol, row), g.cell(lonCol, row), settings);
-  if (!pair.ok) return std::nullopt;
-  const auto lat = ParseDecimal(pair.latitude);
-  const auto lon = ParseDecimal(pair.longitude);
-  if (!lat || !lon) return std::nullopt;
-  return Point{static_cast<double>(*lat), static_cast<double>(*lon)};
-}
-
-// Runs `work(i)` for every i in [0, count), on a few threads when there are
-// many: the geodesics of the rows are independent of one another, and they
-// are most of a large table's time. An exception from `work` is thrown here.
-template <typename Work>
-void ForEachRow(std::size_t count, const Work& work) {
-  constexpr std::size_t kRowsPerThread = 20000;
-  const std::size_t threads = std::min<std::size_t>(
-      {std::max(1u, std::thread::hardware_concurrency()), 4, count / kRowsPerThread + 1});
-  if (threads <= 1) {
-    for (std::size_t i = 0; i < count; ++i) work(i);
-    return;
-  }
-  std::vector<std::exception_ptr> errors(threads);
-  std::vector<std::thread> pool;
-  for (std::size_t t = 0; t < threads; ++t)
-    pool.emplace_back([&, t] {
-      try {
-        for (std::size_t i = count * t / threads; i < count * (t + 1) / threads; ++i) work(i);
-      } catch (...) {
-        errors[t] = std::current_exception();
-      }
-    });
-  for (std::thread& thread : pool) thread.join();
-  for (const std::exception_ptr& error : errors)
-    if (error) std::rethrow_exception(error);
+  const std::optional<LatLonValues> values = CheckedLatLonValues(g.cell(latCol, row), g.cell(lonCol, row));
+  if (!values) return std::nullopt;
+  return Point{static_cast<double>(values->latitude), static_cast<double>(values->longitude)};
 }
 
 grid::ColumnCommandResult RunPairs(CommandEnv& env, const CommandOptions& options) {
@@ -87,11 +54,11 @@ grid::ColumnCommandResult RunPairs(CommandEnv& env, const CommandOptions& option
   const int first = env.document().firstDataRow();
   auto solved = std::make_shared<std::vector<std::optional<tools::GeodesicInverseNumbers>>>(
       static_cast<std::size_t>(std::max(0, grid.rowCount() - first)));
-  ForEachRow(solved->size(), [&, settings = env.displayFormat](std::size_t i) {
+  ParallelFor(solved->size(), [&](std::size_t i) {
     const int row = first + static_cast<int>(i);
-    const auto a = PointOf(grid, cols[0], cols[1], row, settings);
-    const auto b = PointOf(grid, cols[2], cols[3], row, settings);
-    if (a && b) (*solved)[i] = tools::GeodesicInverseOf(a->lat, a->lon, b->lat, b->lon);
+    const auto a = PointOf(grid, cols[0], cols[1], row);
+    const auto b = PointOf(grid, cols[2], cols[3], row);
+    if (a && b) (*solved)[i] = tools::GeodesicInverseOf(a->latitude, a->longitude, b->latitude, b->longitude);
   });
   command.computeRow = [solved, first, metres](const grid::Grid&, int row, grid::RowCells& out) {
     const std::size_t i = static_cast<std::size_t>(row - first);
@@ -110,6 +77,35 @@ grid::ColumnCommandResult RunPairs(CommandEnv& env, const CommandOptions& option
   return grid::RunColumnCommand(env.frame, command);
 }
 
+// How a data row reads as a point.
+enum class RowKind : std::uint8_t { Point, Blank, Bad };
+
+// Every data row's point from row `first` on, read on a few threads: one
+// entry per row in both vectors (a row that is no point leaves its entry
+// as it was).
+struct RowPoints {
+  std::vector<Point> points;
+  std::vector<RowKind> kinds;
+};
+RowPoints ReadRowPoints(const grid::Grid& g, grid::LatLonColumns columns, int first) {
+  RowPoints rows;
+  const auto count = static_cast<std::size_t>(std::max(0, g.rowCount() - first));
+  rows.points.resize(count);
+  rows.kinds.resize(count);
+  ParallelFor(count, [&](std::size_t i) {
+    const int row = first + static_cast<int>(i);
+    if (const auto p = PointOf(g, columns.latCol, columns.lonCol, row)) {
+      rows.points[i] = *p;
+      rows.kinds[i] = RowKind::Point;
+      return;
+    }
+    const bool blank = (!g.contains(columns.latCol, row) || g.cell(columns.latCol, row).empty()) &&
+                       (!g.contains(columns.lonCol, row) || g.cell(columns.lonCol, row).empty());
+    rows.kinds[i] = blank ? RowKind::Blank : RowKind::Bad;
+  });
+  return rows;
+}
+
 // Every data row's point; at the first row without a valid pair, the row
 // (after "緯度経度が不適当").
 struct AllPointsOrBadRow {
@@ -117,17 +113,17 @@ struct AllPointsOrBadRow {
   int badRow = 0;
 };
 AllPointsOrBadRow AllPoints(CommandEnv& env, grid::LatLonColumns columns) {
-  const grid::Grid& g = env.document().grid();
+  const int first = env.document().firstDataRow();
+  RowPoints rows = ReadRowPoints(env.document().grid(), columns, first);
   AllPointsOrBadRow all;
-  for (int row = env.document().firstDataRow(); row < g.rowCount(); ++row) {
-    const auto p = PointOf(g, columns.latCol, columns.lonCol, row, env.displayFormat);
-    if (!p) {
-      env.context().message(grid::MessageKind::Warning, kBadLatLonMessage, grid::MessageButtons::Ok);
-      all.badRow = row;
-      return all;
-    }
-    all.points.push_back(*p);
+  const auto bad =
+      std::find_if(rows.kinds.begin(), rows.kinds.end(), [](RowKind k) { return k != RowKind::Point; });
+  if (bad != rows.kinds.end()) {
+    env.context().message(grid::MessageKind::Warning, kBadLatLonMessage, grid::MessageButtons::Ok);
+    all.badRow = first + static_cast<int>(bad - rows.kinds.begin());
+    return all;
   }
+  all.points = std::move(rows.points);
   return all;
 }
 
@@ -151,14 +147,14 @@ grid::ColumnCommandResult RunDistances(CommandEnv& env, Pairing pairing) {
   const int count = static_cast<int>(points.size());
   // Every row's distance first; the base row's own cell stays empty.
   auto distances = std::make_shared<std::vector<double>>(points.size());
-  ForEachRow(points.size(), [&](std::size_t k) {
+  ParallelFor(points.size(), [&](std::size_t k) {
     std::size_t from = k, to = k + 1 < points.size() ? k + 1 : 0;
     if (pairing == Pairing::FromBase) {
       from = 0;
       to = k;
     }
-    (*distances)[k] =
-        tools::GeodesicDistance(points[from].lat, points[from].lon, points[to].lat, points[to].lon);
+    (*distances)[k] = tools::GeodesicDistance(points[from].latitude, points[from].longitude,
+                                              points[to].latitude, points[to].longitude);
   });
   grid::ColumnCommand command;
   command.titles = {pairing == Pairing::FromBase ? "基点からの距離m(GeographicLib)"
@@ -179,20 +175,26 @@ grid::ColumnCommandResult RunPlanimeter(CommandEnv& env, const CommandOptions&) 
   grid::LatLonColumns columns;
   if (!grid::TryLatLonCol(env.document(), env.context(), columns)) return {};
   const grid::Grid& g = env.document().grid();
-  std::vector<tools::PolygonVertex> vertices;
-  for (int row = env.document().firstDataRow(); row < g.rowCount(); ++row) {
-    const std::string_view lat = g.contains(columns.latCol, row) ? g.cell(columns.latCol, row) : "";
-    const std::string_view lon = g.contains(columns.lonCol, row) ? g.cell(columns.lonCol, row) : "";
-    if (lat.empty() && lon.empty()) continue;
-    const auto p = PointOf(g, columns.latCol, columns.lonCol, row, env.displayFormat);
-    if (!p) {
+  const int first = env.document().firstDataRow();
+  // A row with both cells empty is left out; any other row must hold a
+  // valid point.
+  RowPoints rows = ReadRowPoints(g, columns, first);
+  std::vector<Point>& vertices = rows.points;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < rows.kinds.size(); ++i) {
+    if (rows.kinds[i] == RowKind::Blank) continue;
+    if (rows.kinds[i] == RowKind::Bad) {
+      const int row = first + static_cast<int>(i);
+      const std::string_view lat = g.contains(columns.latCol, row) ? g.cell(columns.latCol, row) : "";
+      const std::string_view lon = g.contains(columns.lonCol, row) ? g.cell(columns.lonCol, row) : "";
       env.context().message(grid::MessageKind::Warning,
                             "不適切な緯度経度 " + std::string(lat) + ", " + std::string(lon),
                             grid::MessageButtons::Ok);
       return {};
     }
-    vertices.push_back({p->lat, p->lon});
+    vertices[kept++] = vertices[i];
   }
+  vertices.resize(kept);
   auto result = std::make_shared<tools::PlanimeterTexts>();
   if (!vertices.empty()) *result = tools::Planimeter(vertices);
   const int lastRow = g.rowCount() - 1;

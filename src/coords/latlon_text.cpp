@@ -498,6 +498,40 @@ bool ConvertLatLonText(std::string_view latitudeText, std::string_view longitude
   return ConvertPair(latitudeText, longitudeText, settings, reused);
 }
 
+namespace {
+
+// What `ParseDecimal` reads back from the general form `StoreGeneral` writes
+// of `d`. In plain notation the text holds exactly these digits, and both
+// readers round the same exact number once (the digits times or over an
+// exact power of ten), so the digits' own value is that number; zero and
+// the exponent form go through the text.
+std::optional<long double> GeneralValue(const DecimalDigits& d) {
+  if (d.kind == DecimalDigits::Kind::kFinite && d.count > 0 && d.count <= 15 && d.exponent <= 15 &&
+      d.exponent >= -3)
+    return ValueOf(d);
+  std::string text;
+  StoreGeneral(d, text);
+  return ParseDecimal(text);
+}
+
+}  // namespace
+
+std::optional<LatLonValues> CheckedLatLonValues(std::string_view latitudeText,
+                                                std::string_view longitudeText) {
+  try {
+    if (latitudeText.empty() || longitudeText.empty()) return std::nullopt;
+    const AxisReading latitudeReading = ReadLatitude(latitudeText);
+    const AxisReading longitudeReading = ReadLongitude(longitudeText);
+    if (!latitudeReading.usable || !longitudeReading.usable) return std::nullopt;
+    const std::optional<long double> latitude = GeneralValue(GeneralDigits(latitudeReading));
+    const std::optional<long double> longitude = GeneralValue(GeneralDigits(longitudeReading));
+    if (!latitude || !longitude) return std::nullopt;
+    return LatLonValues{*latitude, *longitude};
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 LatLonTextPair LatLonTo60Text(std::string_view latitudeText, std::string_view longitudeText,
                               const DisplayFormatSettings& settings) {
   LatLonTextPair pair;

@@ -8,6 +8,7 @@
 // at the moment of the call.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -68,6 +69,18 @@ struct LatLonTextPair {
 /// (decimal degrees, general form).
 LatLonTextPair CheckLatLon(std::string_view latitudeText, std::string_view longitudeText,
                            const DisplayFormatSettings& settings);
+
+/// Decimal degrees of a pair that passed the check.
+struct LatLonValues {
+  long double latitude = 0;
+  long double longitude = 0;
+};
+
+/// The numbers `CheckLatLon`'s two texts stand for, as `ParseDecimal` reads
+/// them back, without writing the texts (for row loops that want numbers);
+/// nullopt when the pair fails the check or a text would not read back.
+std::optional<LatLonValues> CheckedLatLonValues(std::string_view latitudeText,
+                                                std::string_view longitudeText);
 
 /// `LatLonTo60Text`: on success the sexagesimal texts of the settings' style
 /// (slots 2k+2 and 2k+3, k = `sexagesimalStyle`).

@@ -4,26 +4,30 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <unistd.h>
-#include <xlsxwriter.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <future>
 #include <memory>
 #include <random>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "common/ascii_case.h"
 #include "common/replace_file.h"
 #include "tools/xlsx_package_guard.h"
+#include "tools/xlsx_sheet_part.h"
 #include "tools/xlsx_text.h"
+#include "tools/xlsx_workbook_package.h"
 
 namespace velmora::tools {
 namespace {
@@ -39,22 +43,6 @@ constexpr const char* kWorksheetType =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
 constexpr const char* kWorksheetContent =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
-
-// Display width of a text in character cells: wide characters count two.
-double TextCells(std::string_view text) {
-  double cells = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    const std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    // Half-width katakana (EF BD A1 … EF BE 9F) are narrow.
-    const bool halfKana =
-        len == 3 && b == 0xEF && i + 1 < text.size() &&
-        (static_cast<unsigned char>(text[i + 1]) == 0xBD || static_cast<unsigned char>(text[i + 1]) == 0xBE);
-    cells += (len >= 3 && !halfKana) ? 2 : 1;
-    i += len;
-  }
-  return cells;
-}
 
 fs::path TemporaryBeside(const fs::path& target) {
   std::random_device random;
@@ -77,81 +65,54 @@ constexpr int kProgressSteps = 10;
 constexpr int kCopySteps = 4;
 
 // Runs `work` on a second thread while this one keeps polling, so that the
-// window stays live during the long save; a Stop or a close is noted and the
-// work still ends (a workbook half saved is thrown away by the caller).
+// window stays live during the long save; a Stop or a close sets `stop`,
+// which the work watches.
 template <typename Work>
-auto WhilePolling(grid::CommandContext& ctx, bool& stopped, Work work) {
+auto WhilePolling(grid::CommandContext& ctx, std::atomic<bool>& stop, Work work) {
   auto done = std::async(std::launch::async, std::move(work));
   while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-    if (ctx.poll() != grid::RunState::Run) stopped = true;
+    if (ctx.poll() != grid::RunState::Run) stop = true;
   return done.get();
 }
 
-// Writes the table as a one-sheet workbook at `path`, row by row in
-// libxlsxwriter's constant-memory mode (every row goes to a temporary file
-// once the next one starts, strings are written inline), so memory stays
-// near that of the table whatever its size. Returns false when the user
-// stopped it or the window closed; the file at `path` is then incomplete.
+// An anonymous file in the temporary folder (TMPDIR when set), removed by
+// the system when closed.
+std::FILE* AnonymousTemporaryFile() {
+  std::error_code ec;
+  const fs::path folder = fs::temp_directory_path(ec);
+  if (!ec) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      if (std::FILE* file = ::fdopen(fd, "w+b")) return file;
+      ::close(fd);
+    }
+  }
+  return std::tmpfile();  // a file system without unnamed files
+}
+
+struct ScratchFile {
+  std::FILE* file = AnonymousTemporaryFile();
+  ~ScratchFile() {
+    if (file != nullptr) std::fclose(file);
+  }
+  std::FILE* release() { return std::exchange(file, nullptr); }
+};
+
+// Writes the table as a one-sheet workbook at `path`: the sheet row by row
+// to a scratch file (memory stays near that of the table whatever its
+// size), then the package around it. Returns false when the user stopped it
+// or the window closed; nothing is left at `path` then.
 bool WriteWorkbook(const grid::GridSnapshot& g, bool titleRow, const std::string& path,
-                   const std::string& sheetName, grid::CommandContext& ctx, const std::string& shownName) {
-  lxw_workbook_options options{};
-  options.constant_memory = LXW_TRUE;
-  lxw_workbook* book = workbook_new_opt(path.c_str(), &options);
-  if (book == nullptr) throw XlsxExportError("cannot create " + path);
-  struct Unsaved {
-    lxw_workbook* book;
-    ~Unsaved() {
-      if (book != nullptr) lxw_workbook_free(book);
-    }
-  } unsaved{book};
-  lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName.c_str());
-  if (sheet == nullptr) throw XlsxExportError("cannot add the sheet " + sheetName);
-  // One format per combination of outer edges: thin outside, hairline inside.
-  lxw_format* formats[16] = {};
-  auto formatFor = [&](bool top, bool bottom, bool left, bool right) {
-    const int key = (top ? 1 : 0) | (bottom ? 2 : 0) | (left ? 4 : 0) | (right ? 8 : 0);
-    if (formats[key] == nullptr) {
-      lxw_format* f = workbook_add_format(book);
-      format_set_font_name(f, std::string(kXlsxFontName).c_str());
-      format_set_font_size(f, kXlsxFontSize);
-      format_set_shrink(f);
-      format_set_top(f, top ? LXW_BORDER_THIN : LXW_BORDER_HAIR);
-      format_set_bottom(f, bottom ? LXW_BORDER_THIN : LXW_BORDER_HAIR);
-      format_set_left(f, left ? LXW_BORDER_THIN : LXW_BORDER_HAIR);
-      format_set_right(f, right ? LXW_BORDER_THIN : LXW_BORDER_HAIR);
-      formats[key] = f;
-    }
-    return formats[key];
-  };
+                   const XlsxPackageParts& parts, grid::CommandContext& ctx, const std::string& shownName) {
+  ScratchFile scratch;
+  if (scratch.file == nullptr) throw XlsxExportError("cannot create a temporary file for the sheet");
   ctx.stepProgress();
   ctx.showFileStatus("StringGridをコピー");
+  XlsxSheetPartWriter sheet(scratch.file, g, titleRow);
   const int lastRow = g.rowCount() - 1;
-  const int lastCol = g.colCount() - 1;
-  std::vector<double> widths(static_cast<std::size_t>(lastCol) + 1, 0);
-  std::string text;  // the cell as a C string, reused
   int copyStepsDone = 0;
   for (int row = 1; row <= lastRow; ++row) {
-    for (int col = 1; col <= lastCol; ++col) {
-      const std::string_view cell = g.cell(col, row);
-      lxw_format* f = formatFor(row == 1, row == lastRow, col == 1, col == lastCol);
-      const auto r = static_cast<lxw_row_t>(row - 1);
-      const auto c = static_cast<lxw_col_t>(col - 1);
-      lxw_error error;
-      if (cell.empty()) {
-        error = worksheet_write_blank(sheet, r, c, f);
-      } else if (IsExactXlsxNumber(cell)) {
-        double value = 0;
-        std::from_chars(cell.data(), cell.data() + cell.size(), value);
-        error = worksheet_write_number(sheet, r, c, value, f);
-      } else {
-        text = EscapeXlsxText(cell);
-        error = worksheet_write_string(sheet, r, c, text.c_str(), f);
-      }
-      if (error != LXW_NO_ERROR)
-        throw XlsxExportError(std::string("cannot write a cell: ") + lxw_strerror(error));
-      widths[static_cast<std::size_t>(col)] =
-          std::max(widths[static_cast<std::size_t>(col)], TextCells(cell));
-    }
+    sheet.writeRow(row);
     while (copyStepsDone < kCopySteps && static_cast<long long>(row) * kCopySteps >=
                                              static_cast<long long>(lastRow) * (copyStepsDone + 1)) {
       ctx.stepProgress();
@@ -161,29 +122,17 @@ bool WriteWorkbook(const grid::GridSnapshot& g, bool titleRow, const std::string
   }
   ctx.stepProgress();
   ctx.showFileStatus(shownName + "を調整中");
-  worksheet_autofilter(sheet, 0, 0, static_cast<lxw_row_t>(lastRow - 1), static_cast<lxw_col_t>(lastCol - 1));
-  // Fitted widths: the font is a little wider than the default one, and the
-  // filter button needs room in the first row. (The column widths lead the
-  // sheet's XML but are assembled when the workbook is saved, so they may be
-  // set after the rows.)
-  for (int col = 1; col <= lastCol; ++col) {
-    const double width = std::min(255.0, widths[static_cast<std::size_t>(col)] * 1.15 + 3);
-    worksheet_set_column(sheet, static_cast<lxw_col_t>(col - 1), static_cast<lxw_col_t>(col - 1), width,
-                         nullptr);
-  }
+  sheet.finish();
   ctx.showFileStatus("フォントをMS P明朝に");
   ctx.stepProgress();
-  if (titleRow) worksheet_freeze_panes(sheet, 1, 0);
-  worksheet_gridlines(sheet, LXW_HIDE_ALL_GRIDLINES);
   ctx.stepProgress();
   ctx.showFileStatus(shownName + "保存中");
   if (ctx.poll() != grid::RunState::Run) return false;
-  // workbook_close frees the workbook whatever it returns.
-  unsaved.book = nullptr;
-  bool stopped = false;
-  const lxw_error closed = WhilePolling(ctx, stopped, [book] { return workbook_close(book); });
-  if (stopped) return false;
-  if (closed != LXW_NO_ERROR) throw XlsxExportError(std::string("cannot save: ") + lxw_strerror(closed));
+  std::atomic<bool> stop = false;
+  std::FILE* sheetFile = scratch.release();
+  const bool written =
+      WhilePolling(ctx, stop, [&] { return WriteXlsxPackage(path, parts, sheetFile, stop); });
+  if (!written || stop) return false;
   ctx.stepProgress();
   return true;
 }
@@ -504,35 +453,6 @@ void SpliceSheet(const std::string& path, const std::string& addedPath, const Ex
   }
 }
 
-// A new workbook named ".xlsm" declares the macro-enabled workbook type,
-// which spreadsheet programs require of that extension (the package holds no
-// macros, which that type allows).
-void MarkMacroEnabled(const std::string& path) {
-  constexpr std::string_view kPlain =
-      "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
-  constexpr std::string_view kMacroEnabled = "application/vnd.ms-excel.sheet.macroEnabled.main+xml";
-  int error = 0;
-  zip_t* book = zip_open(path.c_str(), 0, &error);
-  if (book == nullptr) throw XlsxExportError("cannot save " + path);
-  try {
-    ZipReadBudget budget;
-    std::string types = ReadEntry(book, "[Content_Types].xml", budget);
-    const std::size_t at = types.find(kPlain);
-    if (at == std::string::npos) throw XlsxExportError("cannot save " + path + ": no workbook content type");
-    types.replace(at, kPlain.size(), kMacroEnabled);
-    const zip_int64_t index = zip_name_locate(book, "[Content_Types].xml", 0);
-    zip_source_t* source = SourceOf(book, types);
-    if (source == nullptr || zip_file_replace(book, static_cast<zip_uint64_t>(index), source, 0) != 0) {
-      if (source != nullptr) zip_source_free(source);
-      throw XlsxExportError("cannot save " + path);
-    }
-    if (zip_close(book) != 0) throw XlsxExportError("cannot save " + path + ": " + zip_strerror(book));
-  } catch (...) {
-    zip_discard(book);
-    throw;
-  }
-}
-
 bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
   if (text.size() < end.size()) return false;
   for (std::size_t i = 0; i < end.size(); ++i) {
@@ -646,11 +566,13 @@ XlsxExportResult ExportTableToXlsx(const grid::TableDocument& doc, const std::st
   RemoveOnExit cleanup{temp};
   if (!fs::exists(target, ec)) {
     result.sheetName = "Sheet1";
-    if (!WriteWorkbook(cells, doc.titleRow(), temp.string(), result.sheetName, ctx, result.file)) {
+    const XlsxPackageParts parts{result.sheetName,
+                                 {cells.rowCount() - 1, cells.colCount() - 1},
+                                 EndsWithIgnoringCase(result.file, ".xlsm")};
+    if (!WriteWorkbook(cells, doc.titleRow(), temp.string(), parts, ctx, result.file)) {
       result.outcome = XlsxExportResult::Outcome::Stopped;
       return result;
     }
-    if (EndsWithIgnoringCase(result.file, ".xlsm")) MarkMacroEnabled(temp.string());
     // Placed only where no workbook has appeared meanwhile (another run's):
     // that one gets the sheet added instead of being replaced.
     const bool linked = ::link(temp.c_str(), target.c_str()) == 0;
@@ -680,7 +602,8 @@ XlsxExportResult ExportTableToXlsx(const grid::TableDocument& doc, const std::st
     return result;
   }
   const ExistingBook plan = PlanSheet(target.string());
-  if (!WriteWorkbook(cells, doc.titleRow(), temp.string(), plan.sheetName, ctx, result.file)) {
+  const XlsxPackageParts parts{plan.sheetName, {cells.rowCount() - 1, cells.colCount() - 1}, false};
+  if (!WriteWorkbook(cells, doc.titleRow(), temp.string(), parts, ctx, result.file)) {
     result.outcome = XlsxExportResult::Outcome::Stopped;
     return result;
   }

@@ -62,15 +62,15 @@ struct XlsxExportResult {
 /// "Excelに出力" after the save dialog chose `chosen`: the in-use and
 /// read-only checks, the add-a-sheet question (Yes / Abort), progress over 10
 /// steps (four of them spread over the rows) with the status texts in the
-/// file status panel, then the workbook. The table is written row by row in
-/// constant memory; the export polls the context after every row and while
-/// it saves, and a Stop (or the window closing) ends it as Stopped with no
-/// file written or changed. A sheet is added to an existing workbook under
-/// the lock of xlsx_package_guard.h (reading it within its limits); through
-/// a link, the workbook it points to is written. A new workbook is placed
-/// only where none has appeared meanwhile, else the sheet is added to that
-/// one. Throws XlsxExportError when writing fails or the existing workbook
-/// cannot be extended. Opening the file is left to the caller.
+/// file status panel, then the workbook. The sheet is written row by row to
+/// a scratch file (xlsx_sheet_part.h), so memory stays near that of the
+/// table, and then packed (xlsx_workbook_package.h); the export polls the
+/// context after every row and while it packs, and a Stop (or the window
+/// closing) ends it as Stopped with no file written or changed. A sheet is added to an existing workbook
+/// under the lock of xlsx_package_guard.h (reading it within its limits); through a link, the workbook it
+/// points to is written. A new workbook is placed only where none has appeared meanwhile, else the sheet is
+/// added to that one. Throws XlsxExportError when writing fails or the existing workbook cannot be extended.
+/// Opening the file is left to the caller.
 XlsxExportResult ExportTableToXlsx(const grid::TableDocument& doc, const std::string& chosen,
                                    grid::CommandContext& ctx);
 

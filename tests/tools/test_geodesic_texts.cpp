@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <GeographicLib/Geodesic.hpp>
+#include <GeographicLib/GeodesicExact.hpp>
+#include <GeographicLib/PolygonArea.hpp>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -102,6 +106,65 @@ TEST(GeodesicTexts, TextsAsTheToolsWriteThem) {
   const PolygonVertex single[] = {{35.681236, 139.767125}};
   const PlanimeterTexts one = Planimeter(single);
   EXPECT_EQ(one.count + " " + one.perimeter + " " + one.area, "1 0.000000 0.0");
+}
+
+// What GeographicLib's own exact polygon gives, adding the points one by one.
+PlanimeterTexts PolygonOneByOne(const std::vector<PolygonVertex>& vertices) {
+  static const GeographicLib::GeodesicExact exact(GeographicLib::Constants::WGS84_a(),
+                                                  GeographicLib::Constants::WGS84_f());
+  GeographicLib::PolygonAreaExact polygon(exact, false);
+  for (const PolygonVertex& v : vertices) polygon.AddPoint(v.latitude, v.longitude);
+  double perimeter = 0, area = 0;
+  const unsigned count = polygon.Compute(false, true, perimeter, area);
+  std::ostringstream p, a;
+  p << std::fixed << std::setprecision(6) << perimeter;
+  a << std::fixed << std::setprecision(1) << area;
+  return {std::to_string(count), p.str(), a.str()};
+}
+
+// The polygon's edges are solved apart (on several threads for many
+// vertices) and summed afterwards: the texts must be those of the polygon
+// that adds its points one by one, to the last digit, also where edges cross
+// the prime meridian or the antimeridian, or the polygon circles a pole.
+TEST(GeodesicTexts, PlanimeterAsAPolygonAddingItsPointsOneByOne) {
+  std::mt19937_64 random(20261213);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const auto ring = [&](double lat, double lon, double radius, std::size_t n, bool clockwise) {
+    std::vector<PolygonVertex> v;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double t = (clockwise ? -1.0 : 1.0) * 2 * M_PI * static_cast<double>(i) / static_cast<double>(n);
+      const double jitter = 1 + 0.2 * (unit(random) - 0.5);
+      double x = lon + radius * jitter * std::cos(t);
+      if (x > 180) x -= 360;
+      if (x < -180) x += 360;
+      v.push_back({std::clamp(lat + radius * jitter * std::sin(t), -90.0, 90.0), x});
+    }
+    return v;
+  };
+  std::vector<PolygonVertex> scattered;
+  for (int i = 0; i < 5000; ++i) scattered.push_back({24 + 21.5 * unit(random), 123 + 23 * unit(random)});
+  const struct {
+    const char* name;
+    std::vector<PolygonVertex> vertices;
+  } cases[] = {
+      {"two points", {{35, 139}, {36, 140}}},
+      {"a small ring in Japan", ring(35.68, 139.77, 0.01, 50, false)},
+      {"a clockwise ring", ring(35.68, 139.77, 0.5, 200, true)},
+      {"across the prime meridian", ring(51.5, 0, 2, 300, false)},
+      {"across the antimeridian", ring(-17, 179.5, 3, 300, true)},
+      {"points on the meridians themselves", {{10, 0}, {10, 180}, {-10, -180}, {-10, -0.0}, {0, 90}}},
+      {"around the north pole", {{80, -180}, {80, -90}, {80, 0}, {80, 90}}},
+      {"around the south pole, clockwise", {{-75, 120}, {-75, 0}, {-75, -120}}},
+      {"a ring of many vertices (solved on threads)", ring(35, 135, 5, 60000, false)},
+      {"scattered points (a self-crossing polygon)", scattered},
+  };
+  for (const auto& c : cases) {
+    const PlanimeterTexts ours = Planimeter(c.vertices);
+    const PlanimeterTexts theirs = PolygonOneByOne(c.vertices);
+    EXPECT_EQ(ours.count + " " + ours.perimeter + " " + ours.area,
+              theirs.count + " " + theirs.perimeter + " " + theirs.area)
+        << c.name;
+  }
 }
 
 }  // namespace

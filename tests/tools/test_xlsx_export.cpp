@@ -3,6 +3,7 @@
 // gridlines; appending a sheet keeps every other part of the package.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -74,10 +75,12 @@ using testsupport::FillDocument;
 class XlsxExportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // One folder per test: the tests may run in parallel.
+    // One folder per test and process: the tests may run in parallel, also
+    // from other builds on the same machine.
     folder_ =
         fs::temp_directory_path() /
-        ("velmora_xlsx_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        ("velmora_xlsx_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+         "_" + std::to_string(::getpid()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }
