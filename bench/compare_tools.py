@@ -23,7 +23,12 @@ package proj-bin, not a dependency of the program) on the same point pairs:
   run geodesic-base -o        geod -I on the first row and each row
   run geodesic-pairs -o       geod -I on the two pairs of each row
   run planimeter -o           geod -I on each row and the next (the same
-                              geodesic work; PROJ has no planimeter)
+                              geodesic work; PROJ has no planimeter), and
+                              GeographicLib's `Planimeter -E` on the same
+                              points when it is installed (package
+                              geographiclib-tools): the command computes
+                              with the exact algorithms, as -E does, which
+                              cost several times the series geod uses
 
 usage: bench/compare_tools.py [--cli build/Velmora/velmora-cli] [--rows N]
                               [--runs K] [--workdir DIR] [--keep] [--geodesic]
@@ -125,6 +130,15 @@ def make_pair_table(table, path):
             out.write(f"{i + 1},{lat},{lon},{lat2},{lon2}\r\n")
 
 
+def make_vertex_input(table, path):
+    """Planimeter input lines "lat lon", one vertex per row."""
+    with open(table, encoding="cp932", newline="") as src, open(path, "w", encoding="ascii") as out:
+        next(src)
+        for line in src:
+            fields = line.split(",")
+            out.write(f"{fields[2]} {fields[3]}\n")
+
+
 def make_geod_input(table, path, base):
     """geod -I input lines "lat1 lon1 lat2 lon2": each row with the next
     (the last with the first), or the first row with each row."""
@@ -155,6 +169,11 @@ def compare_geodesic(cli, table, work, runs, rows):
              [cli, "run", "geodesic-pairs", "--columns", "BC-DE", "--unit", "1", pair_table, "-o", out], next_input),
             ("run planimeter -o", [cli, "run", "planimeter", table, "-o", out], next_input)):
         compare(title, ("velmora", command, None, out), ("geod -I", geod, peer_input), runs, rows)
+    if shutil.which("Planimeter"):
+        vertex_input = os.path.join(work, "planimeter_vertices.txt")
+        make_vertex_input(table, vertex_input)
+        compare("run planimeter -o", ("velmora", [cli, "run", "planimeter", table, "-o", out], None, out),
+                ("Planimeter -E", ["Planimeter", "-E", "--input-file", vertex_input], None), runs, rows)
 
 
 def run_once(argv, stdin_path=None, stdout_path=os.devnull, writes=None):
