@@ -19,7 +19,7 @@ void Require(bool condition) {
 }
 
 void CheckRoundTrip(int length, long double lat, long double lon) {
-  const velmora::NacCode code = velmora::NacOf(length, lon, lat);
+  const velmora::NacCode code = velmora::NacOf(length, {lat, lon});
   Require(code.ok);
   Require(code.longitude.size() == static_cast<std::size_t>(length));
   Require(code.latitude.size() == static_cast<std::size_t>(length));
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (inDomain) {
       CheckRoundTrip(length, lat, lon);
     } else {
-      Require(!velmora::NacOf(length, lon, lat).ok);
+      Require(!velmora::NacOf(length, {lat, lon}).ok);
     }
   }
   return 0;

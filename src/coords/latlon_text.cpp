@@ -249,6 +249,11 @@ DecimalDigits GeneralDigits(const AxisReading& reading) {
   return ToDecimalDigits(reading.value, kGeneralDigits);
 }
 
+// The number the general form of `digits` (`StoreGeneral`) reads back as,
+// without writing it: both round the same decimal number once to long
+// double, and the text of zero is "0", which reads back as +0.
+long double GeneralValue(const DecimalDigits& digits) { return digits.isZero() ? 0.0L : ValueOf(digits); }
+
 // The numbers every sexagesimal style of one axis prints.
 struct AxisNumbers {
   int degrees = 0;
@@ -540,6 +545,34 @@ LatLonTextPair CheckLatLon(std::string_view latitudeText, std::string_view longi
       latitudeText, longitudeText, pair.latitude, pair.longitude,
       [](const AxisReading& reading, bool, std::string& out) { StoreGeneral(GeneralDigits(reading), out); });
   return pair;
+}
+
+std::optional<LatLon> ReadCheckedLatLon(std::string_view latitudeText, std::string_view longitudeText,
+                                        const DisplayFormatSettings&) {
+  try {
+    if (!latitudeText.empty() && !longitudeText.empty()) {
+      const AxisReading latitudeReading = ReadLatitude(latitudeText);
+      const AxisReading longitudeReading = ReadLongitude(longitudeText);
+      if (latitudeReading.usable && longitudeReading.usable)
+        return LatLon{GeneralValue(GeneralDigits(latitudeReading)),
+                      GeneralValue(GeneralDigits(longitudeReading))};
+    }
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
+std::optional<LatLon> ReadCheckedLatLon(std::string_view latitudeText, std::string_view longitudeText,
+                                        const DisplayFormatSettings&, LatLonTextPair& texts) {
+  LatLon point;
+  texts.ok = WritePairTexts(latitudeText, longitudeText, texts.latitude, texts.longitude,
+                            [&point](const AxisReading& reading, bool isLatitude, std::string& out) {
+                              const DecimalDigits digits = GeneralDigits(reading);
+                              StoreGeneral(digits, out);
+                              (isLatitude ? point.latitude : point.longitude) = GeneralValue(digits);
+                            });
+  if (!texts.ok) return std::nullopt;
+  return point;
 }
 
 bool LatLonTo60Text(std::string_view latitudeText, std::string_view longitudeText,

@@ -8,10 +8,12 @@
 // at the moment of the call.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/display_format_settings.h"
+#include "coords/latlon.h"
 
 namespace velmora {
 
@@ -68,6 +70,21 @@ struct LatLonTextPair {
 /// (decimal degrees, general form).
 LatLonTextPair CheckLatLon(std::string_view latitudeText, std::string_view longitudeText,
                            const DisplayFormatSettings& settings);
+
+/// `ReadCheckedLatLon`: the point of a pair that passes `CheckLatLon`, the
+/// one every command computes with; nullopt for a pair that does not pass.
+/// The point is exactly the value the decimal-degree texts of `CheckLatLon`
+/// read back as (`ParseDecimal`; zero as +0), so a result agrees with the
+/// texts the user sees, whatever notation the cells hold. The texts are not
+/// written.
+std::optional<LatLon> ReadCheckedLatLon(std::string_view latitudeText, std::string_view longitudeText,
+                                        const DisplayFormatSettings& settings);
+
+/// The same, with the texts of `CheckLatLon` into a pair the caller keeps
+/// across rows (its storage is reused; ok and both texts as `CheckLatLon`
+/// gives them), for the commands that also send or show the texts.
+std::optional<LatLon> ReadCheckedLatLon(std::string_view latitudeText, std::string_view longitudeText,
+                                        const DisplayFormatSettings& settings, LatLonTextPair& texts);
 
 /// `LatLonTo60Text`: on success the sexagesimal texts of the settings' style
 /// (slots 2k+2 and 2k+3, k = `sexagesimalStyle`).
