@@ -15,6 +15,9 @@
 
 namespace {
 
+using velmora::MeshType;
+using velmora::MgrsStyle;
+
 struct Point {
   long double lat;
   long double lon;

@@ -16,6 +16,8 @@
 
 namespace {
 
+using velmora::MeshType;
+
 void Require(bool condition) {
   if (!condition) std::abort();
 }
@@ -29,10 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<velmora::MeshCell> cell = velmora::MeshCellOf(text);
   if (cell) {
     Require(cell->north > cell->south && cell->east > cell->west);
-    if (Covered(cell->centreLatitude, cell->centreLongitude)) {
-      const std::string centre =
-          velmora::MeshCodeOf(MeshType::kStandard, {cell->centreLatitude, cell->centreLongitude});
-      Require(velmora::MeshCodeOf(MeshType::kStandard, {cell->south, cell->west}) == centre);
+    if (Covered(cell->centre.latitude, cell->centre.longitude)) {
+      const std::string centre = velmora::MeshCodeOf(MeshType::kStandard, cell->centre);
+      Require(velmora::MeshCodeOf(MeshType::kStandard, cell->southWest()) == centre);
       const std::optional<velmora::MeshCell> again = velmora::MeshCellOf(centre);
       Require(again && again->south == cell->south && again->west == cell->west);
     }

@@ -81,6 +81,12 @@ std::string SexagesimalDifferenceText(long double degrees) {
   return out;
 }
 
+DifferenceTexts DifferenceTextsOf(LatLonDifference difference, DifferenceUnit unit) {
+  if (unit == DifferenceUnit::kSexagesimal)
+    return {SexagesimalDifferenceText(difference.latitude), SexagesimalDifferenceText(difference.longitude)};
+  return {DecimalDifferenceText(difference.latitude), DecimalDifferenceText(difference.longitude)};
+}
+
 std::optional<DifferenceTexts> LatLonDifferenceTexts(std::string_view lat1, std::string_view lon1,
                                                      std::string_view lat2, std::string_view lon2,
                                                      DifferenceUnit unit,
@@ -88,11 +94,7 @@ std::optional<DifferenceTexts> LatLonDifferenceTexts(std::string_view lat1, std:
   const std::optional<LatLon> first = ReadCheckedLatLon(lat1, lon1, settings);
   const std::optional<LatLon> second = ReadCheckedLatLon(lat2, lon2, settings);
   if (!first || !second) return std::nullopt;
-  const LatLonDifference diff = LatLonDifferenceOf(*first, *second);
-  if (unit == DifferenceUnit::kSexagesimal)
-    return DifferenceTexts{SexagesimalDifferenceText(diff.latitude),
-                           SexagesimalDifferenceText(diff.longitude)};
-  return DifferenceTexts{DecimalDifferenceText(diff.latitude), DecimalDifferenceText(diff.longitude)};
+  return DifferenceTextsOf(LatLonDifferenceOf(*first, *second), unit);
 }
 
 }  // namespace velmora

@@ -76,6 +76,9 @@ struct DifferenceTexts {
   std::string longitude;
 };
 
+/// A difference written in `unit`.
+DifferenceTexts DifferenceTextsOf(LatLonDifference difference, DifferenceUnit unit);
+
 /// Reads both pairs with `ReadCheckedLatLon` under `settings` and writes
 /// first minus second in `unit`. nullopt when either pair is not valid.
 std::optional<DifferenceTexts> LatLonDifferenceTexts(std::string_view lat1, std::string_view lon1,

@@ -62,6 +62,33 @@ TEST(ServiceUrls, PathsKeysAndValueOrder) {
   EXPECT_EQ(GsiTky2JgdServiceName(DatumDirection::TokyoToJgd), "GsiGo_TKY2JGD_API(JtoW)");
 }
 
+// Each datum service names the direction in its own words; the history keys
+// must keep them, or stored answers of one direction would answer the other.
+TEST(ServiceUrls, DatumDirectionInEachServicesWords) {
+  const ServiceHosts h = Hosts();
+  struct Case {
+    DatumDirection direction;
+    const char* yahooDatum;
+    const char* yahooKey;
+    const char* gsiSokuti;
+    const char* gsiKey;
+  };
+  const Case cases[] = {
+      {DatumDirection::JgdToTokyo, "&datum=wgs", "Yahoo_DatumConvert(wgs)", "&sokuti=2&",
+       "GsiGo_TKY2JGD_API(WtoJ)"},
+      {DatumDirection::TokyoToJgd, "&datum=tky", "Yahoo_DatumConvert(tky)", "&sokuti=1&",
+       "GsiGo_TKY2JGD_API(JtoW)"},
+  };
+  for (const Case& c : cases) {
+    const std::string yahoo = YahooDatumConvertUrl(h, "ID", c.direction, "35.6", "139.7");
+    EXPECT_NE(yahoo.find(c.yahooDatum), std::string::npos) << yahoo;
+    EXPECT_EQ(YahooDatumServiceName(c.direction), c.yahooKey);
+    const std::string gsi = GsiTky2JgdUrl(h, c.direction, "35.6", "139.7");
+    EXPECT_NE(gsi.find(c.gsiSokuti), std::string::npos) << gsi;
+    EXPECT_EQ(GsiTky2JgdServiceName(c.direction), c.gsiKey);
+  }
+}
+
 TEST(ServiceUrls, ValuesCannotAddOrChangeQueryKeys) {
   const ServiceHosts h = Hosts();
   struct Case {
