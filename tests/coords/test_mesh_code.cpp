@@ -16,12 +16,24 @@ namespace velmora {
 namespace {
 
 TEST(MeshCodeOf, EveryTypeForTheSamplePoint) {
-  const std::pair<int, const char*> rows[] = {
-      {1, "53394654"},    {2, "5339-46-54"}, {3, "5339-4654"},    {4, "533946542"},      {5, "5339465422"},
-      {6, "53394654223"}, {7, "5339465428"}, {8, "533946542805"}, {9, "53394654280528"},
+  struct Row {
+    MeshType type;
+    int number;  // as the settings and the command line number it
+    const char* code;
   };
-  for (const auto& [type, code] : rows)
-    EXPECT_EQ(MeshCodeOf(static_cast<MeshType>(type), {35.7100183L, 139.8107335L}), code) << type;
+  const Row rows[] = {
+      {MeshType::kStandard, 1, "53394654"},         {MeshType::kStandardGrouped, 2, "5339-46-54"},
+      {MeshType::kStandardPaired, 3, "5339-4654"},  {MeshType::kHalf, 4, "533946542"},
+      {MeshType::kQuarter, 5, "5339465422"},        {MeshType::kEighth, 6, "53394654223"},
+      {MeshType::kExtended100m, 7, "5339465428"},   {MeshType::kExtended10m, 8, "533946542805"},
+      {MeshType::kExtended1m, 9, "53394654280528"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(MeshCodeOf(row.type, {35.7100183L, 139.8107335L}), row.code) << row.number;
+    EXPECT_EQ(MeshTypeOfNumber(row.number), row.type) << row.number;
+    EXPECT_EQ(NumberOf(row.type), row.number);
+  }
+  for (int number : {0, 10, -1}) EXPECT_FALSE(MeshTypeOfNumber(number)) << number;
   EXPECT_EQ(StandardMeshCodeOf(MeshCodeLayout::Plain, {35.7100183L, 139.8107335L}), "53394654");
   EXPECT_EQ(StandardMeshCodeOf(MeshCodeLayout::Grouped, {35.7100183L, 139.8107335L}), "5339-46-54");
   EXPECT_EQ(StandardMeshCodeOf(MeshCodeLayout::Paired, {35.7100183L, 139.8107335L}), "5339-4654");
