@@ -15,6 +15,9 @@
 
 namespace {
 
+using velmora::MeshType;
+using velmora::MgrsStyle;
+
 struct Point {
   long double lat;
   long double lon;
@@ -41,7 +44,7 @@ void PlaneForward(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
     const Point& p = points[i++ & (kPoints - 1)];
-    benchmark::DoNotOptimize(velmora::LatLonToPlaneXY(9, p.lon, p.lat));
+    benchmark::DoNotOptimize(velmora::LatLonToPlaneXY(9, {p.lat, p.lon}));
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -67,7 +70,7 @@ void MeshCode(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
     const Point& p = points[i++ & (kPoints - 1)];
-    std::string code = velmora::MeshCodeOf(type, p.lon, p.lat);
+    std::string code = velmora::MeshCodeOf(static_cast<MeshType>(type), {p.lat, p.lon});
     benchmark::DoNotOptimize(code);
   }
   state.SetItemsProcessed(state.iterations());
@@ -77,7 +80,8 @@ BENCHMARK(MeshCode)->Arg(1)->Arg(2)->Arg(6)->Arg(9);
 void MeshDecode(benchmark::State& state) {
   const std::vector<Point> points = SamplePoints();
   std::vector<std::string> codes;
-  for (const Point& p : points) codes.push_back(velmora::MeshCodeOf(2, p.lon, p.lat));
+  for (const Point& p : points)
+    codes.push_back(velmora::MeshCodeOf(MeshType::kStandardGrouped, {p.lat, p.lon}));
   std::size_t i = 0;
   for (auto _ : state) benchmark::DoNotOptimize(velmora::MeshCellOf(codes[i++ & (kPoints - 1)]));
   state.SetItemsProcessed(state.iterations());
@@ -90,7 +94,7 @@ void MgrsText(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
     const Point& p = points[i++ & (kPoints - 1)];
-    std::string text = velmora::MgrsTextOf(style, p.lat, p.lon);
+    std::string text = velmora::MgrsTextOf(static_cast<MgrsStyle>(style), {p.lat, p.lon});
     benchmark::DoNotOptimize(text);
   }
   state.SetItemsProcessed(state.iterations());
@@ -100,7 +104,7 @@ BENCHMARK(MgrsText)->Arg(0)->Arg(1)->Arg(2);
 void MgrsRead(benchmark::State& state) {
   const std::vector<Point> points = SamplePoints();
   std::vector<std::string> texts;
-  for (const Point& p : points) texts.push_back(velmora::MgrsTextOf(1, p.lat, p.lon));
+  for (const Point& p : points) texts.push_back(velmora::MgrsTextOf(MgrsStyle::kMgrs1m, {p.lat, p.lon}));
   std::size_t i = 0;
   for (auto _ : state) benchmark::DoNotOptimize(velmora::MgrsTextToLatLon(texts[i++ & (kPoints - 1)]));
   state.SetItemsProcessed(state.iterations());
@@ -110,7 +114,7 @@ BENCHMARK(MgrsRead);
 void UtmRead(benchmark::State& state) {
   const std::vector<Point> points = SamplePoints();
   std::vector<std::string> texts;
-  for (const Point& p : points) texts.push_back(velmora::MgrsTextOf(0, p.lat, p.lon));
+  for (const Point& p : points) texts.push_back(velmora::MgrsTextOf(MgrsStyle::kUtm1m, {p.lat, p.lon}));
   std::size_t i = 0;
   for (auto _ : state) benchmark::DoNotOptimize(velmora::UtmTextToLatLon(texts[i++ & (kPoints - 1)]));
   state.SetItemsProcessed(state.iterations());
@@ -122,7 +126,7 @@ void NacEncode(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
     const Point& p = points[i++ & (kPoints - 1)];
-    velmora::NacCode code = velmora::NacOf(8, p.lon, p.lat);
+    velmora::NacCode code = velmora::NacOf(8, {p.lat, p.lon});
     benchmark::DoNotOptimize(code);
   }
   state.SetItemsProcessed(state.iterations());
@@ -132,7 +136,7 @@ BENCHMARK(NacEncode);
 void NacDecode(benchmark::State& state) {
   const std::vector<Point> points = SamplePoints();
   std::vector<std::string> texts;
-  for (const Point& p : points) texts.push_back(velmora::NacOf(8, p.lon, p.lat).text());
+  for (const Point& p : points) texts.push_back(velmora::NacOf(8, {p.lat, p.lon}).text());
   std::size_t i = 0;
   for (auto _ : state) benchmark::DoNotOptimize(velmora::NacTextToLatLon(texts[i++ & (kPoints - 1)]));
   state.SetItemsProcessed(state.iterations());

@@ -61,7 +61,7 @@ void BM_GridTokyoToJgd(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
     const LatLon& p = points[i++ & 4095];
-    benchmark::DoNotOptimize(grid.convert(Tky2JgdGridDirection::TokyoToJgd, p.latitude, p.longitude));
+    benchmark::DoNotOptimize(grid.convert(DatumDirection::TokyoToJgd, {p.latitude, p.longitude}));
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
@@ -73,7 +73,7 @@ void BM_GridJgdToTokyo(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
     const LatLon& p = points[i++ & 4095];
-    benchmark::DoNotOptimize(grid.convert(Tky2JgdGridDirection::JgdToTokyo, p.latitude, p.longitude));
+    benchmark::DoNotOptimize(grid.convert(DatumDirection::JgdToTokyo, {p.latitude, p.longitude}));
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
@@ -84,7 +84,7 @@ void BM_ThreeParameterShift(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
     const LatLon& p = points[i++ & 4095];
-    benchmark::DoNotOptimize(BowringDatumShift(DatumShiftMode::TokyoToJgd, p.latitude, p.longitude));
+    benchmark::DoNotOptimize(BowringDatumShift(DatumDirection::TokyoToJgd, {p.latitude, p.longitude}));
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }

@@ -16,6 +16,8 @@
 
 namespace {
 
+using velmora::MeshType;
+
 void Require(bool condition) {
   if (!condition) std::abort();
 }
@@ -29,9 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<velmora::MeshCell> cell = velmora::MeshCellOf(text);
   if (cell) {
     Require(cell->north > cell->south && cell->east > cell->west);
-    if (Covered(cell->centreLatitude, cell->centreLongitude)) {
-      const std::string centre = velmora::MeshCodeOf(1, cell->centreLongitude, cell->centreLatitude);
-      Require(velmora::MeshCodeOf(1, cell->west, cell->south) == centre);
+    if (Covered(cell->centre.latitude, cell->centre.longitude)) {
+      const std::string centre = velmora::MeshCodeOf(MeshType::kStandard, cell->centre);
+      Require(velmora::MeshCodeOf(MeshType::kStandard, cell->southWest()) == centre);
       const std::optional<velmora::MeshCell> again = velmora::MeshCellOf(centre);
       Require(again && again->south == cell->south && again->west == cell->west);
     }
@@ -45,15 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     double lat, lon;
     std::memcpy(&lat, data, 8);
     std::memcpy(&lon, data + 8, 8);
-    const std::string standard = velmora::MeshCodeOf(1, lon, lat);
+    const std::string standard = velmora::MeshCodeOf(MeshType::kStandard, {lat, lon});
     Require(standard.empty() == !Covered(lat, lon));
     if (!standard.empty()) {
       for (int type = 4; type <= 9; ++type) {
-        const std::string code = velmora::MeshCodeOf(type, lon, lat);
+        const std::string code = velmora::MeshCodeOf(static_cast<MeshType>(type), {lat, lon});
         Require(code.compare(0, 8, standard) == 0);
       }
-      Require(velmora::MeshCodeOf(5, lon, lat).compare(0, 9, velmora::MeshCodeOf(4, lon, lat)) == 0);
-      Require(velmora::MeshCodeOf(9, lon, lat).compare(0, 12, velmora::MeshCodeOf(8, lon, lat)) == 0);
+      Require(velmora::MeshCodeOf(MeshType::kQuarter, {lat, lon})
+                  .compare(0, 9, velmora::MeshCodeOf(MeshType::kHalf, {lat, lon})) == 0);
+      Require(velmora::MeshCodeOf(MeshType::kExtended1m, {lat, lon})
+                  .compare(0, 12, velmora::MeshCodeOf(MeshType::kExtended10m, {lat, lon})) == 0);
       const std::optional<velmora::MeshCell> own = velmora::MeshCellOf(standard);
       Require(own.has_value());
       Require(own->south <= lat + 1e-9L && own->north > lat - 1e-9L);

@@ -19,7 +19,7 @@ void Require(bool condition) {
 }
 
 void CheckRoundTrip(int length, long double lat, long double lon) {
-  const velmora::NacCode code = velmora::NacOf(length, lon, lat);
+  const velmora::NacCode code = velmora::NacOf(length, {lat, lon});
   Require(code.ok);
   Require(code.longitude.size() == static_cast<std::size_t>(length));
   Require(code.latitude.size() == static_cast<std::size_t>(length));
@@ -27,8 +27,8 @@ void CheckRoundTrip(int length, long double lat, long double lon) {
   const velmora::NacReading back = velmora::NacTextToLatLon(code.text());
   Require(back.ok);
   const long double cells = std::pow(30.0L, length);
-  Require(std::fabs(back.latitude - lat) <= 180 / cells / 2 + 1e-9L);
-  Require(std::fabs(back.longitude - lon) <= 360 / cells / 2 + 1e-9L);
+  Require(std::fabs(back.point.latitude - lat) <= 180 / cells / 2 + 1e-9L);
+  Require(std::fabs(back.point.longitude - lon) <= 360 / cells / 2 + 1e-9L);
 }
 
 }  // namespace
@@ -37,11 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const velmora::NacReading r = velmora::NacTextToLatLon(text);
   if (r.ok) {
-    Require(r.latitude >= -90 && r.latitude <= 90);
-    Require(r.longitude >= -180 && r.longitude <= 180);
-    CheckRoundTrip(8, r.latitude, r.longitude);
+    Require(r.point.latitude >= -90 && r.point.latitude <= 90);
+    Require(r.point.longitude >= -180 && r.point.longitude <= 180);
+    CheckRoundTrip(8, r.point.latitude, r.point.longitude);
   } else {
-    Require(r.latitude == 0 && r.longitude == 0);
+    Require(r.point == velmora::LatLon{});
   }
   (void)velmora::NacAxisValue(text);
 
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (inDomain) {
       CheckRoundTrip(length, lat, lon);
     } else {
-      Require(!velmora::NacOf(length, lon, lat).ok);
+      Require(!velmora::NacOf(length, {lat, lon}).ok);
     }
   }
   return 0;

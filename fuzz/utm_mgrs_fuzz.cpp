@@ -14,6 +14,8 @@
 
 namespace {
 
+using velmora::MgrsStyle;
+
 void Require(bool condition) {
   if (!condition) std::abort();
 }
@@ -34,24 +36,24 @@ bool RoundTripRegion(long double lat, long double lon) {
 
 void CheckRoundTrip(long double lat, long double lon) {
   if (!RoundTripRegion(lat, lon)) return;
-  const std::string mgrs = velmora::MgrsTextOf(1, lat, lon);
+  const std::string mgrs = velmora::MgrsTextOf(MgrsStyle::kMgrs1m, {lat, lon});
   const velmora::UtmReading m = velmora::MgrsTextToLatLon(mgrs);
   Require(m.ok);
-  Require(Metres(m.latitude, m.longitude, lat, lon) < 1.5);
-  const std::string utm = velmora::MgrsTextOf(0, lat, lon);
+  Require(Metres(m.point.latitude, m.point.longitude, lat, lon) < 1.5);
+  const std::string utm = velmora::MgrsTextOf(MgrsStyle::kUtm1m, {lat, lon});
   const velmora::UtmReading u = velmora::UtmTextToLatLon(utm);
   Require(u.ok);
-  Require(Metres(u.latitude, u.longitude, lat, lon) < 1.5);
+  Require(Metres(u.point.latitude, u.point.longitude, lat, lon) < 1.5);
 }
 
 void CheckReading(const velmora::UtmReading& r) {
   if (!r.ok) {
-    Require(r.latitude == 0 && r.longitude == 0);
+    Require(r.point == velmora::LatLon{});
     return;
   }
-  Require(std::isfinite(r.latitude) && std::isfinite(r.longitude));
-  Require(r.latitude >= -90 && r.latitude <= 90);
-  CheckRoundTrip(r.latitude, r.longitude);
+  Require(std::isfinite(r.point.latitude) && std::isfinite(r.point.longitude));
+  Require(r.point.latitude >= -90 && r.point.latitude <= 90);
+  CheckRoundTrip(r.point.latitude, r.point.longitude);
 }
 
 }  // namespace
@@ -66,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(&lat, data, 8);
     std::memcpy(&lon, data + 8, 8);
     for (int style = -1; style <= 5; ++style) {
-      const std::string written = velmora::MgrsTextOf(style, lat, lon);
+      const std::string written = velmora::MgrsTextOf(static_cast<MgrsStyle>(style), {lat, lon});
       const bool inDomain = style >= 0 && style <= 4 && lat >= -90 && lat <= 90 && lon >= -180 && lon <= 180;
       if (!inDomain) Require(written.empty());
     }

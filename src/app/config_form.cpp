@@ -419,7 +419,7 @@ void ConfigForm::showPreview(const FormatPreview& preview) {
   const auto lat = ParseDecimal(TrimBlanks(preview.latitude));
   const auto lon = ParseDecimal(TrimBlanks(preview.longitude));
   if (!lat || !lon) return;
-  const SampleCodeTexts codes = code_source_(*lat, *lon);
+  const SampleCodeTexts codes = code_source_(LatLon{*lat, *lon});
   for (std::size_t i = 0; i < codes.meshCodes.size(); ++i)
     if (!codes.meshCodes[i].empty()) mesh_type_->setItemText(static_cast<int>(i), text(codes.meshCodes[i]));
   utm_style_->setItemTexts(UtmItemTexts(codes.mgrsTexts));

@@ -18,6 +18,7 @@
 
 #include "common/settings.h"
 #include "coords/format_preview.h"
+#include "coords/latlon.h"
 
 class QCheckBox;
 class QLabel;
@@ -38,7 +39,7 @@ struct SampleCodeTexts {
   std::array<std::string, 5> mgrsTexts;
 };
 /// Computes the codes of a point in decimal degrees (latitude, longitude).
-using SampleCodeSource = std::function<SampleCodeTexts(long double latitude, long double longitude)>;
+using SampleCodeSource = std::function<SampleCodeTexts(LatLon point)>;
 
 /// Shows the preview's only message, "緯度経度が不適当".
 using PreviewMessageSink = std::function<void(const QString& text)>;

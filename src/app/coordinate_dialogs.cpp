@@ -48,12 +48,13 @@ constexpr const char* kExtendedMeshNames[] = {"２分の１地域ﾒｯｼｭ＝
 
 }  // namespace
 
-SampleCodeTexts SampleCodesOf(long double latitude, long double longitude) {
+SampleCodeTexts SampleCodesOf(LatLon point) {
   SampleCodeTexts codes;
-  for (int layout = 0; layout < 3; ++layout)
-    codes.meshCodes[static_cast<std::size_t>(layout)] = StandardMeshCodeOf(layout, longitude, latitude);
-  for (int style = 0; style < 5; ++style)
-    codes.mgrsTexts[static_cast<std::size_t>(style)] = MgrsTextOf(style, latitude, longitude);
+  for (const MeshCodeLayout layout : {MeshCodeLayout::Plain, MeshCodeLayout::Grouped, MeshCodeLayout::Paired})
+    codes.meshCodes[static_cast<std::size_t>(IndexOf(layout))] = StandardMeshCodeOf(layout, point);
+  for (const MgrsStyle style : {MgrsStyle::kUtm1m, MgrsStyle::kMgrs1m, MgrsStyle::kMgrs10m,
+                                MgrsStyle::kMgrs100m, MgrsStyle::kMgrs1km})
+    codes.mgrsTexts[static_cast<std::size_t>(style)] = MgrsTextOf(style, point);
   return codes;
 }
 
@@ -261,15 +262,14 @@ void MeshCodeDialog::setSample(const QString& latitude, const QString& longitude
 }
 
 void MeshCodeDialog::refreshItems() {
-  const LatLonTextPair pair = CheckLatLon(lat_->text().toStdString(), lon_->text().toStdString(), {});
-  if (!pair.ok) return;
-  const long double lat = ParseDecimal(pair.latitude).value_or(0);
-  const long double lon = ParseDecimal(pair.longitude).value_or(0);
+  const std::optional<LatLon> point =
+      ReadCheckedLatLon(lat_->text().toStdString(), lon_->text().toStdString(), {});
+  if (!point) return;
   for (int type = 1; type <= 3; ++type)
-    standard_->setItemText(type - 1, FromUtf8(MeshCodeOf(type, lon, lat)));
+    standard_->setItemText(type - 1, FromUtf8(MeshCodeOf(static_cast<MeshType>(type), *point)));
   for (int type = 4; type <= 9; ++type)
     extended_->setItemText(type - 4, QString::fromUtf8(kExtendedMeshNames[type - 4]) + QStringLiteral("\n") +
-                                         FromUtf8(MeshCodeOf(type, lon, lat)));
+                                         FromUtf8(MeshCodeOf(static_cast<MeshType>(type), *point)));
 }
 
 void MeshCodeDialog::setType(int type) {

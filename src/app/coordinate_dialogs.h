@@ -32,7 +32,7 @@ class RadioGroupBox;
 
 /// The sample codes the settings window shows for a point: the standard
 /// mesh code in its three layouts and the five UTM/MGRS styles.
-SampleCodeTexts SampleCodesOf(long double latitude, long double longitude);
+SampleCodeTexts SampleCodesOf(LatLon point);
 
 /// The header texts (row 0) of grid columns 1 … last, for column lists.
 QStringList ColumnHeaderTexts(const grid::TableDocument& document);

@@ -22,14 +22,14 @@ std::optional<int> PlaneSystemOfCell(std::string_view cell) {
   return static_cast<int>(*n);
 }
 
-std::optional<RowLatLon> CheckedLatLon(std::string_view latitudeText, std::string_view longitudeText,
-                                       const DisplayFormatSettings& settings) {
-  const LatLonTextPair pair = CheckLatLon(latitudeText, longitudeText, settings);
-  if (!pair.ok) return std::nullopt;
-  const std::optional<long double> lat = ParseDecimal(pair.latitude);
-  const std::optional<long double> lon = ParseDecimal(pair.longitude);
-  if (!lat || !lon) return std::nullopt;
-  return RowLatLon{*lat, *lon};
+std::optional<LatLon> ReadCellLatLon(const grid::Grid& grid, const grid::LatLonColumns& columns, int row,
+                                     const DisplayFormatSettings& settings) {
+  return ReadCheckedLatLon(grid.cell(columns.latCol, row), grid.cell(columns.lonCol, row), settings);
+}
+
+std::optional<LatLon> ReadCellLatLon(const grid::Grid& grid, const grid::LatLonColumns& columns, int row,
+                                     const DisplayFormatSettings& settings, LatLonTextPair& texts) {
+  return ReadCheckedLatLon(grid.cell(columns.latCol, row), grid.cell(columns.lonCol, row), settings, texts);
 }
 
 std::optional<long double> CellNumber(std::string_view cell) { return ParseDecimal(TrimBlanks(cell)); }
@@ -44,11 +44,10 @@ std::string QuotedReason(std::string_view cell, std::string_view rest) {
   return reason;
 }
 
-LatLonTextPair DecodedLatLonTexts(long double latitude, long double longitude, bool sexagesimal,
-                                  const DisplayFormatSettings& settings) {
-  const std::string lat = FormatGeneral(static_cast<double>(latitude));
-  const std::string lon = FormatGeneral(static_cast<double>(longitude));
-  if (sexagesimal) return LatLonTo60Text(lat, lon, settings);
+LatLonTextPair DecodedLatLonTexts(LatLon point, LatLonStyle style, const DisplayFormatSettings& settings) {
+  const std::string lat = FormatGeneral(static_cast<double>(point.latitude));
+  const std::string lon = FormatGeneral(static_cast<double>(point.longitude));
+  if (style == LatLonStyle::Sexagesimal) return LatLonTo60Text(lat, lon, settings);
   return {true, lat, lon};
 }
 

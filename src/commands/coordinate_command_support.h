@@ -1,7 +1,7 @@
 #pragma once
 // Small pieces the coordinate commands share: the source column a command
-// was told to read, the plane system a cell names, the latitude/longitude of
-// a row as numbers, and the general form the results are written in.
+// was told to read, the plane system a cell names, the point of a row, and
+// the general form the results are written in.
 
 #include <optional>
 #include <string>
@@ -9,7 +9,10 @@
 
 #include "commands/command_env.h"
 #include "common/display_format_settings.h"
+#include "coords/latlon.h"
 #include "coords/latlon_text.h"
+#include "grid/designations.h"
+#include "grid/grid.h"
 
 namespace velmora::commands {
 
@@ -21,13 +24,18 @@ std::optional<int> SourceColumnOf(CommandEnv& env, int column, std::string_view 
 /// around it allowed; nullopt for anything else.
 std::optional<int> PlaneSystemOfCell(std::string_view cell);
 
-/// A row's coordinates as `CheckLatLon` accepts them, in decimal degrees.
-struct RowLatLon {
-  long double latitude = 0;
-  long double longitude = 0;
-};
-std::optional<RowLatLon> CheckedLatLon(std::string_view latitudeText, std::string_view longitudeText,
-                                       const DisplayFormatSettings& settings);
+/// The point of row `row` of the latitude and longitude columns `columns`,
+/// the one way every command reads a row's point: `ReadCheckedLatLon` of the
+/// two cells (a column or row outside the grid reads as an empty cell).
+/// nullopt when the pair does not pass the validity test.
+std::optional<LatLon> ReadCellLatLon(const grid::Grid& grid, const grid::LatLonColumns& columns, int row,
+                                     const DisplayFormatSettings& settings);
+
+/// The same, with the decimal-degree texts of `CheckLatLon` into `texts`,
+/// which the caller keeps across rows: for the commands that send the texts
+/// to a service or show them.
+std::optional<LatLon> ReadCellLatLon(const grid::Grid& grid, const grid::LatLonColumns& columns, int row,
+                                     const DisplayFormatSettings& settings, LatLonTextPair& texts);
 
 /// A cell read as a decimal number (blanks around it allowed); nullopt when
 /// it is not one.
@@ -37,10 +45,10 @@ std::optional<long double> CellNumber(std::string_view cell);
 /// quotes, then `rest` ("\"54 S\" は …").
 std::string QuotedReason(std::string_view cell, std::string_view rest);
 
-/// Latitude and longitude as the decoding commands write them: the general
-/// form with up to 15 significant digits, or `LatLonTo60Text` in the
-/// settings' sexagesimal style when `sexagesimal` is set.
-LatLonTextPair DecodedLatLonTexts(long double latitude, long double longitude, bool sexagesimal,
-                                  const DisplayFormatSettings& settings);
+/// A point as the decoding commands write it: each axis rounded to double and
+/// written in the general form with up to 15 significant digits, or those
+/// texts through `LatLonTo60Text` (the settings' sexagesimal style) when
+/// `style` is Sexagesimal.
+LatLonTextPair DecodedLatLonTexts(LatLon point, LatLonStyle style, const DisplayFormatSettings& settings);
 
 }  // namespace velmora::commands

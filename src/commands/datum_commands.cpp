@@ -7,12 +7,14 @@
 #include <utility>
 
 #include "commands/command_families.h"
+#include "commands/coordinate_command_support.h"
 #include "commands/elevation_commands.h"
 #include "commands/geoid_commands.h"
 #include "commands/run_command.h"
 #include "commands/web_command_support.h"
 #include "commands/web_wait.h"
 #include "common/number_format.h"
+#include "common/datum_direction.h"
 #include "coords/geocentric.h"
 #include "coords/latlon_text.h"
 #include "coords/tky2jgd_grid.h"
@@ -30,25 +32,6 @@ constexpr int kLoggedRowsMax = 1000;
 
 std::optional<long double> Number(std::string_view text) { return ParseDecimal(TrimBlanks(text)); }
 
-// The designated pair of a row as decimal degrees; nullopt when it fails
-// CheckLatLon.
-struct RowPoint {
-  std::string latText;
-  std::string lonText;
-  long double lat = 0;
-  long double lon = 0;
-};
-std::optional<RowPoint> PointOfRow(const grid::Grid& g, grid::LatLonColumns columns, int row,
-                                   const DisplayFormatSettings& settings) {
-  if (!g.contains(columns.latCol, row) || !g.contains(columns.lonCol, row)) return std::nullopt;
-  LatLonTextPair pair = CheckLatLon(g.cell(columns.latCol, row), g.cell(columns.lonCol, row), settings);
-  if (!pair.ok) return std::nullopt;
-  const auto lat = Number(pair.latitude);
-  const auto lon = Number(pair.longitude);
-  if (!lat || !lon) return std::nullopt;
-  return RowPoint{std::move(pair.latitude), std::move(pair.longitude), *lat, *lon};
-}
-
 grid::ColumnCommand TwoColumnCommand(std::string latTitle, std::string lonTitle) {
   grid::ColumnCommand command;
   command.titles = {std::move(latTitle), std::move(lonTitle)};
@@ -65,7 +48,7 @@ bool DesignatedColumns(CommandEnv& env, grid::LatLonColumns& columns) {
 
 // ---- parameter grid --------------------------------------------------------
 
-grid::ColumnCommandResult RunGridConversion(CommandEnv& env, Tky2JgdGridDirection direction) {
+grid::ColumnCommandResult RunGridConversion(CommandEnv& env, DatumDirection direction) {
   grid::LatLonColumns columns;
   if (!DesignatedColumns(env, columns)) return {};
   if (env.services.parameterGrid == nullptr) {
@@ -83,7 +66,7 @@ grid::ColumnCommandResult RunGridConversion(CommandEnv& env, Tky2JgdGridDirectio
     env.context().message(grid::MessageKind::Warning, kNoParameterGridMessage, grid::MessageButtons::Ok);
     return {};
   }
-  const bool toTokyo = direction == Tky2JgdGridDirection::JgdToTokyo;
+  const bool toTokyo = direction == DatumDirection::JgdToTokyo;
   grid::ColumnCommand command = toTokyo ? TwoColumnCommand("緯度(W⇒J 地理院Para)", "経度(W⇒J 地理院Para)")
                                         : TwoColumnCommand("緯度(J⇒W 地理院Para)", "経度(J⇒W 地理院Para)");
   grid::CommandContext& ctx = env.context();
@@ -91,11 +74,11 @@ grid::ColumnCommandResult RunGridConversion(CommandEnv& env, Tky2JgdGridDirectio
   const Tky2JgdLog log = [&ctx](std::string_view line) { ctx.trace(line); };
   command.computeRow = [columns, parameters, direction, log, logged, settings = env.displayFormat, &ctx](
                            const grid::Grid& g, int row, grid::RowCells& out) {
-    const std::optional<RowPoint> p = PointOfRow(g, columns, row, settings);
+    const std::optional<LatLon> p = ReadCellLatLon(g, columns, row, settings);
     if (!p) return false;
     const bool logThis = *logged < kLoggedRowsMax;
     if (logThis && ++*logged == kLoggedRowsMax) ctx.trace("(以降の行の変換記録は省略します)");
-    const LatLon r = parameters->convert(direction, p->lat, p->lon, logThis ? log : Tky2JgdLog{});
+    const LatLon r = parameters->convert(direction, *p, logThis ? log : Tky2JgdLog{});
     if (r.latitude == kTky2JgdNoValue) return false;
     out.set(0, FormatFixed(r.latitude, 15));
     out.set(1, FormatFixed(r.longitude, 15));
@@ -106,17 +89,17 @@ grid::ColumnCommandResult RunGridConversion(CommandEnv& env, Tky2JgdGridDirectio
 
 // ---- three parameters ------------------------------------------------------
 
-grid::ColumnCommandResult RunBowringConversion(CommandEnv& env, DatumShiftMode mode) {
+grid::ColumnCommandResult RunBowringConversion(CommandEnv& env, DatumDirection direction) {
   grid::LatLonColumns columns;
   if (!DesignatedColumns(env, columns)) return {};
-  const bool toTokyo = mode == DatumShiftMode::JgdToTokyo;
+  const bool toTokyo = direction == DatumDirection::JgdToTokyo;
   grid::ColumnCommand command = toTokyo ? TwoColumnCommand("緯度(W⇒J Bowring)", "経度(W⇒J Bowring)")
                                         : TwoColumnCommand("緯度(J⇒W Bowring)", "経度(J⇒W Bowring)");
-  command.computeRow = [columns, mode, settings = env.displayFormat](const grid::Grid& g, int row,
-                                                                     grid::RowCells& out) {
-    const std::optional<RowPoint> p = PointOfRow(g, columns, row, settings);
+  command.computeRow = [columns, direction, settings = env.displayFormat](const grid::Grid& g, int row,
+                                                                          grid::RowCells& out) {
+    const std::optional<LatLon> p = ReadCellLatLon(g, columns, row, settings);
     if (!p) return false;
-    const LatLon r = BowringDatumShift(mode, p->lat, p->lon, 0);
+    const LatLon r = BowringDatumShift(direction, *p, 0);
     out.set(0, FormatFixed(r.latitude, 15));
     out.set(1, FormatFixed(r.longitude, 15));
     return true;
@@ -160,14 +143,14 @@ grid::ColumnCommandResult RunWebConversion(CommandEnv& env, services::LookupServ
   grid::ColumnCommand command = TwoColumnCommand(std::move(latTitle), std::move(lonTitle));
   command.stepOnlyPassedRows = false;
   services::CachedLookup& lookup = *env.services.lookup;
-  command.computeRow = [columns, service = std::move(service), &lookup, &ctx, settings = env.displayFormat](
-                           const grid::Grid& g, int row, grid::RowCells& out) {
-    const std::optional<RowPoint> p = PointOfRow(g, columns, row, settings);
-    if (!p) {
+  command.computeRow = [columns, service = std::move(service), &lookup, &ctx, settings = env.displayFormat,
+                        texts = LatLonTextPair{}](const grid::Grid& g, int row, grid::RowCells& out) mutable {
+    if (!ReadCellLatLon(g, columns, row, settings, texts)) {
       out.skipStep();  // only rows with a valid pair are counted by the bar
       return false;
     }
-    const services::LookupResult r = lookup.run(service, {p->latText, p->lonText}, WaitWhileRunning(ctx));
+    const services::LookupResult r =
+        lookup.run(service, {texts.latitude, texts.longitude}, WaitWhileRunning(ctx));
     if (!r.error.empty()) ctx.trace(r.error);
     if (!r.answered() || r.values.lat.empty() || r.values.lon.empty()) return false;
     out.set(0, r.values.lat);
@@ -177,14 +160,14 @@ grid::ColumnCommandResult RunWebConversion(CommandEnv& env, services::LookupServ
   return grid::RunColumnCommand(env.frame, command);
 }
 
-grid::ColumnCommandResult RunYahoo(CommandEnv& env, services::SourceDatum datum) {
-  const bool toTokyo = datum == services::SourceDatum::Wgs;
-  return RunWebConversion(env, services::lookup_services::YahooDatumConvert(datum),
+grid::ColumnCommandResult RunYahoo(CommandEnv& env, DatumDirection direction) {
+  const bool toTokyo = direction == DatumDirection::JgdToTokyo;
+  return RunWebConversion(env, services::lookup_services::YahooDatumConvert(direction),
                           toTokyo ? "緯度(W⇒J Yahoo)" : "緯度(J⇒W Yahoo)",
                           toTokyo ? "経度(W⇒J Yahoo)" : "経度(J⇒W Yahoo)", nullptr);
 }
 
-grid::ColumnCommandResult RunGsiTky2Jgd(CommandEnv& env, services::Tky2JgdDirection direction) {
+grid::ColumnCommandResult RunGsiTky2Jgd(CommandEnv& env, DatumDirection direction) {
   if (env.frame.gate.busy()) return {};
   grid::LatLonColumns columns;
   if (!grid::TryLatLonCol(env.document(), env.context(), columns)) return {};
@@ -193,7 +176,7 @@ grid::ColumnCommandResult RunGsiTky2Jgd(CommandEnv& env, services::Tky2JgdDirect
     return {};
   services::RequestPacer ownPacer(services::kTky2JgdRequestsPerWindow, services::kTky2JgdWindow);
   services::RequestPacer* pacer = env.services.tky2jgdPacer ? env.services.tky2jgdPacer : &ownPacer;
-  const bool toTokyo = direction == services::Tky2JgdDirection::WtoJ;
+  const bool toTokyo = direction == DatumDirection::JgdToTokyo;
   return RunWebConversion(env, services::lookup_services::GsiTky2Jgd(direction),
                           toTokyo ? "緯度(W⇒J TKY2JGD_API)" : "緯度(J⇒W TKY2JGD_API)",
                           toTokyo ? "経度(W⇒J TKY2JGD_API)" : "経度(J⇒W TKY2JGD_API)", pacer);
@@ -219,7 +202,7 @@ grid::ColumnCommandResult XyzColumnsAfter(CommandEnv& env, const grid::LatLonCol
   auto unknown = std::make_shared<bool>(false);
   command.computeRow = [columns, elevationCol, geoidCol, unknown, settings = env.displayFormat](
                            const grid::Grid& g, int row, grid::RowCells& out) {
-    const std::optional<RowPoint> p = PointOfRow(g, columns, row, settings);
+    const std::optional<LatLon> p = ReadCellLatLon(g, columns, row, settings);
     if (!p) return false;
     const auto height = [&](int col) -> long double {
       const std::optional<long double> v = col > 0 ? Number(g.cell(col, row)) : std::nullopt;
@@ -227,7 +210,7 @@ grid::ColumnCommandResult XyzColumnsAfter(CommandEnv& env, const grid::LatLonCol
       return v.value_or(0);
     };
     const long double h = height(elevationCol) + height(geoidCol);
-    const Xyz xyz = GeodeticToXyz(p->lat, p->lon, h, kGrs80);
+    const Xyz xyz = GeodeticToXyz(*p, h, kGrs80);
     out.set(0, FormatFixed(xyz.x, settings.xyzDigits));
     out.set(1, FormatFixed(xyz.y, settings.xyzDigits));
     out.set(2, FormatFixed(xyz.z, settings.xyzDigits));
@@ -274,8 +257,8 @@ grid::ColumnCommandResult RunXyzToLatLon(CommandEnv& env, const CommandOptions& 
     const auto z = Number(g.cell(c.z, row));
     if (!x || !y || !z) return false;
     const GeodeticPoint p = XyzToGeodetic(*x, *y, *z, kGrs80);
-    out.set(0, FormatGeneral(p.latitude, 15));
-    out.set(1, FormatGeneral(p.longitude, 15));
+    out.set(0, FormatGeneral(p.latLon.latitude, 15));
+    out.set(1, FormatGeneral(p.latLon.longitude, 15));
     out.set(2, FormatPicture(p.height, "#####.####"));
     return true;
   };
@@ -306,7 +289,7 @@ const std::array kDatumCommands = {
         .stoppable = true,
         .referenceData = ReferenceData::ParameterGrid,
         .run = [](CommandEnv& env,
-                  const CommandOptions&) { return RunGridConversion(env, Tky2JgdGridDirection::JgdToTokyo); },
+                  const CommandOptions&) { return RunGridConversion(env, DatumDirection::JgdToTokyo); },
     },
     CommandEntry{
         .action = "ActionJtoWGsiGoPara",
@@ -318,7 +301,7 @@ const std::array kDatumCommands = {
         .stoppable = true,
         .referenceData = ReferenceData::ParameterGrid,
         .run = [](CommandEnv& env,
-                  const CommandOptions&) { return RunGridConversion(env, Tky2JgdGridDirection::TokyoToJgd); },
+                  const CommandOptions&) { return RunGridConversion(env, DatumDirection::TokyoToJgd); },
     },
     CommandEntry{
         .action = "ActionDatumConvertBowringWtoJ",
@@ -328,7 +311,7 @@ const std::array kDatumCommands = {
         .needs = Needs::LatLonColumns,
         .stoppable = true,
         .run = [](CommandEnv& env,
-                  const CommandOptions&) { return RunBowringConversion(env, DatumShiftMode::JgdToTokyo); },
+                  const CommandOptions&) { return RunBowringConversion(env, DatumDirection::JgdToTokyo); },
     },
     CommandEntry{
         .action = "ActionDatumConvertBowringJtoW",
@@ -338,7 +321,7 @@ const std::array kDatumCommands = {
         .needs = Needs::LatLonColumns,
         .stoppable = true,
         .run = [](CommandEnv& env,
-                  const CommandOptions&) { return RunBowringConversion(env, DatumShiftMode::TokyoToJgd); },
+                  const CommandOptions&) { return RunBowringConversion(env, DatumDirection::TokyoToJgd); },
     },
     CommandEntry{
         .action = "ActionWtoJYahoo",
@@ -350,7 +333,7 @@ const std::array kDatumCommands = {
         .usesDatabase = true,
         .stoppable = true,
         .run = [](CommandEnv& env,
-                  const CommandOptions&) { return RunYahoo(env, services::SourceDatum::Wgs); },
+                  const CommandOptions&) { return RunYahoo(env, DatumDirection::JgdToTokyo); },
     },
     CommandEntry{
         .action = "ActionJtoWYahoo",
@@ -362,7 +345,7 @@ const std::array kDatumCommands = {
         .usesDatabase = true,
         .stoppable = true,
         .run = [](CommandEnv& env,
-                  const CommandOptions&) { return RunYahoo(env, services::SourceDatum::Tky); },
+                  const CommandOptions&) { return RunYahoo(env, DatumDirection::TokyoToJgd); },
     },
     CommandEntry{
         .action = "ActionWtoJGsiGoTKY2JGD",
@@ -374,7 +357,7 @@ const std::array kDatumCommands = {
         .usesDatabase = true,
         .stoppable = true,
         .run = [](CommandEnv& env,
-                  const CommandOptions&) { return RunGsiTky2Jgd(env, services::Tky2JgdDirection::WtoJ); },
+                  const CommandOptions&) { return RunGsiTky2Jgd(env, DatumDirection::JgdToTokyo); },
     },
     CommandEntry{
         .action = "ActionJtoWGsiGoTKY2JGD",
@@ -386,7 +369,7 @@ const std::array kDatumCommands = {
         .usesDatabase = true,
         .stoppable = true,
         .run = [](CommandEnv& env,
-                  const CommandOptions&) { return RunGsiTky2Jgd(env, services::Tky2JgdDirection::JtoW); },
+                  const CommandOptions&) { return RunGsiTky2Jgd(env, DatumDirection::TokyoToJgd); },
     },
 };
 

@@ -70,9 +70,12 @@ void SetDistance(grid::RowCells& out, const std::string& text) {
   if (text == kErrorCell) out.markError("Yahoo! から距離を得られません");
 }
 
+// The decimal-degree texts of a row's pair, which the distance service gets.
 LatLonTextPair PairAt(const grid::Grid& grid, int latCol, int lonCol, int row,
                       const DisplayFormatSettings& s) {
-  return CheckLatLon(grid.cell(latCol, row), grid.cell(lonCol, row), s);
+  LatLonTextPair texts;
+  ReadCellLatLon(grid, grid::LatLonColumns{latCol, lonCol}, row, s, texts);
+  return texts;
 }
 
 }  // namespace

@@ -48,12 +48,11 @@ std::string DuplicateCountText(std::size_t count) { return std::to_string(count)
 
 std::optional<MapPoint> DuplicateMapPoint(const DuplicateEntry& entry,
                                           const DisplayFormatSettings& settings) {
-  const LatLonTextPair pair = CheckLatLon(entry.lat, entry.lon, settings);
-  if (!pair.ok) return std::nullopt;
-  const auto lat = ParseDecimal(pair.latitude);
-  const auto lon = ParseDecimal(pair.longitude);
-  if (!lat || !lon) return std::nullopt;
-  return MapPoint{static_cast<double>(*lat), static_cast<double>(*lon), pair.latitude, pair.longitude};
+  LatLonTextPair texts;
+  const std::optional<LatLon> point = ReadCheckedLatLon(entry.lat, entry.lon, settings, texts);
+  if (!point) return std::nullopt;
+  return MapPoint{static_cast<double>(point->latitude), static_cast<double>(point->longitude),
+                  std::move(texts.latitude), std::move(texts.longitude)};
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/command_families.h"
+#include "commands/coordinate_command_support.h"
 #include "commands/distance_mapcode_commands.h"
 #include "common/number_format.h"
 #include "common/parallel_for.h"
@@ -23,11 +24,13 @@ namespace {
 // A point in decimal degrees.
 using Point = tools::PolygonVertex;
 
-std::optional<Point> PointOf(const grid::Grid& g, int latCol, int lonCol, int row) {
-  if (!g.contains(latCol, row) || !g.contains(lonCol, row)) return std::nullopt;
-  const std::optional<LatLonValues> values = CheckedLatLonValues(g.cell(latCol, row), g.cell(lonCol, row));
-  if (!values) return std::nullopt;
-  return Point{static_cast<double>(values->latitude), static_cast<double>(values->longitude)};
+// The row's point as every command reads it, in the doubles the geodesic
+// solution takes.
+std::optional<Point> PointOf(const grid::Grid& g, grid::LatLonColumns columns, int row,
+                             const DisplayFormatSettings& settings) {
+  const std::optional<LatLon> point = ReadCellLatLon(g, columns, row, settings);
+  if (!point) return std::nullopt;
+  return Point{static_cast<double>(point->latitude), static_cast<double>(point->longitude)};
 }
 
 grid::ColumnCommandResult RunPairs(CommandEnv& env, const CommandOptions& options) {
@@ -52,12 +55,13 @@ grid::ColumnCommandResult RunPairs(CommandEnv& env, const CommandOptions& option
   // Every row's geodesic first (rows without two valid pairs get none).
   const grid::Grid& grid = env.document().grid();
   const int first = env.document().firstDataRow();
+  const DisplayFormatSettings& settings = env.displayFormat;
   auto solved = std::make_shared<std::vector<std::optional<tools::GeodesicInverseNumbers>>>(
       static_cast<std::size_t>(std::max(0, grid.rowCount() - first)));
   ParallelFor(solved->size(), [&](std::size_t i) {
     const int row = first + static_cast<int>(i);
-    const auto a = PointOf(grid, cols[0], cols[1], row);
-    const auto b = PointOf(grid, cols[2], cols[3], row);
+    const auto a = PointOf(grid, {cols[0], cols[1]}, row, settings);
+    const auto b = PointOf(grid, {cols[2], cols[3]}, row, settings);
     if (a && b) (*solved)[i] = tools::GeodesicInverseOf(a->latitude, a->longitude, b->latitude, b->longitude);
   });
   command.computeRow = [solved, first, metres](const grid::Grid&, int row, grid::RowCells& out) {
@@ -87,14 +91,15 @@ struct RowPoints {
   std::vector<Point> points;
   std::vector<RowKind> kinds;
 };
-RowPoints ReadRowPoints(const grid::Grid& g, grid::LatLonColumns columns, int first) {
+RowPoints ReadRowPoints(const grid::Grid& g, grid::LatLonColumns columns, int first,
+                        const DisplayFormatSettings& settings) {
   RowPoints rows;
   const auto count = static_cast<std::size_t>(std::max(0, g.rowCount() - first));
   rows.points.resize(count);
   rows.kinds.resize(count);
   ParallelFor(count, [&](std::size_t i) {
     const int row = first + static_cast<int>(i);
-    if (const auto p = PointOf(g, columns.latCol, columns.lonCol, row)) {
+    if (const auto p = PointOf(g, columns, row, settings)) {
       rows.points[i] = *p;
       rows.kinds[i] = RowKind::Point;
       return;
@@ -114,7 +119,7 @@ struct AllPointsOrBadRow {
 };
 AllPointsOrBadRow AllPoints(CommandEnv& env, grid::LatLonColumns columns) {
   const int first = env.document().firstDataRow();
-  RowPoints rows = ReadRowPoints(env.document().grid(), columns, first);
+  RowPoints rows = ReadRowPoints(env.document().grid(), columns, first, env.displayFormat);
   AllPointsOrBadRow all;
   const auto bad =
       std::find_if(rows.kinds.begin(), rows.kinds.end(), [](RowKind k) { return k != RowKind::Point; });
@@ -178,7 +183,7 @@ grid::ColumnCommandResult RunPlanimeter(CommandEnv& env, const CommandOptions&) 
   const int first = env.document().firstDataRow();
   // A row with both cells empty is left out; any other row must hold a
   // valid point.
-  RowPoints rows = ReadRowPoints(g, columns, first);
+  RowPoints rows = ReadRowPoints(g, columns, first, env.displayFormat);
   std::vector<Point>& vertices = rows.points;
   std::size_t kept = 0;
   for (std::size_t i = 0; i < rows.kinds.size(); ++i) {
@@ -257,13 +262,6 @@ const std::array kGeodesicCommands = {
 };
 
 }  // namespace
-
-CommandOptions ToCommandOptions(const ColumnPairChoice& choice) {
-  CommandOptions options;
-  options.set(kPairColumnsOption, choice.letters);
-  options.setInteger(kDistanceUnitOption, choice.unit);
-  return options;
-}
 
 std::span<const CommandEntry> GeodesicCommands() { return kGeodesicCommands; }
 

@@ -28,11 +28,4 @@ inline constexpr std::string_view kDistanceUnitOption = "unit";
 
 inline constexpr std::string_view kBadLatLonMessage = "緯度経度が不適当";
 
-/// What the dialog gathers ("AskColumnPair").
-struct ColumnPairChoice {
-  std::string letters;  ///< "AB-CD" or "ABCD"
-  int unit = 0;         ///< 0 km, 1 m
-};
-CommandOptions ToCommandOptions(const ColumnPairChoice& choice);
-
 }  // namespace velmora::commands

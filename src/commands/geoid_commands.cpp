@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "commands/command_families.h"
+#include "commands/coordinate_command_support.h"
 #include "common/folders.h"
 #include "common/number_format.h"
 #include "common/temp_file.h"
-#include "coords/latlon_text.h"
 #include "grid/designations.h"
 #include "grid/text_file.h"
 #include "tools/geoid_model.h"
@@ -158,7 +158,6 @@ grid::ColumnCommandResult RunGeoid(CommandEnv& env, const CommandOptions&) {
   struct Batch {
     std::vector<int> rowsSent;
     std::string records;
-    LatLonTextSet texts;
     std::unordered_map<int, std::string> heights;
   };
   auto batch = std::make_shared<Batch>();
@@ -167,16 +166,10 @@ grid::ColumnCommandResult RunGeoid(CommandEnv& env, const CommandOptions&) {
   command.stoppable = true;
   command.removeColumnsWhenNoDataRows = true;
   command.collectRow = [batch, columns, settings = env.displayFormat](const grid::Grid& g, int row) {
-    bool valid = false;
-    double lat = 0, lon = 0;
-    if (g.contains(columns.latCol, row) && g.contains(columns.lonCol, row) &&
-        ConvertLatLonText(g.cell(columns.latCol, row), g.cell(columns.lonCol, row), settings, batch->texts)) {
-      const auto a = ParseDecimal(batch->texts[0]);
-      const auto b = ParseDecimal(batch->texts[1]);
-      valid = a && b;
-      lat = valid ? static_cast<double>(*a) : 0;
-      lon = valid ? static_cast<double>(*b) : 0;
-    }
+    const std::optional<LatLon> point = ReadCellLatLon(g, columns, row, settings);
+    const bool valid = point.has_value();
+    const double lat = valid ? static_cast<double>(point->latitude) : 0;
+    const double lon = valid ? static_cast<double>(point->longitude) : 0;
     batch->records += tools::GeoidInputRecord(row, valid, lat, lon);
     batch->records += "\r\n";
     batch->rowsSent.push_back(row);

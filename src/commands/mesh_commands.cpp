@@ -17,7 +17,6 @@ namespace {
 constexpr std::string_view kMeshTypeTitles[] = {"標準地域ﾒｯｼｭ", "標準地域ﾒｯｼｭ", "標準地域ﾒｯｼｭ",
                                                 "500mﾒｯｼｭ",     "250mﾒｯｼｭ",     "125mﾒｯｼｭ",
                                                 "100mﾒｯｼｭ",     "10mﾒｯｼｭ",      "1mﾒｯｼｭ"};
-constexpr int kMeshTypeMax = 9;
 
 // Texts a row loop keeps from row to row, so that their storage is reused.
 struct CellTextBuffers {
@@ -31,9 +30,9 @@ bool SetCellTexts(std::string_view code, const DisplayFormatSettings& settings, 
                   int first, grid::RowCells& out) {
   const std::optional<MeshCell> cell = MeshCellOf(code);
   if (!cell) return false;
-  auto put = [&](long double lat, long double lon, int latIndex, int lonIndex) {
-    FormatGeneralInto(buffers.latitudeGeneral, lat);
-    FormatGeneralInto(buffers.longitudeGeneral, lon);
+  auto put = [&](LatLon point, int latIndex, int lonIndex) {
+    FormatGeneralInto(buffers.latitudeGeneral, point.latitude);
+    FormatGeneralInto(buffers.longitudeGeneral, point.longitude);
     if (!LatLonToDefaultText(buffers.latitudeGeneral, buffers.longitudeGeneral, settings, buffers.latitude,
                              buffers.longitude)) {
       return;
@@ -41,9 +40,9 @@ bool SetCellTexts(std::string_view code, const DisplayFormatSettings& settings, 
     out.set(first + latIndex, buffers.latitude);
     out.set(first + lonIndex, buffers.longitude);
   };
-  put(cell->centreLatitude, cell->centreLongitude, 0, 1);
-  put(cell->south, cell->west, 2, 4);
-  put(cell->north, cell->east, 3, 5);
+  put(cell->centre, 0, 1);
+  put(cell->southWest(), 2, 4);
+  put(cell->northEast(), 3, 5);
   return true;
 }
 
@@ -51,23 +50,23 @@ std::vector<std::string> CellTitles() { return {std::begin(kMeshCellTitles), std
 
 }  // namespace
 
-std::string_view MeshTypeTitle(int type) {
-  return type >= 1 && type <= kMeshTypeMax ? kMeshTypeTitles[type - 1] : std::string_view{};
+std::string_view MeshTypeTitle(MeshType type) {
+  const int number = NumberOf(type);
+  return number >= 1 && number <= static_cast<int>(std::size(kMeshTypeTitles)) ? kMeshTypeTitles[number - 1]
+                                                                               : std::string_view{};
 }
 
-grid::ColumnCommandResult ActionMeshCode(CommandEnv& env, int type) {
+grid::ColumnCommandResult ActionMeshCode(CommandEnv& env, MeshType type) {
   if (env.frame.gate.busy()) return {};
   grid::LatLonColumns columns;
   if (!grid::TryLatLonCol(env.document(), env.context(), columns)) return {};
-  type = std::clamp(type, 1, kMeshTypeMax);
   const DisplayFormatSettings settings = env.displayFormat;
   grid::ColumnCommand command;
   command.titles = {std::string(MeshTypeTitle(type))};
   command.computeRow = [columns, type, settings](const grid::Grid& grid, int row, grid::RowCells& out) {
-    const std::optional<RowLatLon> p =
-        CheckedLatLon(grid.cell(columns.latCol, row), grid.cell(columns.lonCol, row), settings);
+    const std::optional<LatLon> p = ReadCellLatLon(grid, columns, row, settings);
     if (!p) return false;
-    const std::string code = MeshCodeOf(type, p->longitude, p->latitude);
+    const std::string code = MeshCodeOf(type, *p);
     if (code.empty()) return false;
     out.set(0, code);
     return true;
@@ -75,22 +74,20 @@ grid::ColumnCommandResult ActionMeshCode(CommandEnv& env, int type) {
   return grid::RunColumnCommand(env.frame, command);
 }
 
-grid::ColumnCommandResult ActionMeshPointLatLon(CommandEnv& env, int layout) {
+grid::ColumnCommandResult ActionMeshPointLatLon(CommandEnv& env, MeshCodeLayout layout) {
   if (env.frame.gate.busy()) return {};
   grid::LatLonColumns columns;
   if (!grid::TryLatLonCol(env.document(), env.context(), columns)) return {};
-  env.displayFormat.meshType = MeshCodeLayoutFromIndex(layout);
-  layout = IndexOf(env.displayFormat.meshType);
+  env.displayFormat.meshType = layout;
   const DisplayFormatSettings settings = env.displayFormat;
   grid::ColumnCommand command;
   command.titles = CellTitles();
   command.titles.insert(command.titles.begin(), std::string(kMeshCodeTitle));
   command.computeRow = [columns, layout, settings, buffers = CellTextBuffers{}](
                            const grid::Grid& grid, int row, grid::RowCells& out) mutable {
-    const std::optional<RowLatLon> p =
-        CheckedLatLon(grid.cell(columns.latCol, row), grid.cell(columns.lonCol, row), settings);
+    const std::optional<LatLon> p = ReadCellLatLon(grid, columns, row, settings);
     if (!p) return false;
-    const std::string code = StandardMeshCodeOf(layout, p->longitude, p->latitude);
+    const std::string code = StandardMeshCodeOf(layout, *p);
     if (code.empty()) return false;
     out.set(0, code);
     SetCellTexts(code, settings, buffers, 1, out);
@@ -114,10 +111,20 @@ grid::ColumnCommandResult ActionMeshTo5PLatLon(CommandEnv& env, int column) {
 
 namespace {
 
+// The standard code type of the settings' layout: kStandard … kStandardPaired.
+int DefaultMeshTypeNumber(const DisplayFormatSettings& s) { return IndexOf(s.meshType) + 1; }
+
+// The code type of the options (a number the option table keeps within 1..9).
+MeshType MeshTypeOption(const CommandOptions& o, const DisplayFormatSettings& s) {
+  const int number = o.integer(kMeshTypeOption, DefaultMeshTypeNumber(s));
+  return MeshTypeOfNumber(std::clamp(number, NumberOf(MeshType::kStandard), NumberOf(MeshType::kExtended1m)))
+      .value_or(MeshType::kStandard);
+}
+
 constexpr OptionSpec kMeshCodeOptions[] = {
     {kMeshTypeOption, OptionKind::Integer, "N",
      "1-3 standard (layouts 0-2), 4 500m, 5 250m, 6 125m, 7 100m, 8 10m, 9 1m (default: the display setting)",
-     1, kMeshTypeMax},
+     NumberOf(MeshType::kStandard), NumberOf(MeshType::kExtended1m)},
 };
 
 constexpr OptionSpec kMeshPointOptions[] = {
@@ -139,10 +146,10 @@ constexpr std::array kMeshCommands = {
         .dialog = CommandDialog::MeshCode,
         .options = kMeshCodeOptions,
         .defaults = [](const DisplayFormatSettings& s,
-                       CommandOptions& o) { o.setInteger(kMeshTypeOption, IndexOf(s.meshType) + 1); },
+                       CommandOptions& o) { o.setInteger(kMeshTypeOption, DefaultMeshTypeNumber(s)); },
         .run =
             [](CommandEnv& env, const CommandOptions& o) {
-              return ActionMeshCode(env, o.integer(kMeshTypeOption, IndexOf(env.displayFormat.meshType) + 1));
+              return ActionMeshCode(env, MeshTypeOption(o, env.displayFormat));
             },
     },
     CommandEntry{
@@ -156,8 +163,8 @@ constexpr std::array kMeshCommands = {
                        CommandOptions& o) { o.setInteger(kMeshLayoutOption, IndexOf(s.meshType)); },
         .run =
             [](CommandEnv& env, const CommandOptions& o) {
-              return ActionMeshPointLatLon(env,
-                                           o.integer(kMeshLayoutOption, IndexOf(env.displayFormat.meshType)));
+              return ActionMeshPointLatLon(env, MeshCodeLayoutFromIndex(o.integer(
+                                                    kMeshLayoutOption, IndexOf(env.displayFormat.meshType))));
             },
     },
     CommandEntry{

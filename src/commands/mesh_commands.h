@@ -10,6 +10,8 @@
 
 #include "commands/command_env.h"
 #include "commands/command_options.h"
+#include "common/display_format_settings.h"
+#include "coords/mesh_code.h"
 #include "grid/command_frame.h"
 
 namespace velmora::commands {
@@ -20,23 +22,25 @@ inline constexpr std::string_view kMeshCellTitles[] = {"メッシュセンター
                                                        "メッシュ西経度",       "メッシュ東経度"};
 inline constexpr std::string_view kMeshCodeTitle = "地域メッシュコード";
 
-/// Option keys: the code type 1..9, the standard layout 0..2, the code column.
+/// Option keys: the code type 1..9 (`MeshType`), the standard layout 0..2
+/// (`MeshCodeLayout`), the code column. The entries turn the numbers into
+/// the types once; the commands take the types.
 inline constexpr std::string_view kMeshTypeOption = "type";
 inline constexpr std::string_view kMeshLayoutOption = "layout";
 inline constexpr std::string_view kMeshColumnOption = "column";
 /// What the code column holds, as its dialog and its warning name it.
 inline constexpr std::string_view kMeshCodeSubject = "地域メッシュコード";
 
-/// The column title of a code type 1..9: "標準地域ﾒｯｼｭ" for 1..3,
-/// "500mﾒｯｼｭ" … "1mﾒｯｼｭ" for 4..9.
-std::string_view MeshTypeTitle(int type);
+/// The column title of a code type: "標準地域ﾒｯｼｭ" for the three standard
+/// layouts, "500mﾒｯｼｭ" … "1mﾒｯｼｭ" for the finer levels.
+std::string_view MeshTypeTitle(MeshType type);
 
 /// "緯度経度→地域メッシュコード": `MeshCodeOf(type, …)` of every valid row.
-grid::ColumnCommandResult ActionMeshCode(CommandEnv& env, int type);
+grid::ColumnCommandResult ActionMeshCode(CommandEnv& env, MeshType type);
 
 /// "緯度経度→標準地域メッシュ コードと座標(南北西東+中心)": the code in
 /// `layout` (copied into the settings) and the six cell texts.
-grid::ColumnCommandResult ActionMeshPointLatLon(CommandEnv& env, int layout);
+grid::ColumnCommandResult ActionMeshPointLatLon(CommandEnv& env, MeshCodeLayout layout);
 
 /// "地域メッシュコード→緯度経度(南北西東+中心)": the six cell texts of the
 /// codes in grid column `column`.

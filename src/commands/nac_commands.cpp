@@ -23,10 +23,9 @@ grid::ColumnCommandResult ActionLatLngToNAC(CommandEnv& env, int length) {
   grid::ColumnCommand command;
   command.titles = {std::string(kNacTitle)};
   command.computeRow = [columns, n, settings](const grid::Grid& grid, int row, grid::RowCells& out) {
-    const std::optional<RowLatLon> p =
-        CheckedLatLon(grid.cell(columns.latCol, row), grid.cell(columns.lonCol, row), settings);
+    const std::optional<LatLon> p = ReadCellLatLon(grid, columns, row, settings);
     if (!p) return false;
-    const NacCode code = NacOf(n, p->longitude, p->latitude);
+    const NacCode code = NacOf(n, *p);
     if (!code.ok) return false;
     out.set(0, code.text());
     return true;
@@ -54,8 +53,8 @@ grid::ColumnCommandResult ActionNACToLatLng(CommandEnv& env, int column) {
       out.stopHere(QuotedReason(cell, " は NAC Address の2組の文字(各2文字以上)ではありません"));
       return false;
     }
-    FormatGeneralInto(buffers.latitudeGeneral, static_cast<double>(reading.latitude));
-    FormatGeneralInto(buffers.longitudeGeneral, static_cast<double>(reading.longitude));
+    FormatGeneralInto(buffers.latitudeGeneral, static_cast<double>(reading.point.latitude));
+    FormatGeneralInto(buffers.longitudeGeneral, static_cast<double>(reading.point.longitude));
     if (!FormatLatLonDefault(buffers.latitudeGeneral, buffers.longitudeGeneral, settings, buffers.latitude,
                              buffers.longitude)) {
       return false;

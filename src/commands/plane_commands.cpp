@@ -34,12 +34,11 @@ grid::ColumnCommandResult ActionAddXY(CommandEnv& env, const PlaneSystemChoice& 
   command.stepOnlyPassedRows = true;
   command.computeRow = [columns, system, settings, digits](const grid::Grid& grid, int row,
                                                            grid::RowCells& out) {
-    const std::optional<RowLatLon> point =
-        CheckedLatLon(grid.cell(columns.latCol, row), grid.cell(columns.lonCol, row), settings);
+    const std::optional<LatLon> point = ReadCellLatLon(grid, columns, row, settings);
     if (!point) return false;
     const std::optional<int> kei = SystemOfRow(system, grid, row);
     if (!kei) return false;
-    const PlaneXY xy = LatLonToPlaneXY(*kei, point->longitude, point->latitude);
+    const PlaneXY xy = LatLonToPlaneXY(*kei, *point);
     if (!xy.ok) return false;
     out.set(0, FormatFixed(xy.x, digits));
     out.set(1, FormatFixed(xy.y, digits));
@@ -51,7 +50,7 @@ grid::ColumnCommandResult ActionAddXY(CommandEnv& env, const PlaneSystemChoice& 
 }
 
 grid::ColumnCommandResult ActionAddXYToLatLon(CommandEnv& env, int xColumn, int yColumn,
-                                              const PlaneSystemChoice& system, bool sexagesimal) {
+                                              const PlaneSystemChoice& system, LatLonStyle style) {
   if (env.frame.gate.busy()) return {};
   const DisplayFormatSettings settings = env.displayFormat;
   grid::ColumnCommand command;
@@ -66,7 +65,7 @@ grid::ColumnCommandResult ActionAddXYToLatLon(CommandEnv& env, int xColumn, int 
     if (!kei) return false;
     const PlaneLatLon p = PlaneXYToLatLon(*kei, *x, *y);
     if (!p.ok) return false;
-    const LatLonTextPair texts = DecodedLatLonTexts(p.latitude, p.longitude, sexagesimal, settings);
+    const LatLonTextPair texts = DecodedLatLonTexts(p.point, style, settings);
     if (!texts.ok) return false;
     out.set(0, texts.latitude);
     out.set(1, texts.longitude);
@@ -152,10 +151,9 @@ constexpr std::array kPlaneCommands = {
           if (!y) return {};
           const std::optional<PlaneSystemChoice> choice = SystemChoiceOf(env, o);
           if (!choice) return {};
-          const bool sexagesimal =
-              LatLonStyleFromIndex(o.integer(kLatLonStyleOption, IndexOf(env.displayFormat.latLonStyle))) ==
-              LatLonStyle::Sexagesimal;
-          return ActionAddXYToLatLon(env, *x, *y, *choice, sexagesimal);
+          const LatLonStyle style =
+              LatLonStyleFromIndex(o.integer(kLatLonStyleOption, IndexOf(env.displayFormat.latLonStyle)));
+          return ActionAddXYToLatLon(env, *x, *y, *choice, style);
         },
     },
 };

@@ -12,6 +12,7 @@
 
 #include "commands/command_env.h"
 #include "commands/command_options.h"
+#include "common/display_format_settings.h"
 #include "grid/command_frame.h"
 
 namespace velmora::commands {
@@ -42,9 +43,9 @@ struct PlaneSystemChoice {
 grid::ColumnCommandResult ActionAddXY(CommandEnv& env, const PlaneSystemChoice& system, int xyzDigits);
 
 /// "平面直角座標XY→緯度経度": the X (northing) and Y (easting) columns are
-/// grid columns; `sexagesimal` writes latitude/longitude with
-/// `LatLonTo60Text`.
+/// grid columns; latitude and longitude are written in `style` (Sexagesimal:
+/// with `LatLonTo60Text`).
 grid::ColumnCommandResult ActionAddXYToLatLon(CommandEnv& env, int xColumn, int yColumn,
-                                              const PlaneSystemChoice& system, bool sexagesimal);
+                                              const PlaneSystemChoice& system, LatLonStyle style);
 
 }  // namespace velmora::commands

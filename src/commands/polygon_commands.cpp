@@ -90,7 +90,7 @@ grid::ColumnCommandResult ActionGetPolygonArea(CommandEnv& env, int xColumn, int
   return grid::RunBatchCommand(env.frame, command);
 }
 
-grid::ColumnCommandResult ActionDifference10(CommandEnv& env, std::string_view pairs, int unit) {
+grid::ColumnCommandResult ActionDifference10(CommandEnv& env, std::string_view pairs, DifferenceUnit unit) {
   if (env.frame.gate.busy()) return {};
   const std::optional<std::array<int, 4>> pairColumns = grid::ColumnPairsOfList(pairs);
   if (!pairColumns) {
@@ -100,23 +100,21 @@ grid::ColumnCommandResult ActionDifference10(CommandEnv& env, std::string_view p
                           grid::MessageButtons::Ok);
     return {};
   }
-  const DifferenceUnit differenceUnit = unit == 1 ? DifferenceUnit::kSexagesimal : DifferenceUnit::kDecimal;
   const DisplayFormatSettings settings = env.displayFormat;
   grid::ColumnCommand command;
   const std::array<int, 4> cols = *pairColumns;
   command.titles = {"緯度差 " + grid::ColumnName(cols[0]) + "-" + grid::ColumnName(cols[2]),
                     "経度差 " + grid::ColumnName(cols[1]) + "-" + grid::ColumnName(cols[3])};
   command.showsProgress = false;
-  command.computeRow = [cols, differenceUnit, settings](const grid::Grid& grid, int row,
-                                                        grid::RowCells& out) {
-    for (int c : cols)
-      if (!grid.contains(c, row)) return false;
-    const std::optional<DifferenceTexts> texts =
-        LatLonDifferenceTexts(grid.cell(cols[0], row), grid.cell(cols[1], row), grid.cell(cols[2], row),
-                              grid.cell(cols[3], row), differenceUnit, settings);
-    if (!texts) return false;
-    out.set(0, texts->latitude);
-    out.set(1, texts->longitude);
+  const grid::LatLonColumns first{cols[0], cols[1]};
+  const grid::LatLonColumns second{cols[2], cols[3]};
+  command.computeRow = [first, second, unit, settings](const grid::Grid& grid, int row, grid::RowCells& out) {
+    const std::optional<LatLon> a = ReadCellLatLon(grid, first, row, settings);
+    const std::optional<LatLon> b = ReadCellLatLon(grid, second, row, settings);
+    if (!a || !b) return false;
+    const DifferenceTexts texts = DifferenceTextsOf(LatLonDifferenceOf(*a, *b), unit);
+    out.set(0, texts.latitude);
+    out.set(1, texts.longitude);
     return true;
   };
   return grid::RunColumnCommand(env.frame, command);
@@ -173,7 +171,9 @@ constexpr std::array kPolygonCommands = {
         .run =
             [](CommandEnv& env, const CommandOptions& o) {
               return ActionDifference10(env, o.text(kDifferencePairsOption),
-                                        o.integer(kDifferenceUnitOption, 0));
+                                        o.integer(kDifferenceUnitOption, 0) == 1
+                                            ? DifferenceUnit::kSexagesimal
+                                            : DifferenceUnit::kDecimal);
             },
     },
 };

@@ -10,6 +10,7 @@
 
 #include "commands/command_env.h"
 #include "commands/command_options.h"
+#include "coords/polygon_measure.h"
 #include "grid/command_frame.h"
 
 namespace velmora::commands {
@@ -46,8 +47,8 @@ std::string PolygonSummaryText(long double value, int decimals);
 grid::ColumnCommandResult ActionGetPolygonArea(CommandEnv& env, int xColumn, int yColumn, int decimals);
 
 /// "緯度経度差" for the pairs `pairs` ("AB-CD": latitude 1, longitude 1,
-/// latitude 2, longitude 2). Letters outside the column alphabet end the
-/// command with nothing changed (ran false, no message).
-grid::ColumnCommandResult ActionDifference10(CommandEnv& env, std::string_view pairs, int unit);
+/// latitude 2, longitude 2), written in `unit`. Letters outside the column
+/// alphabet end the command with nothing changed (ran false) after a warning.
+grid::ColumnCommandResult ActionDifference10(CommandEnv& env, std::string_view pairs, DifferenceUnit unit);
 
 }  // namespace velmora::commands

@@ -18,16 +18,18 @@ constexpr std::string_view kUtmStyleTitles[] = {"UTM(1m精度)", "MGRS(1m精度)
 
 bool IsBlank(std::string_view c) { return c == " " || c == "\t" || c == "\u3000"; }
 
-grid::ColumnCommandResult RunOneStyle(CommandEnv& env, grid::LatLonColumns columns, int style) {
+constexpr MgrsStyle kTextStyles[] = {MgrsStyle::kUtm1m, MgrsStyle::kMgrs1m, MgrsStyle::kMgrs10m,
+                                     MgrsStyle::kMgrs100m, MgrsStyle::kMgrs1km};
+
+grid::ColumnCommandResult RunOneStyle(CommandEnv& env, grid::LatLonColumns columns, MgrsStyle style) {
   const DisplayFormatSettings settings = env.displayFormat;
   grid::ColumnCommand command;
   command.titles = {std::string(UtmStyleTitle(style))};
   command.stepOnlyPassedRows = true;
   command.computeRow = [columns, style, settings](const grid::Grid& grid, int row, grid::RowCells& out) {
-    const std::optional<RowLatLon> p =
-        CheckedLatLon(grid.cell(columns.latCol, row), grid.cell(columns.lonCol, row), settings);
+    const std::optional<LatLon> p = ReadCellLatLon(grid, columns, row, settings);
     if (!p) return false;
-    const std::string text = MgrsTextOf(style, p->latitude, p->longitude);
+    const std::string text = MgrsTextOf(style, *p);
     if (text.empty()) return false;
     out.set(0, text);
     return true;
@@ -37,8 +39,27 @@ grid::ColumnCommandResult RunOneStyle(CommandEnv& env, grid::LatLonColumns colum
 
 }  // namespace
 
-std::string_view UtmStyleTitle(int style) {
-  return style >= 0 && style < kUtmStyleAll ? kUtmStyleTitles[style] : std::string_view{};
+std::string_view UtmStyleTitle(MgrsStyle style) {
+  const int index = static_cast<int>(style);
+  return index >= 0 && index < static_cast<int>(std::size(kUtmStyleTitles)) ? kUtmStyleTitles[index]
+                                                                            : std::string_view{};
+}
+
+MgrsStyle MgrsStyleOf(UtmStyle style) {
+  switch (style) {
+    case UtmStyle::Utm1m:
+      return MgrsStyle::kUtm1m;
+    case UtmStyle::Mgrs1m:
+      return MgrsStyle::kMgrs1m;
+    case UtmStyle::Mgrs10m:
+      return MgrsStyle::kMgrs10m;
+    case UtmStyle::Mgrs100m:
+      return MgrsStyle::kMgrs100m;
+    case UtmStyle::Mgrs1km:
+    case UtmStyle::All:
+      break;
+  }
+  return MgrsStyle::kMgrs1km;
 }
 
 // "zone band easting northing" with any number of blanks or commas between
@@ -69,18 +90,18 @@ UtmTextKind ClassifyUtmText(std::string_view cell) {
   return IsBlank(chars[4]) ? UtmTextKind::Utm : UtmTextKind::Mgrs;
 }
 
-grid::ColumnCommandResult ActionUtmPointCalculation(CommandEnv& env, int style) {
+grid::ColumnCommandResult ActionUtmPointCalculation(CommandEnv& env, UtmStyle style) {
   if (env.frame.gate.busy()) return {};
   grid::LatLonColumns columns;
   if (!grid::TryLatLonCol(env.document(), env.context(), columns)) return {};
-  env.displayFormat.utmStyle = UtmStyleFromIndex(style);
-  style = IndexOf(env.displayFormat.utmStyle);
-  if (style != kUtmStyleAll) return RunOneStyle(env, columns, style);
+  env.displayFormat.utmStyle = style;
+  if (style != UtmStyle::All) return RunOneStyle(env, columns, MgrsStyleOf(style));
   grid::ColumnCommandResult all;
-  for (int s = 0; s < kUtmStyleAll; ++s) {
+  for (const MgrsStyle s : kTextStyles) {
+    const bool first = s == kTextStyles[0];
     const grid::ColumnCommandResult one = RunOneStyle(env, columns, s);
-    if (!one.ran) return s == 0 ? one : all;
-    if (s == 0)
+    if (!one.ran) return first ? one : all;
+    if (first)
       all = one;
     else {
       all.resultColCount += one.resultColCount;
@@ -100,10 +121,9 @@ grid::ColumnCommandResult ActionUtmPointCalculation(CommandEnv& env, int style) 
 grid::ColumnCommandResult ActionUTMToLatLon(CommandEnv& env, int column) {
   if (env.frame.gate.busy()) return {};
   const DisplayFormatSettings settings = env.displayFormat;
-  const bool sexagesimal = settings.latLonStyle == LatLonStyle::Sexagesimal;
   grid::ColumnCommand command;
   command.titles = {std::string(kUtmLatTitle), std::string(kUtmLonTitle)};
-  command.computeRow = [column, settings, sexagesimal](const grid::Grid& grid, int row, grid::RowCells& out) {
+  command.computeRow = [column, settings](const grid::Grid& grid, int row, grid::RowCells& out) {
     if (!grid.contains(column, row)) return false;
     const std::string_view cell = grid.cell(column, row);
     UtmReading reading;
@@ -121,8 +141,7 @@ grid::ColumnCommandResult ActionUTMToLatLon(CommandEnv& env, int column) {
         break;
     }
     if (!reading.ok) return false;
-    const LatLonTextPair texts =
-        DecodedLatLonTexts(reading.latitude, reading.longitude, sexagesimal, settings);
+    const LatLonTextPair texts = DecodedLatLonTexts(reading.point, settings.latLonStyle, settings);
     if (!texts.ok) return false;
     out.set(0, texts.latitude);
     out.set(1, texts.longitude);
@@ -156,7 +175,7 @@ constexpr std::array kUtmCommands = {
         .run =
             [](CommandEnv& env, const CommandOptions& o) {
               return ActionUtmPointCalculation(
-                  env, o.integer(kUtmStyleOption, IndexOf(env.displayFormat.utmStyle)));
+                  env, UtmStyleFromIndex(o.integer(kUtmStyleOption, IndexOf(env.displayFormat.utmStyle))));
             },
     },
     CommandEntry{

@@ -8,6 +8,8 @@
 
 #include "commands/command_env.h"
 #include "commands/command_options.h"
+#include "common/display_format_settings.h"
+#include "coords/utm_mgrs.h"
 #include "grid/command_frame.h"
 
 namespace velmora::commands {
@@ -15,17 +17,18 @@ namespace velmora::commands {
 inline constexpr std::string_view kUtmLatTitle = "UTM→緯度";
 inline constexpr std::string_view kUtmLonTitle = "UTM→経度";
 
-/// Option keys: the style 0..5 (5: all five), the column of the texts.
+/// Option keys: the style 0..5 (`UtmStyle`; 5: all five), the column of the
+/// texts. The entry turns the number into the style once.
 inline constexpr std::string_view kUtmStyleOption = "style";
 inline constexpr std::string_view kUtmColumnOption = "column";
 /// What the text column holds, as its dialog and its warning name it.
 inline constexpr std::string_view kUtmSubject = "MGRS(UTM)";
 
-/// The style that writes every style 0..4, one column each.
-inline constexpr int kUtmStyleAll = 5;
+/// The column title of a text style: "UTM(1m精度)", "MGRS(1m精度)" ….
+std::string_view UtmStyleTitle(MgrsStyle style);
 
-/// The column title of style 0..4: "UTM(1m精度)", "MGRS(1m精度)" ….
-std::string_view UtmStyleTitle(int style);
+/// The text style of a UTM/MGRS setting other than All.
+MgrsStyle MgrsStyleOf(UtmStyle style);
 
 /// How a cell of the decoding command is read.
 enum class UtmTextKind {
@@ -37,10 +40,10 @@ enum class UtmTextKind {
 UtmTextKind ClassifyUtmText(std::string_view cell);
 
 /// "緯度経度→MGRS(UTM )": `MgrsTextOf(style, …)` of every valid row; the
-/// style is copied into the settings. Style 5 runs styles 0..4 in turn, each
-/// a command of its own (its own Undo step); the result then adds up the
-/// five runs.
-grid::ColumnCommandResult ActionUtmPointCalculation(CommandEnv& env, int style);
+/// style is copied into the settings. All runs the five text styles in turn,
+/// each a command of its own (its own Undo step); the result then adds up
+/// the five runs.
+grid::ColumnCommandResult ActionUtmPointCalculation(CommandEnv& env, UtmStyle style);
 
 /// "MGRS(UTM)→緯度経度": the texts of grid column `column`. An unreadable
 /// text leaves its row empty; a cell that cannot be classified ends the

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "commands/coordinate_command_support.h"
 #include "commands/web_wait.h"
 #include "coords/latlon_text.h"
 
@@ -74,10 +75,9 @@ grid::ColumnCommandResult RunCoordinateLookup(CommandEnv& env, services::CachedL
   frame.stepOnlyPassedRows = true;
   const DisplayFormatSettings settings = env.displayFormat;
   grid::CommandContext& ctx = env.context();
-  frame.computeRow = [&, settings](const grid::Grid& grid, int row, grid::RowCells& out) {
-    const LatLonTextPair pair =
-        CheckLatLon(grid.cell(columns.latCol, row), grid.cell(columns.lonCol, row), settings);
-    if (!pair.ok) return false;
+  frame.computeRow = [&, settings, pair = LatLonTextPair{}](const grid::Grid& grid, int row,
+                                                            grid::RowCells& out) mutable {
+    if (!ReadCellLatLon(grid, columns, row, settings, pair)) return false;
     const services::LookupResult r =
         lookup.run(command.service, {pair.latitude, pair.longitude}, WaitWhileRunning(ctx));
     switch (r.source) {

@@ -66,7 +66,7 @@ struct CoordinateLookupCommand {
 };
 
 /// Runs `command` over the designated columns: a row whose pair fails
-/// `CheckLatLon` keeps an empty cell and takes no progress step; every row
+/// `ReadCellLatLon` keeps an empty cell and takes no progress step; every row
 /// polls for "中断". The column is removed again when there are no data rows.
 grid::ColumnCommandResult RunCoordinateLookup(CommandEnv& env, services::CachedLookup& lookup,
                                               const grid::LatLonColumns& columns,

@@ -20,10 +20,9 @@ long double Atan2(long double y, long double x) {
 
 }  // namespace
 
-Xyz GeodeticToXyz(long double latitude, long double longitude, long double height,
-                  const Ellipsoid& ellipsoid) {
-  const long double phi = latitude * kDegree;
-  const long double lambda = longitude * kDegree;
+Xyz GeodeticToXyz(LatLon point, long double height, const Ellipsoid& ellipsoid) {
+  const long double phi = point.latitude * kDegree;
+  const long double lambda = point.longitude * kDegree;
   const long double sinPhi = Sin(phi);
   const long double cosPhi = Cos(phi);
   const long double n = ellipsoid.a / std::sqrt(1 - ellipsoid.e2 * sinPhi * sinPhi);
@@ -43,39 +42,35 @@ GeodeticPoint XyzToGeodetic(long double x, long double y, long double z, const E
                                 p - e2 * a * cosTheta * cosTheta * cosTheta);
   const long double sinPhi = Sin(phi);
   GeodeticPoint point;
-  point.latitude = phi / kDegree;
-  point.longitude = Atan2(y, x) / kDegree;
+  point.latLon.latitude = phi / kDegree;
+  point.latLon.longitude = Atan2(y, x) / kDegree;
   point.height = p / Cos(phi) - a / std::sqrt(1 - e2 * sinPhi * sinPhi);
   return point;
 }
 
-LatLon BowringDatumShift(DatumShiftMode mode, long double latitude, long double longitude,
-                         long double height) {
-  const bool toJgd = mode == DatumShiftMode::TokyoToJgd;
+LatLon BowringDatumShift(DatumDirection direction, LatLon point, long double height) {
+  const bool toJgd = direction == DatumDirection::TokyoToJgd;
   const Ellipsoid& source = toJgd ? kBessel : kGrs80;
   const Ellipsoid& target = toJgd ? kGrs80 : kBessel;
   const long double sign = toJgd ? 1 : -1;
-  Xyz xyz = GeodeticToXyz(latitude, longitude, height, source);
+  Xyz xyz = GeodeticToXyz(point, height, source);
   xyz.x += sign * kTokyoToJgdDx;
   xyz.y += sign * kTokyoToJgdDy;
   xyz.z += sign * kTokyoToJgdDz;
-  const GeodeticPoint shifted = XyzToGeodetic(xyz.x, xyz.y, xyz.z, target);
-  return LatLon{shifted.latitude, shifted.longitude};
+  return XyzToGeodetic(xyz.x, xyz.y, xyz.z, target).latLon;
 }
 
-LatLon JgdToTokyoLatLon(long double latitude, long double longitude) {
-  return BowringDatumShift(DatumShiftMode::JgdToTokyo, latitude, longitude, 0);
-}
+LatLon JgdToTokyoLatLon(LatLon point) { return BowringDatumShift(DatumDirection::JgdToTokyo, point, 0); }
 
-MeshFractionResult MeshFraction(long double latitude, long double longitude) {
+MeshFractionResult MeshFraction(LatLon point) {
   MeshFractionResult result;
-  result.meshCode = StandardMeshCodeOf(0, longitude, latitude);
+  result.meshCode = StandardMeshCodeOf(MeshCodeLayout::Plain, point);
   if (result.meshCode.size() != 8) return result;
   const auto d = [&](int i) {
     return static_cast<long double>(result.meshCode[static_cast<std::size_t>(i)] - '0');
   };
-  result.t = latitude * 120 - 80 * (d(0) * 10 + d(1)) - 10 * d(4) - d(6);
-  result.u = (longitude - 100 - (d(2) * 10 + d(3))) * 80 - 10 * d(5) - d(7);
+  result.t = point.latitude * 120 - 80 * (d(0) * 10 + d(1)) - 10 * d(4) - d(6);
+  result.u = (point.longitude - 100 - (d(2) * 10 + d(3))) * 80 - 10 * d(5) - d(7);
   result.ok = true;
   return result;
 }

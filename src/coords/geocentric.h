@@ -9,6 +9,9 @@
 
 #include <string>
 
+#include "common/datum_direction.h"
+#include "coords/latlon.h"
+
 namespace velmora {
 
 /// An ellipsoid by its semi-major axis a (m) and first eccentricity squared e².
@@ -35,20 +38,13 @@ struct Xyz {
 };
 
 struct GeodeticPoint {
-  long double latitude = 0;   ///< degrees
-  long double longitude = 0;  ///< degrees, -180..180
-  long double height = 0;     ///< ellipsoidal height, metres
+  LatLon latLon;           ///< degrees, longitude -180..180
+  long double height = 0;  ///< ellipsoidal height, metres
 };
 
-struct LatLon {
-  long double latitude = 0;
-  long double longitude = 0;
-};
-
-/// `GeodeticToXyz`: latitude/longitude (degrees) and ellipsoidal height h (m)
-/// on `ellipsoid` to geocentric X, Y, Z (m). Closed form, exact to rounding.
-Xyz GeodeticToXyz(long double latitude, long double longitude, long double height,
-                  const Ellipsoid& ellipsoid);
+/// `GeodeticToXyz`: a point (degrees) and its ellipsoidal height h (m) on
+/// `ellipsoid` to geocentric X, Y, Z (m). Closed form, exact to rounding.
+Xyz GeodeticToXyz(LatLon point, long double height, const Ellipsoid& ellipsoid);
 
 /// `XyzToGeodetic`: geocentric X, Y, Z (m) to latitude, longitude (degrees)
 /// and ellipsoidal height (m) by Bowring's closed formula without iteration.
@@ -56,23 +52,17 @@ Xyz GeodeticToXyz(long double latitude, long double longitude, long double heigh
 /// degree and 0.1 mm; at the poles (p = 0) the height is not meaningful.
 GeodeticPoint XyzToGeodetic(long double x, long double y, long double z, const Ellipsoid& ellipsoid);
 
-/// Direction of `BowringDatumShift`.
-enum class DatumShiftMode {
-  TokyoToJgd,  ///< "JW": Tokyo Datum (Bessel) to JGD2000 (GRS80)
-  JgdToTokyo,  ///< "WJ": JGD2000 to Tokyo Datum
-};
-
 /// `BowringDatumShift`: the three-parameter shift through geocentric
-/// coordinates: source ellipsoid → translate → target ellipsoid (Bowring).
+/// coordinates: source ellipsoid → translate → target ellipsoid (Bowring);
+/// TokyoToJgd goes from Bessel to GRS80, JgdToTokyo back.
 /// `height` is the ellipsoidal height on the source ellipsoid (callers pass
 /// 0). Accurate to the three-parameter model (a few metres against the grid
 /// method); a J⇒W followed by W⇒J returns the point to a few 1e-8 degree
 /// (both start at height 0).
-LatLon BowringDatumShift(DatumShiftMode mode, long double latitude, long double longitude,
-                         long double height = 0);
+LatLon BowringDatumShift(DatumDirection direction, LatLon point, long double height = 0);
 
-/// `JgdToTokyoLatLon`: BowringDatumShift(JgdToTokyo, lat, lon, 0).
-LatLon JgdToTokyoLatLon(long double latitude, long double longitude);
+/// `JgdToTokyoLatLon`: BowringDatumShift(JgdToTokyo, point, 0).
+LatLon JgdToTokyoLatLon(LatLon point);
 
 /// `MeshFraction`: the position (t, u) of a point inside its third-mesh cell
 /// (30″ × 45″), t from 0 at the south edge to 1 at the north edge, u from 0
@@ -85,6 +75,6 @@ struct MeshFractionResult {
   long double u = 0;
   std::string meshCode;  ///< the 8-digit code the fractions are measured in
 };
-MeshFractionResult MeshFraction(long double latitude, long double longitude);
+MeshFractionResult MeshFraction(LatLon point);
 
 }  // namespace velmora

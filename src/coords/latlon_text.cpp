@@ -249,6 +249,11 @@ DecimalDigits GeneralDigits(const AxisReading& reading) {
   return ToDecimalDigits(reading.value, kGeneralDigits);
 }
 
+// The number the general form of `digits` (`StoreGeneral`) reads back as,
+// without writing it: both round the same decimal number once to long
+// double, and the text of zero is "0", which reads back as +0.
+long double GeneralValue(const DecimalDigits& digits) { return digits.isZero() ? 0.0L : ValueOf(digits); }
+
 // The numbers every sexagesimal style of one axis prints.
 struct AxisNumbers {
   int degrees = 0;
@@ -498,40 +503,6 @@ bool ConvertLatLonText(std::string_view latitudeText, std::string_view longitude
   return ConvertPair(latitudeText, longitudeText, settings, reused);
 }
 
-namespace {
-
-// What `ParseDecimal` reads back from the general form `StoreGeneral` writes
-// of `d`. In plain notation the text holds exactly these digits, and both
-// readers round the same exact number once (the digits times or over an
-// exact power of ten), so the digits' own value is that number; zero and
-// the exponent form go through the text.
-std::optional<long double> GeneralValue(const DecimalDigits& d) {
-  if (d.kind == DecimalDigits::Kind::kFinite && d.count > 0 && d.count <= 15 && d.exponent <= 15 &&
-      d.exponent >= -3)
-    return ValueOf(d);
-  std::string text;
-  StoreGeneral(d, text);
-  return ParseDecimal(text);
-}
-
-}  // namespace
-
-std::optional<LatLonValues> CheckedLatLonValues(std::string_view latitudeText,
-                                                std::string_view longitudeText) {
-  try {
-    if (latitudeText.empty() || longitudeText.empty()) return std::nullopt;
-    const AxisReading latitudeReading = ReadLatitude(latitudeText);
-    const AxisReading longitudeReading = ReadLongitude(longitudeText);
-    if (!latitudeReading.usable || !longitudeReading.usable) return std::nullopt;
-    const std::optional<long double> latitude = GeneralValue(GeneralDigits(latitudeReading));
-    const std::optional<long double> longitude = GeneralValue(GeneralDigits(longitudeReading));
-    if (!latitude || !longitude) return std::nullopt;
-    return LatLonValues{*latitude, *longitude};
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-
 LatLonTextPair LatLonTo60Text(std::string_view latitudeText, std::string_view longitudeText,
                               const DisplayFormatSettings& settings) {
   LatLonTextPair pair;
@@ -574,6 +545,34 @@ LatLonTextPair CheckLatLon(std::string_view latitudeText, std::string_view longi
       latitudeText, longitudeText, pair.latitude, pair.longitude,
       [](const AxisReading& reading, bool, std::string& out) { StoreGeneral(GeneralDigits(reading), out); });
   return pair;
+}
+
+std::optional<LatLon> ReadCheckedLatLon(std::string_view latitudeText, std::string_view longitudeText,
+                                        const DisplayFormatSettings&) {
+  try {
+    if (!latitudeText.empty() && !longitudeText.empty()) {
+      const AxisReading latitudeReading = ReadLatitude(latitudeText);
+      const AxisReading longitudeReading = ReadLongitude(longitudeText);
+      if (latitudeReading.usable && longitudeReading.usable)
+        return LatLon{GeneralValue(GeneralDigits(latitudeReading)),
+                      GeneralValue(GeneralDigits(longitudeReading))};
+    }
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
+std::optional<LatLon> ReadCheckedLatLon(std::string_view latitudeText, std::string_view longitudeText,
+                                        const DisplayFormatSettings&, LatLonTextPair& texts) {
+  LatLon point;
+  texts.ok = WritePairTexts(latitudeText, longitudeText, texts.latitude, texts.longitude,
+                            [&point](const AxisReading& reading, bool isLatitude, std::string& out) {
+                              const DecimalDigits digits = GeneralDigits(reading);
+                              StoreGeneral(digits, out);
+                              (isLatitude ? point.latitude : point.longitude) = GeneralValue(digits);
+                            });
+  if (!texts.ok) return std::nullopt;
+  return point;
 }
 
 bool LatLonTo60Text(std::string_view latitudeText, std::string_view longitudeText,

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "common/display_format_settings.h"
+#include "coords/latlon.h"
 
 namespace velmora {
 
@@ -70,17 +71,20 @@ struct LatLonTextPair {
 LatLonTextPair CheckLatLon(std::string_view latitudeText, std::string_view longitudeText,
                            const DisplayFormatSettings& settings);
 
-/// Decimal degrees of a pair that passed the check.
-struct LatLonValues {
-  long double latitude = 0;
-  long double longitude = 0;
-};
+/// `ReadCheckedLatLon`: the point of a pair that passes `CheckLatLon`, the
+/// one every command computes with; nullopt for a pair that does not pass.
+/// The point is exactly the value the decimal-degree texts of `CheckLatLon`
+/// read back as (`ParseDecimal`; zero as +0), so a result agrees with the
+/// texts the user sees, whatever notation the cells hold. The texts are not
+/// written.
+std::optional<LatLon> ReadCheckedLatLon(std::string_view latitudeText, std::string_view longitudeText,
+                                        const DisplayFormatSettings& settings);
 
-/// The numbers `CheckLatLon`'s two texts stand for, as `ParseDecimal` reads
-/// them back, without writing the texts (for row loops that want numbers);
-/// nullopt when the pair fails the check or a text would not read back.
-std::optional<LatLonValues> CheckedLatLonValues(std::string_view latitudeText,
-                                                std::string_view longitudeText);
+/// The same, with the texts of `CheckLatLon` into a pair the caller keeps
+/// across rows (its storage is reused; ok and both texts as `CheckLatLon`
+/// gives them), for the commands that also send or show the texts.
+std::optional<LatLon> ReadCheckedLatLon(std::string_view latitudeText, std::string_view longitudeText,
+                                        const DisplayFormatSettings& settings, LatLonTextPair& texts);
 
 /// `LatLonTo60Text`: on success the sexagesimal texts of the settings' style
 /// (slots 2k+2 and 2k+3, k = `sexagesimalStyle`).

@@ -26,7 +26,9 @@ struct CellCounts {
   long long lon = -1;
 };
 
-CellCounts CountCells(long double lon, long double lat) {
+CellCounts CountCells(LatLon point) {
+  const long double lat = point.latitude;
+  const long double lon = point.longitude;
   if (!(lat >= kMeshSouth && lat <= kMeshNorth && lon >= kMeshWest && lon <= kMeshEast))
     return {};  // also rejects NaN
   return {static_cast<long long>(std::floor(lat * kLatUnitsPerDegree + kEdgeAllowance)),
@@ -74,12 +76,12 @@ MeshDigits DigitsOf(const CellCounts& c) {
   return d;
 }
 
-std::string StandardLayout(const MeshDigits& d, int layout) {
+std::string StandardLayout(const MeshDigits& d, MeshCodeLayout layout) {
   const std::string_view base(d.base, 8);
   switch (layout) {
-    case 0:
+    case MeshCodeLayout::Plain:
       return std::string(base);
-    case 1: {
+    case MeshCodeLayout::Grouped: {
       std::string s;
       s.reserve(10);
       s.append(base.substr(0, 4))
@@ -89,25 +91,30 @@ std::string StandardLayout(const MeshDigits& d, int layout) {
           .append(base.substr(6, 2));
       return s;
     }
-    case 2: {
+    case MeshCodeLayout::Paired: {
       std::string s;
       s.reserve(9);
       s.append(base.substr(0, 4)).append(1, '-').append(base.substr(4, 4));
       return s;
     }
-    default:
-      return {};
   }
+  return {};
 }
 
 }  // namespace
 
-std::string MeshCodeOf(int type, long double lon, long double lat) {
+std::optional<MeshType> MeshTypeOfNumber(int number) {
+  if (number < NumberOf(MeshType::kStandard) || number > NumberOf(MeshType::kExtended1m)) return std::nullopt;
+  return static_cast<MeshType>(number);
+}
+
+std::string MeshCodeOf(MeshType meshType, LatLon point) {
+  const int type = NumberOf(meshType);
   if (type < 1 || type > 9) return {};
-  const CellCounts counts = CountCells(lon, lat);
+  const CellCounts counts = CountCells(point);
   if (counts.lat < 0) return {};
   const MeshDigits d = DigitsOf(counts);
-  if (type <= 3) return StandardLayout(d, type - 1);
+  if (type <= 3) return StandardLayout(d, MeshCodeLayoutFromIndex(type - 1));
   std::string s(d.base, 8);
   if (type <= 6) {
     s.append(d.divided, static_cast<std::size_t>(type - 3));  // 9, 10 or 11 digits
@@ -117,9 +124,9 @@ std::string MeshCodeOf(int type, long double lon, long double lat) {
   return s;
 }
 
-std::string StandardMeshCodeOf(int layout, long double lon, long double lat) {
-  if (layout < 0 || layout > 2) return {};
-  const CellCounts counts = CountCells(lon, lat);
+std::string StandardMeshCodeOf(MeshCodeLayout layout, LatLon point) {
+  if (IndexOf(layout) < 0 || IndexOf(layout) > DisplayFormatRanges::kMeshTypeMax) return {};
+  const CellCounts counts = CountCells(point);
   if (counts.lat < 0) return {};
   return StandardLayout(DigitsOf(counts), layout);
 }
@@ -159,8 +166,7 @@ std::optional<MeshCell> MeshCellOf(std::string_view codeText) {
   cell.west = ((u + 100) * 3600.0L + 450 * v + 45 * s) / 3600;
   cell.north = cell.south + 1.0L / 120;
   cell.east = cell.west + 0.0125L;
-  cell.centreLatitude = cell.south + 1.0L / 240;
-  cell.centreLongitude = cell.west + 0.00625L;
+  cell.centre = {cell.south + 1.0L / 240, cell.west + 0.00625L};
   // Only the cells the encoder writes.
   if (cell.south < kMeshSouth || cell.south > kMeshNorth || cell.west < kMeshWest || cell.west > kMeshEast)
     return std::nullopt;
@@ -172,13 +178,13 @@ std::optional<MeshPointTexts> MeshCodeToPoints(std::string_view codeText,
   const std::optional<MeshCell> cell = MeshCellOf(codeText);
   if (!cell) return std::nullopt;
   MeshPointTexts out;
-  const auto write = [&settings](long double lat, long double lon, std::string& latText,
-                                 std::string& lonText) {
-    LatLonToDefaultText(FormatGeneral(lat), FormatGeneral(lon), settings, latText, lonText);
+  const auto write = [&settings](LatLon point, std::string& latText, std::string& lonText) {
+    LatLonToDefaultText(FormatGeneral(point.latitude), FormatGeneral(point.longitude), settings, latText,
+                        lonText);
   };
-  write(cell->centreLatitude, cell->centreLongitude, out.centreLatitude, out.centreLongitude);
-  write(cell->south, cell->west, out.southLatitude, out.westLongitude);
-  write(cell->north, cell->east, out.northLatitude, out.eastLongitude);
+  write(cell->centre, out.centreLatitude, out.centreLongitude);
+  write(cell->southWest(), out.southLatitude, out.westLongitude);
+  write(cell->northEast(), out.northLatitude, out.eastLongitude);
   return out;
 }
 

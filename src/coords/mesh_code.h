@@ -30,6 +30,7 @@
 #include <string_view>
 
 #include "common/display_format_settings.h"
+#include "coords/latlon.h"
 
 namespace velmora {
 
@@ -52,18 +53,24 @@ enum class MeshType {
   kExtended1m = 9,       ///< 14 digits
 };
 
-/// `MeshCodeOf`: the code of the cell that contains the point.
-/// - type: 1..9 (see `MeshType`); any other value gives an empty text.
-/// - lon: longitude in decimal degrees east, 122..154.
-/// - lat: latitude in decimal degrees north, 20..46.
-/// Empty text outside the covered area. Note the argument order: longitude
-/// before latitude.
-std::string MeshCodeOf(int type, long double lon, long double lat);
+/// The mesh code type of a number 1..9 as the settings and the command line
+/// number them; nullopt for any other number.
+std::optional<MeshType> MeshTypeOfNumber(int number);
+/// The number 1..9 of a type.
+constexpr int NumberOf(MeshType type) { return static_cast<int>(type); }
 
-/// `StandardMeshCodeOf`: the third-mesh code in layout 0 ("53394654"),
-/// 1 ("5339-46-54") or 2 ("5339-4654"); the same as `MeshCodeOf` types 1..3.
-/// Empty for another layout or outside the covered area.
-std::string StandardMeshCodeOf(int layout, long double lon, long double lat);
+/// `MeshCodeOf`: the code of the cell that contains the point.
+/// - type: see `MeshType`; a value outside the enumeration gives an empty text.
+/// - point: latitude in decimal degrees north, 20..46; longitude in decimal
+///   degrees east, 122..154.
+/// Empty text outside the covered area.
+std::string MeshCodeOf(MeshType type, LatLon point);
+
+/// `StandardMeshCodeOf`: the third-mesh code in layout Plain ("53394654"),
+/// Grouped ("5339-46-54") or Paired ("5339-4654"); the same as `MeshCodeOf`
+/// of kStandard, kStandardGrouped and kStandardPaired. Empty for a value
+/// outside the enumeration or outside the covered area.
+std::string StandardMeshCodeOf(MeshCodeLayout layout, LatLon point);
 
 /// Edges and centre of one third-mesh cell, decimal degrees.
 struct MeshCell {
@@ -71,8 +78,10 @@ struct MeshCell {
   long double west = 0;
   long double north = 0;  ///< south + 1/120 (30″)
   long double east = 0;   ///< west + 0.0125 (45″)
-  long double centreLatitude = 0;
-  long double centreLongitude = 0;
+  LatLon centre;          ///< (south + 1/240, west + 0.00625)
+
+  LatLon southWest() const { return {south, west}; }
+  LatLon northEast() const { return {north, east}; }
 };
 
 /// The third-mesh cell a code names. The text holds ASCII or full-width

@@ -94,10 +94,10 @@ std::string NacCode::text() const {
   return s;
 }
 
-NacCode NacOf(int length, long double lon, long double lat) {
+NacCode NacOf(int length, LatLon point) {
   NacCode out;
-  out.longitude = NacAxisOf(length, 360, lon);
-  out.latitude = NacAxisOf(length, 180, lat);
+  out.longitude = NacAxisOf(length, 360, point.longitude);
+  out.latitude = NacAxisOf(length, 180, point.latitude);
   if (out.longitude.empty() || out.latitude.empty()) return {};
   out.ok = true;
   return out;
@@ -109,7 +109,7 @@ NacReading NacToLatLon(std::string_view latitudeGroup, std::string_view longitud
   const GroupValue lat = ReadGroup(latitudeGroup);
   const GroupValue lon = ReadGroup(longitudeGroup);
   if (lat.characters < 2 || lon.characters < 2) return {};
-  return {true, lat.fraction * 180 - 90, lon.fraction * 360 - 180};
+  return {true, {lat.fraction * 180 - 90, lon.fraction * 360 - 180}};
 }
 
 NacReading NacTextToLatLon(std::string_view text) {

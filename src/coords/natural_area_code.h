@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "coords/latlon.h"
+
 namespace velmora {
 
 /// Shortest and longest group `NacAxisOf` writes.
@@ -45,8 +47,9 @@ struct NacCode {
 
 /// `NacOf`: both groups of a point.
 /// - length: characters per group, 1..12.
-/// - lon: decimal degrees east, -180..180; lat: decimal degrees north, -90..90.
-NacCode NacOf(int length, long double lon, long double lat);
+/// - point: latitude in decimal degrees north, -90..90; longitude in decimal
+///   degrees east, -180..180.
+NacCode NacOf(int length, LatLon point);
 
 /// `NacAxisValue`: the fraction 0..1 at the centre of the cell a group names.
 /// Lower case reads as upper case, full-width forms as their ASCII forms;
@@ -58,9 +61,8 @@ long double NacAxisValue(std::string_view group);
 
 /// A point read from NAC groups.
 struct NacReading {
-  bool ok = false;            ///< false when a group is too short; then both are 0
-  long double latitude = 0;   ///< decimal degrees north
-  long double longitude = 0;  ///< decimal degrees east
+  bool ok = false;  ///< false when a group is too short; then the point is (0, 0)
+  LatLon point;     ///< the centre of the cell, decimal degrees
 };
 
 /// `NacToLatLon`: decodes the latitude and the longitude group (note the

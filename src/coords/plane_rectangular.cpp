@@ -170,7 +170,9 @@ PlaneOrigin PlaneSystemOrigin(int system) {
   return {true, Real(o.latitudeDegrees), o.longitudeDegrees + Real(o.longitudeMinutes) / 60};
 }
 
-PlaneXY LatLonToPlaneXY(int system, long double lon, long double lat) {
+PlaneXY LatLonToPlaneXY(int system, LatLon point) {
+  const long double lat = point.latitude;
+  const long double lon = point.longitude;
   if (!ValidSystem(system) || !std::isfinite(lat) || !std::isfinite(lon)) return {};
   if (!(lat > -90 && lat < 90)) return {};
   const SystemConstants& sc = ConstantsOf(system);
@@ -301,11 +303,12 @@ PlaneLatLon PlaneXYToLatLon(int system, long double x, long double y) {
                                (sigmaP * sigmaP + tauP * tauP));
 
   PlaneLatLon out;
-  out.latitude = static_cast<double>(phi / kDegree);
-  out.longitude = static_cast<double>(lambda / kDegree);
+  const double latitude = static_cast<double>(phi / kDegree);
+  const double longitude = static_cast<double>(lambda / kDegree);
+  out.point = {latitude, longitude};
   out.northAngle = static_cast<double>(-gamma / kDegree) + 0.0;  // no negative zero
   out.scale = static_cast<double>(scale);
-  out.ok = std::isfinite(out.latitude) && std::isfinite(out.longitude) && std::isfinite(out.northAngle) &&
+  out.ok = std::isfinite(latitude) && std::isfinite(longitude) && std::isfinite(out.northAngle) &&
            std::isfinite(out.scale);
   if (!out.ok) return {};
   return out;

@@ -22,6 +22,8 @@
 //
 // Out-of-domain input gives a result with ok = false; nothing here throws.
 
+#include "coords/latlon.h"
+
 namespace velmora {
 
 /// Number of plane rectangular systems; systems are numbered 1..19.
@@ -56,17 +58,16 @@ struct PlaneXY {
 
 /// `LatLonToPlaneXY`: the forward projection of system `system`.
 /// - system: 1..19.
-/// - lon: longitude in decimal degrees east, with |lon - λ0| < 90.
-/// - lat: latitude in decimal degrees north, -90 < lat < 90 (the poles are
-///   outside the domain: direction angle and scale are undefined there).
-/// Note the argument order: longitude before latitude.
-PlaneXY LatLonToPlaneXY(int system, long double lon, long double lat);
+/// - point: latitude in decimal degrees north, -90 < lat < 90 (the poles are
+///   outside the domain: direction angle and scale are undefined there);
+///   longitude in decimal degrees east, with |lon - λ0| < 90.
+PlaneXY LatLonToPlaneXY(int system, LatLon point);
 
 /// Result of `PlaneXYToLatLon`.
 struct PlaneLatLon {
-  bool ok = false;        ///< false for input outside the domain; then all values are 0
-  double latitude = 0;    ///< decimal degrees north
-  double longitude = 0;   ///< decimal degrees east
+  bool ok = false;  ///< false for input outside the domain; then all values are 0
+  /// Decimal degrees, each rounded to double as the other results are.
+  LatLon point;
   double northAngle = 0;  ///< direction angle of true north, degrees (as in `PlaneXY`)
   double scale = 0;       ///< point scale factor
 };

@@ -58,8 +58,8 @@ PolygonMeasurement PolygonMeasure(std::span<const PlanePoint> vertices) {
   return out;
 }
 
-LatLonDifference LatLonDifferenceOf(long double lat1, long double lon1, long double lat2, long double lon2) {
-  return {lat1 - lat2, lon1 - lon2};
+LatLonDifference LatLonDifferenceOf(LatLon first, LatLon second) {
+  return {first.latitude - second.latitude, first.longitude - second.longitude};
 }
 
 std::string DecimalDifferenceText(long double degrees) { return FormatFixed(degrees, 15); }
@@ -81,23 +81,20 @@ std::string SexagesimalDifferenceText(long double degrees) {
   return out;
 }
 
+DifferenceTexts DifferenceTextsOf(LatLonDifference difference, DifferenceUnit unit) {
+  if (unit == DifferenceUnit::kSexagesimal)
+    return {SexagesimalDifferenceText(difference.latitude), SexagesimalDifferenceText(difference.longitude)};
+  return {DecimalDifferenceText(difference.latitude), DecimalDifferenceText(difference.longitude)};
+}
+
 std::optional<DifferenceTexts> LatLonDifferenceTexts(std::string_view lat1, std::string_view lon1,
                                                      std::string_view lat2, std::string_view lon2,
                                                      DifferenceUnit unit,
                                                      const DisplayFormatSettings& settings) {
-  const LatLonTextPair first = CheckLatLon(lat1, lon1, settings);
-  const LatLonTextPair second = CheckLatLon(lat2, lon2, settings);
-  if (!first.ok || !second.ok) return std::nullopt;
-  const std::optional<long double> a = ParseDecimal(first.latitude);
-  const std::optional<long double> b = ParseDecimal(first.longitude);
-  const std::optional<long double> c = ParseDecimal(second.latitude);
-  const std::optional<long double> d = ParseDecimal(second.longitude);
-  if (!a || !b || !c || !d) return std::nullopt;
-  const LatLonDifference diff = LatLonDifferenceOf(*a, *b, *c, *d);
-  if (unit == DifferenceUnit::kSexagesimal)
-    return DifferenceTexts{SexagesimalDifferenceText(diff.latitude),
-                           SexagesimalDifferenceText(diff.longitude)};
-  return DifferenceTexts{DecimalDifferenceText(diff.latitude), DecimalDifferenceText(diff.longitude)};
+  const std::optional<LatLon> first = ReadCheckedLatLon(lat1, lon1, settings);
+  const std::optional<LatLon> second = ReadCheckedLatLon(lat2, lon2, settings);
+  if (!first || !second) return std::nullopt;
+  return DifferenceTextsOf(LatLonDifferenceOf(*first, *second), unit);
 }
 
 }  // namespace velmora

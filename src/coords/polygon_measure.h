@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/display_format_settings.h"
+#include "coords/latlon.h"
 
 namespace velmora {
 
@@ -42,15 +43,15 @@ struct PolygonMeasurement {
 /// repeat; self-intersecting figures give the absolute net signed area.
 PolygonMeasurement PolygonMeasure(std::span<const PlanePoint> vertices);
 
-/// Difference of two latitude/longitude pairs, first minus second, in
-/// decimal degrees (no wrapping at ±180).
+/// Difference of two points, first minus second, in decimal degrees (no
+/// wrapping at ±180).
 struct LatLonDifference {
-  long double latitude = 0;   ///< lat1 - lat2
-  long double longitude = 0;  ///< lon1 - lon2
+  long double latitude = 0;   ///< first.latitude - second.latitude
+  long double longitude = 0;  ///< first.longitude - second.longitude
 };
 
-/// First pair minus second pair.
-LatLonDifference LatLonDifferenceOf(long double lat1, long double lon1, long double lat2, long double lon2);
+/// First point minus second point.
+LatLonDifference LatLonDifferenceOf(LatLon first, LatLon second);
 
 /// How `LatLonDifferenceTexts` writes a difference.
 enum class DifferenceUnit {
@@ -75,7 +76,10 @@ struct DifferenceTexts {
   std::string longitude;
 };
 
-/// Reads both pairs with `CheckLatLon` under `settings` and writes
+/// A difference written in `unit`.
+DifferenceTexts DifferenceTextsOf(LatLonDifference difference, DifferenceUnit unit);
+
+/// Reads both pairs with `ReadCheckedLatLon` under `settings` and writes
 /// first minus second in `unit`. nullopt when either pair is not valid.
 std::optional<DifferenceTexts> LatLonDifferenceTexts(std::string_view lat1, std::string_view lon1,
                                                      std::string_view lat2, std::string_view lon2,

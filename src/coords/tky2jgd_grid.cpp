@@ -50,10 +50,9 @@ const Tky2JgdGrid::Shift* Tky2JgdGrid::find(std::uint32_t latIndex, std::uint32_
   return it == points_.end() ? nullptr : &it->second;
 }
 
-Tky2JgdGridShift Tky2JgdGrid::shift(long double latitude, long double longitude,
-                                    const Tky2JgdLog& log) const {
+Tky2JgdGridShift Tky2JgdGrid::shift(LatLon point, const Tky2JgdLog& log) const {
   Tky2JgdGridShift result;
-  const MeshFractionResult fraction = MeshFraction(latitude, longitude);
+  const MeshFractionResult fraction = MeshFraction(point);
   if (!fraction.ok) return result;
   const std::optional<CellIndex> cell = CellOfCode(fraction.meshCode);
   if (!cell) return result;
@@ -80,19 +79,20 @@ Tky2JgdGridShift Tky2JgdGrid::shift(long double latitude, long double longitude,
   return result;
 }
 
-LatLon Tky2JgdGrid::convert(Tky2JgdGridDirection direction, long double latitude, long double longitude,
-                            const Tky2JgdLog& log) const {
+LatLon Tky2JgdGrid::convert(DatumDirection direction, LatLon point, const Tky2JgdLog& log) const {
+  const long double latitude = point.latitude;
+  const long double longitude = point.longitude;
   if (log) log("緯度:" + Number(latitude) + ", 経度:" + Number(longitude));
   const LatLon missing{kTky2JgdNoValue, kTky2JgdNoValue};
   LatLon result;
-  if (direction == Tky2JgdGridDirection::TokyoToJgd) {
-    const Tky2JgdGridShift s = shift(latitude, longitude, log);
+  if (direction == DatumDirection::TokyoToJgd) {
+    const Tky2JgdGridShift s = shift(point, log);
     if (!s.ok) return missing;
     result = {latitude + s.db / 3600, longitude + s.dl / 3600};
   } else {
-    const Tky2JgdGridShift first = shift(latitude - 1.0L / 300, longitude + 1.0L / 300, log);
+    const Tky2JgdGridShift first = shift({latitude - 1.0L / 300, longitude + 1.0L / 300}, log);
     if (!first.ok) return missing;
-    const Tky2JgdGridShift second = shift(latitude - first.db / 3600, longitude - first.dl / 3600, log);
+    const Tky2JgdGridShift second = shift({latitude - first.db / 3600, longitude - first.dl / 3600}, log);
     if (!second.ok) return missing;
     result = {latitude - second.db / 3600, longitude - second.dl / 3600};
   }

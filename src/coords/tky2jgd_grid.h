@@ -29,7 +29,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "common/datum_direction.h"
 #include "coords/geocentric.h"
+#include "coords/latlon.h"
 
 namespace velmora {
 
@@ -39,12 +41,6 @@ inline constexpr long double kTky2JgdNoValue = -9999;
 /// The log lines of a conversion, in order ("緯度:35.1, 経度:139.2",
 /// "53394600: 11.65709, -11.63389", …); none when the function is empty.
 using Tky2JgdLog = std::function<void(std::string_view line)>;
-
-/// Direction of `Tky2JgdParaConvert` (1 and 2 as the program numbers them).
-enum class Tky2JgdGridDirection {
-  TokyoToJgd = 1,
-  JgdToTokyo = 2,
-};
 
 struct Tky2JgdGridShift {
   bool ok = false;
@@ -66,13 +62,12 @@ class Tky2JgdGrid {
   std::size_t size() const { return points_.size(); }
   bool empty() const { return points_.empty(); }
 
-  /// `Tky2JgdParaShift` at (latitude, longitude), degrees.
-  Tky2JgdGridShift shift(long double latitude, long double longitude, const Tky2JgdLog& log = {}) const;
+  /// `Tky2JgdParaShift` at `point`, degrees.
+  Tky2JgdGridShift shift(LatLon point, const Tky2JgdLog& log = {}) const;
 
-  /// `Tky2JgdParaConvert`; {kTky2JgdNoValue, kTky2JgdNoValue} when a shift is
-  /// missing.
-  LatLon convert(Tky2JgdGridDirection direction, long double latitude, long double longitude,
-                 const Tky2JgdLog& log = {}) const;
+  /// `Tky2JgdParaConvert` of `point` (degrees) in `direction`;
+  /// {kTky2JgdNoValue, kTky2JgdNoValue} when a shift is missing.
+  LatLon convert(DatumDirection direction, LatLon point, const Tky2JgdLog& log = {}) const;
 
  private:
   struct Shift {

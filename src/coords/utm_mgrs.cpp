@@ -126,7 +126,7 @@ UtmReading InverseUtm(int zone, int band, Real easting, Real northing) {
                                      cosPhi1 / kDegree;
   if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 90) return {};
   if (!WithinBandAndZone(zone, band, lat, lon)) return {};
-  return {true, lat, lon};
+  return {true, {lat, lon}};
 }
 
 // Writes floor(value/divisor) mod 10^width with leading zeros (for the
@@ -193,7 +193,9 @@ std::string UtmPoint::zoneText() const {
   return std::string(text, 2);
 }
 
-UtmPoint UtmPointOf(long double lat, long double lon) {
+UtmPoint UtmPointOf(LatLon point) {
+  const long double lat = point.latitude;
+  const long double lon = point.longitude;
   if (!(lat >= -90 && lat <= 90) || !(lon >= -180 && lon <= 180)) return {};
   UtmPoint out;
   out.zone = UtmZoneOf(lon);
@@ -230,8 +232,8 @@ UtmPoint UtmPointOf(long double lat, long double lon) {
   return out;
 }
 
-MgrsParts MgrsPartsOf(long double lat, long double lon) {
-  const UtmPoint utm = UtmPointOf(lat, lon);
+MgrsParts MgrsPartsOf(LatLon point) {
+  const UtmPoint utm = UtmPointOf(point);
   if (!utm.ok) return {};
   const long long columnNumber = TruncToInteger(utm.easting) / 100000;
   if (columnNumber < 1 || columnNumber > 8) return {};
@@ -246,12 +248,13 @@ MgrsParts MgrsPartsOf(long double lat, long double lon) {
   return out;
 }
 
-std::string MgrsTextOf(int style, long double lat, long double lon) {
+std::string MgrsTextOf(MgrsStyle mgrsStyle, LatLon point) {
+  const int style = static_cast<int>(mgrsStyle);
   if (style < 0 || style > 4) return {};
   char buffer[64];
   char* out = buffer;
-  if (style == 0) {
-    const UtmPoint utm = UtmPointOf(lat, lon);
+  if (mgrsStyle == MgrsStyle::kUtm1m) {
+    const UtmPoint utm = UtmPointOf(point);
     if (!utm.ok) return {};
     *out++ = static_cast<char>('0' + utm.zone / 10);
     *out++ = static_cast<char>('0' + utm.zone % 10);
@@ -263,7 +266,7 @@ std::string MgrsTextOf(int style, long double lat, long double lon) {
     out = WriteInteger(out, TruncToInteger(utm.northing));
     return std::string(buffer, out);
   }
-  const MgrsParts parts = MgrsPartsOf(lat, lon);
+  const MgrsParts parts = MgrsPartsOf(point);
   if (!parts.ok) return {};
   static constexpr long long kDivisor[] = {0, 1, 10, 100, 1000};
   const int width = 6 - style;

@@ -29,6 +29,8 @@
 #include <string>
 #include <string_view>
 
+#include "coords/latlon.h"
+
 namespace velmora {
 
 /// `UtmZoneOf`: zone of a longitude in decimal degrees (-180..180):
@@ -59,10 +61,9 @@ struct UtmPoint {
   std::string zoneText() const;
 };
 
-/// `UtmPointOf`: the UTM coordinates of a point.
-/// - lat: decimal degrees north, -90..90.
-/// - lon: decimal degrees east, -180..180.
-UtmPoint UtmPointOf(long double lat, long double lon);
+/// `UtmPointOf`: the UTM coordinates of a point: latitude in decimal degrees
+/// north, -90..90; longitude in decimal degrees east, -180..180.
+UtmPoint UtmPointOf(LatLon point);
 
 /// Result of `MgrsPartsOf`: the UTM point and its 100 km square letters.
 struct MgrsParts {
@@ -75,7 +76,7 @@ struct MgrsParts {
 /// `MgrsPartsOf`: as `UtmPointOf` plus the 100 km square letters. ok is also
 /// false when the easting lies outside the zone's eight 100 km columns
 /// (100000..900000 m), which happens only far outside the zone.
-MgrsParts MgrsPartsOf(long double lat, long double lon);
+MgrsParts MgrsPartsOf(LatLon point);
 
 /// Text styles of `MgrsTextOf`.
 enum class MgrsStyle {
@@ -86,11 +87,11 @@ enum class MgrsStyle {
   kMgrs1km = 4,   ///< "54SUE9252"
 };
 
-/// `MgrsTextOf`: the point written in style 0..4 (see `MgrsStyle`). Digits
-/// are truncated, never rounded, so each text names the square whose
-/// south-west corner is at or below the point. Empty for another style or
-/// input outside the domain of `MgrsPartsOf`.
-std::string MgrsTextOf(int style, long double lat, long double lon);
+/// `MgrsTextOf`: the point written in `style`. Digits are truncated, never
+/// rounded, so each text names the square whose south-west corner is at or
+/// below the point. Empty for a value outside the enumeration or input
+/// outside the domain of `MgrsPartsOf`.
+std::string MgrsTextOf(MgrsStyle style, LatLon point);
 
 /// A point read from a UTM or MGRS text. Both readers check what they read:
 /// the point must be finite and lie within the text's latitude band and
@@ -98,9 +99,8 @@ std::string MgrsTextOf(int style, long double lat, long double lon);
 /// below its limit, as the writer truncates toward zero); otherwise ok is
 /// false.
 struct UtmReading {
-  bool ok = false;            ///< false when the text cannot be read; then both are 0
-  long double latitude = 0;   ///< decimal degrees north
-  long double longitude = 0;  ///< decimal degrees east
+  bool ok = false;  ///< false when the text cannot be read; then the point is (0, 0)
+  LatLon point;     ///< decimal degrees
 };
 
 /// `UtmTextToLatLon`: reads "zone band easting northing", the four parts

@@ -15,8 +15,8 @@ MapPoint CellPair(const grid::Grid& g, int latCol, int lonCol, int row,
   point.row = row;
   if (latCol < 1 || lonCol < 1 || row < 1 || !g.contains(latCol, row) || !g.contains(lonCol, row))
     return point;
-  LatLonTextPair checked = CheckLatLon(g.cell(latCol, row), g.cell(lonCol, row), settings);
-  if (checked.ok) {
+  LatLonTextPair checked;
+  if (ReadCheckedLatLon(g.cell(latCol, row), g.cell(lonCol, row), settings, checked)) {
     point.lat = std::move(checked.latitude);
     point.lon = std::move(checked.longitude);
   }

@@ -31,7 +31,7 @@ std::array<WebMapLink, kWebMapCount> BuildWebMapLinks(std::string_view lat, std:
     const std::optional<long double> la = ParseDecimal(lat);
     const std::optional<long double> lo = ParseDecimal(lon);
     if (la && lo) {
-      const LatLon tokyo = JgdToTokyoLatLon(*la, *lo);
+      const LatLon tokyo = JgdToTokyoLatLon({*la, *lo});
       latMs = MillisecondsOfArc(tokyo.latitude);
       lonMs = MillisecondsOfArc(tokyo.longitude);
     }

@@ -273,17 +273,17 @@ LookupService YahooAltitude() {
   return s;
 }
 
-LookupService YahooDatumConvert(SourceDatum datum) {
-  LookupService s = KeyTextService(YahooDatumServiceName(datum), 2);
+LookupService YahooDatumConvert(DatumDirection direction) {
+  LookupService s = KeyTextService(YahooDatumServiceName(direction), 2);
   s.key = BracketKey;
-  s.url = [datum](const LookupEndpoint& e, const LookupInputs& in) {
-    return YahooDatumConvertUrl(e.hosts, e.yahooAppId, datum, in[0], in[1]);
+  s.url = [direction](const LookupEndpoint& e, const LookupInputs& in) {
+    return YahooDatumConvertUrl(e.hosts, e.yahooAppId, direction, in[0], in[1]);
   };
   s.cut = [](std::string_view answer) { return Converted(CutYahooDatumConvert(answer)); };
   return s;
 }
 
-LookupService GsiTky2Jgd(Tky2JgdDirection direction) {
+LookupService GsiTky2Jgd(DatumDirection direction) {
   LookupService s = KeyTextService(GsiTky2JgdServiceName(direction), 2);
   s.key = BracketKey;
   s.url = [direction](const LookupEndpoint& e, const LookupInputs& in) {

@@ -200,9 +200,9 @@ LookupService GsiElevation();
 LookupService YahooAltitude();
 /// Yahoo datum conversion, key "[lat,lon]": Lat, Lon; always stored (the
 /// error answer with empty values).
-LookupService YahooDatumConvert(SourceDatum datum);
+LookupService YahooDatumConvert(DatumDirection direction);
 /// GSI TKY2JGD, key "[lat,lon]": Lat, Lon; stored only when both were read.
-LookupService GsiTky2Jgd(Tky2JgdDirection direction);
+LookupService GsiTky2Jgd(DatumDirection direction);
 /// Yahoo distance, inputs (lat1, lon1, lat2, lon2), key Lat "[lat1,lon1]",
 /// Lon "[lat2,lon2]": PlaceName = kilometres as answered; the error answer
 /// stores nothing.

@@ -10,9 +10,14 @@ std::string Q(std::string_view value) { return EncodeQueryValue(value); }
 
 }  // namespace
 
-std::string_view DatumName(SourceDatum datum) { return datum == SourceDatum::Wgs ? "wgs" : "tky"; }
-std::string_view DirectionName(Tky2JgdDirection direction) {
-  return direction == Tky2JgdDirection::WtoJ ? "WtoJ" : "JtoW";
+std::string_view YahooSourceDatumName(DatumDirection direction) {
+  return direction == DatumDirection::JgdToTokyo ? "wgs" : "tky";
+}
+std::string_view GsiTky2JgdSokuti(DatumDirection direction) {
+  return direction == DatumDirection::JgdToTokyo ? "sokuti=2" : "sokuti=1";
+}
+std::string_view GsiTky2JgdDirectionName(DatumDirection direction) {
+  return direction == DatumDirection::JgdToTokyo ? "WtoJ" : "JtoW";
 }
 
 std::string GsiReverseGeocodeUrl(const ServiceHosts& hosts, std::string_view lat, std::string_view lon) {
@@ -24,11 +29,11 @@ std::string GsiElevationUrl(const ServiceHosts& hosts, std::string_view lat, std
          "&outtype=JSON";
 }
 
-std::string GsiTky2JgdUrl(const ServiceHosts& hosts, Tky2JgdDirection direction, std::string_view lat,
+std::string GsiTky2JgdUrl(const ServiceHosts& hosts, DatumDirection direction, std::string_view lat,
                           std::string_view lon) {
-  const char* sokuti = direction == Tky2JgdDirection::WtoJ ? "sokuti=2" : "sokuti=1";
   return EncodeWholeUrl(hosts.gsiSurveyCalc + "/sokuchi/surveycalc/tky2jgd/tky2jgd.pl?outputType=xml&" +
-                        sokuti + "&Place=1" + "&latitude=" + Q(lat) + "&longitude=" + Q(lon));
+                        std::string(GsiTky2JgdSokuti(direction)) + "&Place=1" + "&latitude=" + Q(lat) +
+                        "&longitude=" + Q(lon));
 }
 
 std::string GsiMuniListUrl(const ServiceHosts& hosts) { return hosts.gsiWebMap + "/js/muni.js"; }
@@ -50,10 +55,10 @@ std::string YahooAltitudeUrl(const ServiceHosts& hosts, std::string_view appId, 
          Q(lat) + "&output=xml";
 }
 
-std::string YahooDatumConvertUrl(const ServiceHosts& hosts, std::string_view appId, SourceDatum datum,
+std::string YahooDatumConvertUrl(const ServiceHosts& hosts, std::string_view appId, DatumDirection direction,
                                  std::string_view lat, std::string_view lon) {
-  return EncodeWholeUrl(hosts.yahooMapApi + "/datum/V1/datumConvert?appid=" + Q(appId) +
-                        "&coordinates=" + Q(lon) + "," + Q(lat) + "&datum=" + std::string(DatumName(datum)));
+  return EncodeWholeUrl(hosts.yahooMapApi + "/datum/V1/datumConvert?appid=" + Q(appId) + "&coordinates=" +
+                        Q(lon) + "," + Q(lat) + "&datum=" + std::string(YahooSourceDatumName(direction)));
 }
 
 std::string YahooDistanceUrl(const ServiceHosts& hosts, std::string_view appId, std::string_view lat1,
@@ -79,12 +84,12 @@ std::string BracketPair(std::string_view lat, std::string_view lon) {
   return "[" + std::string(lat) + "," + std::string(lon) + "]";
 }
 
-std::string YahooDatumServiceName(SourceDatum datum) {
-  return "Yahoo_DatumConvert(" + std::string(DatumName(datum)) + ")";
+std::string YahooDatumServiceName(DatumDirection direction) {
+  return "Yahoo_DatumConvert(" + std::string(YahooSourceDatumName(direction)) + ")";
 }
 
-std::string GsiTky2JgdServiceName(Tky2JgdDirection direction) {
-  return "GsiGo_TKY2JGD_API(" + std::string(DirectionName(direction)) + ")";
+std::string GsiTky2JgdServiceName(DatumDirection direction) {
+  return "GsiGo_TKY2JGD_API(" + std::string(GsiTky2JgdDirectionName(direction)) + ")";
 }
 
 }  // namespace velmora::services

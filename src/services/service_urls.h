@@ -12,20 +12,25 @@
 #include <string>
 #include <string_view>
 
+#include "common/datum_direction.h"
 #include "services/service_config.h"
 
 namespace velmora::services {
 
-enum class SourceDatum { Wgs, Tky };         ///< Yahoo datum conversion: "wgs" or "tky"
-enum class Tky2JgdDirection { WtoJ, JtoW };  ///< GSI TKY2JGD: "sokuti=2" or "sokuti=1"
-
-std::string_view DatumName(SourceDatum datum);               ///< "wgs" / "tky"
-std::string_view DirectionName(Tky2JgdDirection direction);  ///< "WtoJ" / "JtoW"
+/// The datum conversions name their direction in their own words, each in
+/// one place:
+/// - Yahoo! JAPAN names the source datum: "wgs" (JgdToTokyo) or "tky"
+///   (TokyoToJgd), in the query and in its history key;
+std::string_view YahooSourceDatumName(DatumDirection direction);
+/// - the GSI TKY2JGD service takes "sokuti=2" (JgdToTokyo) or "sokuti=1"
+///   (TokyoToJgd) in the query, and its history key says "WtoJ" or "JtoW".
+std::string_view GsiTky2JgdSokuti(DatumDirection direction);
+std::string_view GsiTky2JgdDirectionName(DatumDirection direction);
 
 // GSI
 std::string GsiReverseGeocodeUrl(const ServiceHosts& hosts, std::string_view lat, std::string_view lon);
 std::string GsiElevationUrl(const ServiceHosts& hosts, std::string_view lat, std::string_view lon);
-std::string GsiTky2JgdUrl(const ServiceHosts& hosts, Tky2JgdDirection direction, std::string_view lat,
+std::string GsiTky2JgdUrl(const ServiceHosts& hosts, DatumDirection direction, std::string_view lat,
                           std::string_view lon);
 std::string GsiMuniListUrl(const ServiceHosts& hosts);
 
@@ -35,7 +40,7 @@ std::string YahooReverseGeocodeUrl(const ServiceHosts& hosts, std::string_view a
 std::string YahooGeocodeUrl(const ServiceHosts& hosts, std::string_view appId, std::string_view address);
 std::string YahooAltitudeUrl(const ServiceHosts& hosts, std::string_view appId, std::string_view lat,
                              std::string_view lon);
-std::string YahooDatumConvertUrl(const ServiceHosts& hosts, std::string_view appId, SourceDatum datum,
+std::string YahooDatumConvertUrl(const ServiceHosts& hosts, std::string_view appId, DatumDirection direction,
                                  std::string_view lat, std::string_view lon);
 std::string YahooDistanceUrl(const ServiceHosts& hosts, std::string_view appId, std::string_view lat1,
                              std::string_view lon1, std::string_view lat2, std::string_view lon2);
@@ -49,7 +54,7 @@ std::string MapcodeCoordsUrl(const ServiceHosts& hosts, std::string_view mapcode
 
 // History keys of the services whose key is composite.
 std::string BracketPair(std::string_view lat, std::string_view lon);  ///< "[" lat "," lon "]"
-std::string YahooDatumServiceName(SourceDatum datum);                 ///< "Yahoo_DatumConvert(wgs)"
-std::string GsiTky2JgdServiceName(Tky2JgdDirection direction);        ///< "GsiGo_TKY2JGD_API(WtoJ)"
+std::string YahooDatumServiceName(DatumDirection direction);          ///< "Yahoo_DatumConvert(wgs)"
+std::string GsiTky2JgdServiceName(DatumDirection direction);          ///< "GsiGo_TKY2JGD_API(WtoJ)"
 
 }  // namespace velmora::services

@@ -270,14 +270,15 @@ class DialogsTest : public QObject {
 
   void sampleCodesFillTheMeshAndUtmItems() {
     ConfigForm form{ConfigSettings{}};
-    long double seenLat = 0;
-    form.setSampleCodeSource([&](long double lat, long double) {
-      seenLat = lat;
+    LatLon seen;
+    form.setSampleCodeSource([&](LatLon point) {
+      seen = point;
       return SampleCodeTexts{
           {"54401027", "5440-10-27", "5440-1027"},
           {"54 S 392420 3952437", "54SUE9242052437", "54SUE92425243", "54SUE924524", "54SUE9252"}};
     });
-    QCOMPARE(static_cast<double>(seenLat), 35.7100183);
+    QCOMPARE(static_cast<double>(seen.latitude), 35.7100183);
+    QCOMPARE(static_cast<double>(seen.longitude), 139.8107335);
     auto* mesh = form.findChild<RadioGroupBox*>("RadioGroupMeshType");
     auto* utm = form.findChild<RadioGroupBox*>("RadioGroupUTMStyle");
     QCOMPARE(mesh->itemText(1), QStringLiteral("5440-10-27"));

@@ -95,7 +95,7 @@ TEST(Layers, NestedFoldersAreScannedWithTheirTopFolder) {
   const fs::path scratch = fs::temp_directory_path() / ("velmora-layers-" + std::to_string(::getpid()));
   fs::create_directories(scratch / "services" / "nested");
   std::ofstream(scratch / "services" / "nested" / "tool.cpp")
-      << "#include \"services/web_request.h\"\n#include \"coords/geocentric.h\"\n#include <QString>\n";
+      << "#include \"services/web_request.h\"\n#include \"grid/grid.h\"\n#include <QString>\n";
   const std::vector<Violation> found = ScanFolder(scratch / "services", kAllowed.at("services"));
   fs::remove_all(scratch);
   ASSERT_EQ(found.size(), 2u);

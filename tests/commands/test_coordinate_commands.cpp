@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/coordinate_command_support.h"
 #include "commands/mesh_commands.h"
 #include "commands/nac_commands.h"
 #include "commands/plane_commands.h"
@@ -46,6 +47,40 @@ struct Table : testsupport::CommandTable {
 };
 
 long double Number(const std::string& text) { return ParseDecimal(TrimBlanks(text)).value_or(-9999); }
+
+// The one reader of a row's point: the pair of the given columns, read as
+// the validity test reads it; a row or column outside the grid is no point.
+TEST(ReadCellLatLon, ReadsTheRowsPairAndNothingOutsideTheGrid) {
+  Table t({{"緯度", "経度"}, {"N 35ﾟ42'36.0659\"", "139.8107335"}, {"abc", "139"}});
+  const grid::Grid& g = t.doc.grid();
+  const grid::LatLonColumns columns{1, 2};
+  const LatLonTextPair checked = CheckLatLon(t.cell(1, 2), t.cell(2, 2), t.settings);
+  ASSERT_TRUE(checked.ok);
+  const std::optional<LatLon> point = ReadCellLatLon(g, columns, 2, t.settings);
+  ASSERT_TRUE(point);
+  EXPECT_EQ(point->latitude, ParseDecimal(checked.latitude).value());
+  EXPECT_EQ(point->longitude, ParseDecimal(checked.longitude).value());
+  LatLonTextPair texts;
+  ASSERT_TRUE(ReadCellLatLon(g, columns, 2, t.settings, texts));
+  EXPECT_EQ(texts.latitude, checked.latitude);
+  EXPECT_EQ(texts.longitude, checked.longitude);
+
+  struct Case {
+    const char* name;
+    grid::LatLonColumns columns;
+    int row;
+  };
+  const Case outside[] = {
+      {"unreadable latitude", columns, 3}, {"the title row", columns, 1},
+      {"below the last row", columns, 4},  {"a column beyond the grid", {1, 9}, 2},
+      {"no column", {-1, 2}, 2},
+  };
+  for (const Case& c : outside) {
+    EXPECT_FALSE(ReadCellLatLon(g, c.columns, c.row, t.settings)) << c.name;
+    EXPECT_FALSE(ReadCellLatLon(g, c.columns, c.row, t.settings, texts)) << c.name;
+    EXPECT_FALSE(texts.ok) << c.name;
+  }
+}
 
 TEST(PlaneXYCommand, WritesXYAngleAndScaleWithTheChosenDecimalsAndSkipsBadRows) {
   struct Case {

@@ -185,7 +185,7 @@ TEST_F(DatumCommandsTest, GeocentricXyzUsesTheGeoidHeightAndGoesBack) {
   const auto model = tools::GeoidModel::Load(testsupport::KantoGeoidModel(), error);
   ASSERT_TRUE(model) << error;
   EXPECT_NEAR(geoid, *model->height(35.681236, 139.767125), 0.0001);
-  const Xyz expected = GeodeticToXyz(35.681236L, 139.767125L, geoid, kGrs80);
+  const Xyz expected = GeodeticToXyz({35.681236L, 139.767125L}, geoid, kGrs80);
   EXPECT_EQ(t.cell(x, 2), FormatFixed(expected.x, 3));
   EXPECT_EQ(t.cell(x + 1, 2), FormatFixed(expected.y, 3));
   EXPECT_EQ(t.cell(x + 2, 2), FormatFixed(expected.z, 3));

@@ -22,25 +22,25 @@ TEST(Geocentric, XyzRoundTripsOnBothEllipsoids) {
   };
   for (const Ellipsoid& e : {kGrs80, kBessel})
     for (const Case& c : cases) {
-      const Xyz xyz = GeodeticToXyz(c.lat, c.lon, c.h, e);
+      const Xyz xyz = GeodeticToXyz({c.lat, c.lon}, c.h, e);
       const GeodeticPoint back = XyzToGeodetic(xyz.x, xyz.y, xyz.z, e);
-      EXPECT_NEAR(back.latitude, c.lat, 1e-11) << c.name;
-      EXPECT_NEAR(back.longitude, c.lon, 1e-11) << c.name;
+      EXPECT_NEAR(back.latLon.latitude, c.lat, 1e-11) << c.name;
+      EXPECT_NEAR(back.latLon.longitude, c.lon, 1e-11) << c.name;
       EXPECT_NEAR(back.height, c.h, 1e-5) << c.name;
     }
 }
 
 TEST(Geocentric, KnownGeocentricValues) {
   // Equator and pole on GRS80 follow from a and b = a·sqrt(1 − e²).
-  const Xyz equator = GeodeticToXyz(0, 90, 0, kGrs80);
+  const Xyz equator = GeodeticToXyz({0, 90}, 0, kGrs80);
   EXPECT_NEAR(equator.x, 0, 1e-9);
   EXPECT_NEAR(equator.y, 6378137.0, 1e-6);
   EXPECT_NEAR(equator.z, 0, 1e-9);
-  const Xyz pole = GeodeticToXyz(90, 0, 10, kGrs80);
+  const Xyz pole = GeodeticToXyz({90, 0}, 10, kGrs80);
   EXPECT_NEAR(pole.z, 6356752.314140 + 10, 1e-5);
   // Tokyo station on GRS80 (35.681236, 139.767125, h 40 m): independently
   // evaluated closed form.
-  const Xyz tokyo = GeodeticToXyz(35.681236L, 139.767125L, 40, kGrs80);
+  const Xyz tokyo = GeodeticToXyz({35.681236L, 139.767125L}, 40, kGrs80);
   EXPECT_NEAR(tokyo.x, -3959690.486, 0.002);
   EXPECT_NEAR(tokyo.y, 3350094.268, 0.002);
   EXPECT_NEAR(tokyo.z, 3699543.369, 0.002);
@@ -53,8 +53,8 @@ TEST(Geocentric, ThreeParameterShiftRoundTripsAndMovesTheExpectedWay) {
                            {24.0L, 153.9L},
                            {36.100578889L, 140.091149167L}};
   for (const LatLon& p : points) {
-    const LatLon jgd = BowringDatumShift(DatumShiftMode::TokyoToJgd, p.latitude, p.longitude);
-    const LatLon back = BowringDatumShift(DatumShiftMode::JgdToTokyo, jgd.latitude, jgd.longitude);
+    const LatLon jgd = BowringDatumShift(DatumDirection::TokyoToJgd, {p.latitude, p.longitude});
+    const LatLon back = BowringDatumShift(DatumDirection::JgdToTokyo, {jgd.latitude, jgd.longitude});
     // Both directions start at height 0, so the loop carries the height the
     // first shift produced (tens of metres): well below a millionth of a degree.
     EXPECT_NEAR(back.latitude, p.latitude, 1e-7) << p.latitude;
@@ -64,7 +64,7 @@ TEST(Geocentric, ThreeParameterShiftRoundTripsAndMovesTheExpectedWay) {
     EXPECT_LT((jgd.latitude - p.latitude) * 3600, 18) << p.latitude;
     EXPECT_LT((jgd.longitude - p.longitude) * 3600, -6) << p.longitude;
     EXPECT_GT((jgd.longitude - p.longitude) * 3600, -16) << p.longitude;
-    const LatLon viaHelper = JgdToTokyoLatLon(jgd.latitude, jgd.longitude);
+    const LatLon viaHelper = JgdToTokyoLatLon({jgd.latitude, jgd.longitude});
     EXPECT_EQ(viaHelper.latitude, back.latitude);
   }
 }
@@ -73,7 +73,7 @@ TEST(Geocentric, ThreeParameterShiftAgreesWithTheGridToAFewMetres) {
   // Tsukuba first-order point: GSI grid result 36.10377077065109,
   // 140.08787082896106 (Tokyo 36.100578889, 140.091149167); the
   // three-parameter model differs from the grid by a few metres there.
-  const LatLon jgd = BowringDatumShift(DatumShiftMode::TokyoToJgd, 36.100578889L, 140.091149167L);
+  const LatLon jgd = BowringDatumShift(DatumDirection::TokyoToJgd, {36.100578889L, 140.091149167L});
   EXPECT_NEAR(jgd.latitude, 36.10377077065109L, 5.0 / 111000);
   EXPECT_NEAR(jgd.longitude, 140.08787082896106L, 5.0 / 90000);
 }
@@ -93,14 +93,14 @@ TEST(Geocentric, MeshFractionIsThePositionInsideTheThirdMeshCell) {
       {"Tokyo station", 35.681236L, 139.767125L, "53394611", 0.74832, 0.37},
   };
   for (const Case& c : cases) {
-    const MeshFractionResult f = MeshFraction(c.lat, c.lon);
+    const MeshFractionResult f = MeshFraction({c.lat, c.lon});
     ASSERT_TRUE(f.ok) << c.name;
     EXPECT_EQ(f.meshCode, c.code) << c.name;
     EXPECT_NEAR(f.t, c.t, 1e-9) << c.name;
     EXPECT_NEAR(f.u, c.u, 1e-9) << c.name;
   }
-  EXPECT_FALSE(MeshFraction(10, 139).ok);
-  EXPECT_FALSE(MeshFraction(35, 170).ok);
+  EXPECT_FALSE(MeshFraction({10, 139}).ok);
+  EXPECT_FALSE(MeshFraction({35, 170}).ok);
 }
 
 }  // namespace

@@ -204,7 +204,7 @@ TEST(LatLonText, CheckedValuesAreTheCheckedTextsReadBack) {
     const LatLonTextPair texts = CheckLatLon(lat, lon, settings);
     const std::optional<long double> latitude = texts.ok ? ParseDecimal(texts.latitude) : std::nullopt;
     const std::optional<long double> longitude = texts.ok ? ParseDecimal(texts.longitude) : std::nullopt;
-    const std::optional<LatLonValues> values = CheckedLatLonValues(lat, lon);
+    const std::optional<LatLon> values = ReadCheckedLatLon(lat, lon, settings);
     ASSERT_EQ(values.has_value(), latitude && longitude) << name;
     if (!values || !latitude || !longitude) return;
     // Equal values of the same sign (a zero keeps its sign).

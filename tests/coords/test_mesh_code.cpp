@@ -16,14 +16,27 @@ namespace velmora {
 namespace {
 
 TEST(MeshCodeOf, EveryTypeForTheSamplePoint) {
-  const std::pair<int, const char*> rows[] = {
-      {1, "53394654"},    {2, "5339-46-54"}, {3, "5339-4654"},    {4, "533946542"},      {5, "5339465422"},
-      {6, "53394654223"}, {7, "5339465428"}, {8, "533946542805"}, {9, "53394654280528"},
+  struct Row {
+    MeshType type;
+    int number;  // as the settings and the command line number it
+    const char* code;
   };
-  for (const auto& [type, code] : rows) EXPECT_EQ(MeshCodeOf(type, 139.8107335L, 35.7100183L), code) << type;
-  EXPECT_EQ(StandardMeshCodeOf(0, 139.8107335L, 35.7100183L), "53394654");
-  EXPECT_EQ(StandardMeshCodeOf(1, 139.8107335L, 35.7100183L), "5339-46-54");
-  EXPECT_EQ(StandardMeshCodeOf(2, 139.8107335L, 35.7100183L), "5339-4654");
+  const Row rows[] = {
+      {MeshType::kStandard, 1, "53394654"},         {MeshType::kStandardGrouped, 2, "5339-46-54"},
+      {MeshType::kStandardPaired, 3, "5339-4654"},  {MeshType::kHalf, 4, "533946542"},
+      {MeshType::kQuarter, 5, "5339465422"},        {MeshType::kEighth, 6, "53394654223"},
+      {MeshType::kExtended100m, 7, "5339465428"},   {MeshType::kExtended10m, 8, "533946542805"},
+      {MeshType::kExtended1m, 9, "53394654280528"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(MeshCodeOf(row.type, {35.7100183L, 139.8107335L}), row.code) << row.number;
+    EXPECT_EQ(MeshTypeOfNumber(row.number), row.type) << row.number;
+    EXPECT_EQ(NumberOf(row.type), row.number);
+  }
+  for (int number : {0, 10, -1}) EXPECT_FALSE(MeshTypeOfNumber(number)) << number;
+  EXPECT_EQ(StandardMeshCodeOf(MeshCodeLayout::Plain, {35.7100183L, 139.8107335L}), "53394654");
+  EXPECT_EQ(StandardMeshCodeOf(MeshCodeLayout::Grouped, {35.7100183L, 139.8107335L}), "5339-46-54");
+  EXPECT_EQ(StandardMeshCodeOf(MeshCodeLayout::Paired, {35.7100183L, 139.8107335L}), "5339-4654");
 }
 
 // Tokyo Tower at every level: the first to third mesh, half, quarter, eighth
@@ -40,9 +53,10 @@ TEST(MeshCodeOf, PublishedReferencePoints) {
     const long double lat = std::stold(row.at("lat"));
     const long double lon = std::stold(row.at("lon"));
     for (const auto& [type, column] : columns)
-      EXPECT_EQ(MeshCodeOf(type, lon, lat), row.at(column)) << row.at("name") << " " << column;
-    EXPECT_EQ(MeshCodeOf(1, lon, lat).substr(0, 4), row.at("mesh1"));
-    EXPECT_EQ(MeshCodeOf(1, lon, lat).substr(0, 6), row.at("mesh2"));
+      EXPECT_EQ(MeshCodeOf(static_cast<MeshType>(type), {lat, lon}), row.at(column))
+          << row.at("name") << " " << column;
+    EXPECT_EQ(MeshCodeOf(MeshType::kStandard, {lat, lon}).substr(0, 4), row.at("mesh1"));
+    EXPECT_EQ(MeshCodeOf(MeshType::kStandard, {lat, lon}).substr(0, 6), row.at("mesh2"));
   }
 }
 
@@ -57,7 +71,7 @@ TEST(MeshCodeOf, SouthWestCornerBelongsToTheCell) {
     const long long n = latCells(random), m = lonCells(random);
     const double lat = static_cast<double>(n) / 120000;
     const double lon = 100 + static_cast<double>(m) / 80000;
-    const std::string code = MeshCodeOf(9, lon, lat);
+    const std::string code = MeshCodeOf(MeshType::kExtended1m, {lat, lon});
     ASSERT_EQ(code.size(), 14u);
     // Rebuild the cell counts from the digits.
     const auto digit = [&code](int k) { return code[static_cast<std::size_t>(k)] - '0'; };
@@ -69,20 +83,22 @@ TEST(MeshCodeOf, SouthWestCornerBelongsToTheCell) {
     ASSERT_EQ(lonBack, m) << lon;
     const long double latText = *ParseDecimal(FormatGeneral(lat, 15));
     const long double lonText = *ParseDecimal(FormatGeneral(lon, 15));
-    ASSERT_EQ(MeshCodeOf(9, lonText, latText), code)
+    ASSERT_EQ(MeshCodeOf(MeshType::kExtended1m, {latText, lonText}), code)
         << FormatGeneral(lat, 15) << " " << FormatGeneral(lon, 15);
     if (n % 1000 == 0 && m % 1000 == 0) {  // also a third-mesh corner
-      const std::string below = MeshCodeOf(1, lon - 1e-9, lat - 1e-9);
+      const std::string below = MeshCodeOf(MeshType::kStandard, {lat - 1e-9, lon - 1e-9});
       ASSERT_NE(below, code.substr(0, 8));
     }
   }
   // A third-mesh corner decoded from its code encodes back to the code.
   const std::optional<MeshCell> cell = MeshCellOf("53394654");
   ASSERT_TRUE(cell);
-  EXPECT_EQ(MeshCodeOf(1, cell->west, cell->south), "53394654");
-  EXPECT_EQ(MeshCodeOf(1, static_cast<double>(cell->west), static_cast<double>(cell->south)), "53394654");
-  EXPECT_EQ(MeshCodeOf(1, cell->west - 1e-9L, cell->south - 1e-9L), "53394643");
-  EXPECT_EQ(MeshCodeOf(1, cell->east, cell->north), "53394665");
+  EXPECT_EQ(MeshCodeOf(MeshType::kStandard, {cell->south, cell->west}), "53394654");
+  EXPECT_EQ(
+      MeshCodeOf(MeshType::kStandard, {static_cast<double>(cell->south), static_cast<double>(cell->west)}),
+      "53394654");
+  EXPECT_EQ(MeshCodeOf(MeshType::kStandard, {cell->south - 1e-9L, cell->west - 1e-9L}), "53394643");
+  EXPECT_EQ(MeshCodeOf(MeshType::kStandard, {cell->north, cell->east}), "53394665");
 }
 
 // Every level truncates, so a coarser code is the leading part of a finer one.
@@ -91,11 +107,11 @@ TEST(MeshCodeOf, CodesStableAsPrecisionDrops) {
   std::uniform_real_distribution<double> lat(20, 46), lon(122, 154);
   for (int i = 0; i < 20000; ++i) {
     const double a = lat(random), b = lon(random);
-    const std::string standard = MeshCodeOf(1, b, a);
+    const std::string standard = MeshCodeOf(MeshType::kStandard, {a, b});
     ASSERT_EQ(standard.size(), 8u);
     std::string previous = standard;
     for (int type : {4, 5, 6}) {
-      const std::string code = MeshCodeOf(type, b, a);
+      const std::string code = MeshCodeOf(static_cast<MeshType>(type), {a, b});
       ASSERT_EQ(code.size(), previous.size() + 1) << type;
       ASSERT_EQ(code.compare(0, previous.size(), previous), 0) << a << " " << b << " " << type;
       ASSERT_TRUE(code.back() >= '1' && code.back() <= '4');
@@ -103,7 +119,7 @@ TEST(MeshCodeOf, CodesStableAsPrecisionDrops) {
     }
     previous = standard;
     for (int type : {7, 8, 9}) {
-      const std::string code = MeshCodeOf(type, b, a);
+      const std::string code = MeshCodeOf(static_cast<MeshType>(type), {a, b});
       ASSERT_EQ(code.size(), previous.size() + 2) << type;
       ASSERT_EQ(code.compare(0, previous.size(), previous), 0) << a << " " << b << " " << type;
       previous = code;
@@ -139,12 +155,16 @@ TEST(MeshCodeOf, CoveredAreaIncludesItsEdges) {
       {"a first-mesh edge", 36, 140, "54400000"},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(MeshCodeOf(1, row.lon, row.lat), row.code) << row.name;
+    EXPECT_EQ(MeshCodeOf(MeshType::kStandard, {row.lat, row.lon}), row.code) << row.name;
     for (int type = 2; type <= 9; ++type)
-      EXPECT_EQ(MeshCodeOf(type, row.lon, row.lat).empty(), std::string(row.code).empty()) << row.name;
+      EXPECT_EQ(MeshCodeOf(static_cast<MeshType>(type), {row.lat, row.lon}).empty(),
+                std::string(row.code).empty())
+          << row.name;
   }
-  for (int type : {0, 10, -1}) EXPECT_EQ(MeshCodeOf(type, 139.8L, 35.7L), "") << type;
-  for (int layout : {-1, 3}) EXPECT_EQ(StandardMeshCodeOf(layout, 139.8L, 35.7L), "") << layout;
+  for (int type : {0, 10, -1})
+    EXPECT_EQ(MeshCodeOf(static_cast<MeshType>(type), {35.7L, 139.8L}), "") << type;
+  for (int layout : {-1, 3})
+    EXPECT_EQ(StandardMeshCodeOf(static_cast<MeshCodeLayout>(layout), {35.7L, 139.8L}), "") << layout;
 }
 
 TEST(MeshCellOf, DecodesTheThirdMeshOfAnyCode) {
@@ -154,8 +174,8 @@ TEST(MeshCellOf, DecodesTheThirdMeshOfAnyCode) {
   EXPECT_NEAR(static_cast<double>(cell->north), 35.716666666666667, 1e-14);
   EXPECT_NEAR(static_cast<double>(cell->west), 139.8, 1e-14);
   EXPECT_NEAR(static_cast<double>(cell->east), 139.8125, 1e-14);
-  EXPECT_NEAR(static_cast<double>(cell->centreLatitude), 35.7125, 1e-14);
-  EXPECT_NEAR(static_cast<double>(cell->centreLongitude), 139.80625, 1e-14);
+  EXPECT_NEAR(static_cast<double>(cell->centre.latitude), 35.7125, 1e-14);
+  EXPECT_NEAR(static_cast<double>(cell->centre.longitude), 139.80625, 1e-14);
 
   struct Row {
     const char* text;
@@ -206,7 +226,7 @@ TEST(MeshCellOf, OnlyCellsOfTheCoveredAreaDecode) {
   for (const auto& row : rows) EXPECT_EQ(MeshCellOf(row.text).has_value(), row.decodes) << row.text;
   for (const auto& [lat, lon] :
        {std::pair{20.0L, 122.0L}, std::pair{46.0L, 154.0L}, std::pair{35.7L, 139.8L}}) {
-    const std::optional<MeshCell> cell = MeshCellOf(MeshCodeOf(1, lon, lat));
+    const std::optional<MeshCell> cell = MeshCellOf(MeshCodeOf(MeshType::kStandard, {lat, lon}));
     ASSERT_TRUE(cell) << lat << " " << lon;
     EXPECT_TRUE(cell->south <= lat && lat < cell->north + 1e-12L && cell->west <= lon &&
                 lon < cell->east + 1e-12L)

@@ -12,12 +12,12 @@ namespace velmora {
 namespace {
 
 TEST(NacOf, SamplePointAtTwoLengths) {
-  const NacCode eight = NacOf(8, 139.8107335L, 35.7100183L);
+  const NacCode eight = NacOf(8, {35.7100183L, 139.8107335L});
   ASSERT_TRUE(eight.ok);
   EXPECT_EQ(eight.longitude, "VMHS4HB3");
   EXPECT_EQ(eight.latitude, "NXJH2G3F");
   EXPECT_EQ(eight.text(), "VMHS4HB3 NXJH2G3F");
-  EXPECT_EQ(NacOf(4, 139.8107335L, 35.7100183L).text(), "VMHS NXJH");
+  EXPECT_EQ(NacOf(4, {35.7100183L, 139.8107335L}).text(), "VMHS NXJH");
   EXPECT_EQ(NacAxisOf(8, 360, 139.8107335L), "VMHS4HB3");
   EXPECT_EQ(NacAxisOf(8, 180, 35.7100183L), "NXJH2G3F");
 }
@@ -35,7 +35,7 @@ TEST(NacOf, EdgesOfTheRange) {
       {-0.0L, -0.0L, "H0000000 H0000000"},
   };
   for (const Row& row : rows)
-    EXPECT_EQ(NacOf(8, row.lon, row.lat).text(), row.text) << row.lon << " " << row.lat;
+    EXPECT_EQ(NacOf(8, {row.lat, row.lon}).text(), row.text) << row.lon << " " << row.lat;
 }
 
 TEST(NacOf, OutsideTheDomainGivesNoResult) {
@@ -55,7 +55,7 @@ TEST(NacOf, OutsideTheDomainGivesNoResult) {
       {"NaN latitude", 8, 139, nan},
   };
   for (const Row& row : rows) {
-    const NacCode code = NacOf(row.length, row.lon, row.lat);
+    const NacCode code = NacOf(row.length, {row.lat, row.lon});
     EXPECT_FALSE(code.ok) << row.name;
     EXPECT_EQ(code.longitude, "") << row.name;
     EXPECT_EQ(code.latitude, "") << row.name;
@@ -68,13 +68,13 @@ TEST(NacOf, OutsideTheDomainGivesNoResult) {
 TEST(NacToLatLon, DecodesToTheCentreOfTheCell) {
   const NacReading r = NacToLatLon("NXJH2G3F", "VMHS4HB3");
   ASSERT_TRUE(r.ok);
-  EXPECT_NEAR(static_cast<double>(r.latitude), 35.7100183, 1e-9);
-  EXPECT_NEAR(static_cast<double>(r.longitude), 139.8107335, 1e-9);
+  EXPECT_NEAR(static_cast<double>(r.point.latitude), 35.7100183, 1e-9);
+  EXPECT_NEAR(static_cast<double>(r.point.longitude), 139.8107335, 1e-9);
 
   const NacReading text = NacTextToLatLon("VMHS4HB3 NXJH2G3F");
   ASSERT_TRUE(text.ok);
-  EXPECT_EQ(text.latitude, r.latitude);
-  EXPECT_EQ(text.longitude, r.longitude);
+  EXPECT_EQ(text.point.latitude, r.point.latitude);
+  EXPECT_EQ(text.point.longitude, r.point.longitude);
 
   // The centre of the cell the characters name, however many there are.
   EXPECT_DOUBLE_EQ(static_cast<double>(NacAxisValue("")), 0.5);
@@ -97,8 +97,8 @@ TEST(NacToLatLon, SpellingsThatDecodeAlike) {
   for (const char* text : rows) {
     const NacReading r = NacTextToLatLon(text);
     ASSERT_TRUE(r.ok) << text;
-    EXPECT_EQ(r.latitude, reference.latitude) << text;
-    EXPECT_EQ(r.longitude, reference.longitude) << text;
+    EXPECT_EQ(r.point.latitude, reference.point.latitude) << text;
+    EXPECT_EQ(r.point.longitude, reference.point.longitude) << text;
   }
 }
 
@@ -115,8 +115,8 @@ TEST(NacToLatLon, BlankOrMalformedTextsGiveNoResult) {
   for (const char* text : rows) {
     const NacReading r = NacTextToLatLon(text);
     EXPECT_FALSE(r.ok) << text;
-    EXPECT_EQ(r.latitude, 0) << text;
-    EXPECT_EQ(r.longitude, 0) << text;
+    EXPECT_EQ(r.point.latitude, 0) << text;
+    EXPECT_EQ(r.point.longitude, 0) << text;
   }
   EXPECT_FALSE(NacToLatLon("", "VMHS").ok);
   EXPECT_FALSE(NacToLatLon("NX", "V").ok);
@@ -131,21 +131,21 @@ TEST(NacOf, RoundTripAndPrefixStability) {
   std::uniform_real_distribution<double> lat(-90, 90), lon(-180, 180);
   for (int i = 0; i < 20000; ++i) {
     const double a = lat(random), b = lon(random);
-    const NacCode full = NacOf(12, b, a);
+    const NacCode full = NacOf(12, {a, b});
     ASSERT_TRUE(full.ok);
     for (int length = 1; length < 12; ++length) {
-      const NacCode code = NacOf(length, b, a);
+      const NacCode code = NacOf(length, {a, b});
       ASSERT_EQ(full.longitude.compare(0, static_cast<std::size_t>(length), code.longitude), 0) << b;
       ASSERT_EQ(full.latitude.compare(0, static_cast<std::size_t>(length), code.latitude), 0) << a;
     }
     for (int length : {2, 4, 8}) {
-      const NacCode code = NacOf(length, b, a);
+      const NacCode code = NacOf(length, {a, b});
       const NacReading r = NacToLatLon(code.latitude, code.longitude);
       ASSERT_TRUE(r.ok);
       const double cells = std::pow(30.0, length);
-      ASSERT_LE(std::fabs(static_cast<double>(r.latitude) - a), 180 / cells / 2 + 1e-12)
+      ASSERT_LE(std::fabs(static_cast<double>(r.point.latitude) - a), 180 / cells / 2 + 1e-12)
           << a << " " << length;
-      ASSERT_LE(std::fabs(static_cast<double>(r.longitude) - b), 360 / cells / 2 + 1e-12)
+      ASSERT_LE(std::fabs(static_cast<double>(r.point.longitude) - b), 360 / cells / 2 + 1e-12)
           << b << " " << length;
     }
   }

@@ -45,7 +45,7 @@ TEST(PlaneSystemOrigin, HoldsTheNineteenOrigins) {
 }
 
 TEST(LatLonToPlaneXY, WorkedExampleInSystemNine) {
-  const PlaneXY p = LatLonToPlaneXY(9, 139.8107335L, 35.7100183L);
+  const PlaneXY p = LatLonToPlaneXY(9, {35.7100183L, 139.8107335L});
   ASSERT_TRUE(p.ok);
   EXPECT_NEAR(p.x, -32171.8482, 5e-5);
   EXPECT_NEAR(p.y, -2044.9136, 5e-5);
@@ -54,8 +54,8 @@ TEST(LatLonToPlaneXY, WorkedExampleInSystemNine) {
 
   const PlaneLatLon back = PlaneXYToLatLon(9, p.x, p.y);
   ASSERT_TRUE(back.ok);
-  EXPECT_NEAR(back.latitude, 35.7100183, 1e-9);
-  EXPECT_NEAR(back.longitude, 139.8107335, 1e-9);
+  EXPECT_NEAR(back.point.latitude, 35.7100183, 1e-9);
+  EXPECT_NEAR(back.point.longitude, 139.8107335, 1e-9);
   EXPECT_NEAR(back.northAngle, p.northAngle, 1e-12);
   EXPECT_NEAR(back.scale, p.scale, 1e-12);
 }
@@ -63,7 +63,7 @@ TEST(LatLonToPlaneXY, WorkedExampleInSystemNine) {
 TEST(LatLonToPlaneXY, EveryOriginMapsToZero) {
   for (int system = 1; system <= kPlaneSystemCount; ++system) {
     const PlaneOrigin o = PlaneSystemOrigin(system);
-    const PlaneXY p = LatLonToPlaneXY(system, o.longitude, o.latitude);
+    const PlaneXY p = LatLonToPlaneXY(system, {o.latitude, o.longitude});
     ASSERT_TRUE(p.ok) << system;
     EXPECT_NEAR(p.x, 0, 1e-9) << system;
     EXPECT_NEAR(p.y, 0, 1e-9) << system;
@@ -83,7 +83,7 @@ TEST(LatLonToPlaneXY, SignsEastAndWestOfTheCentralMeridian) {
   // System 9, central meridian 139°50′, at latitude 36.5.
   const Row rows[] = {{"east", 140.3L, 1, -1}, {"west", 139.3L, -1, 1}};
   for (const Row& row : rows) {
-    const PlaneXY p = LatLonToPlaneXY(9, row.lon, 36.5L);
+    const PlaneXY p = LatLonToPlaneXY(9, {36.5L, row.lon});
     ASSERT_TRUE(p.ok) << row.name;
     EXPECT_EQ(p.y > 0 ? 1 : -1, row.ySign) << row.name;
     EXPECT_EQ(p.northAngle > 0 ? 1 : -1, row.angleSign) << row.name;
@@ -101,12 +101,12 @@ TEST(LatLonToPlaneXY, PublishedReferencePoints) {
   ASSERT_EQ(table->size(), 19u);
   for (const testsupport::ExpectedRow& row : *table) {
     const int system = std::stoi(row.at("system"));
-    const PlaneXY p = LatLonToPlaneXY(system, std::stold(row.at("lon")), std::stold(row.at("lat")));
+    const PlaneXY p = LatLonToPlaneXY(system, {std::stold(row.at("lat")), std::stold(row.at("lon"))});
     ASSERT_TRUE(p.ok) << system;
     EXPECT_NEAR(p.x, std::stod(row.at("published_X_north_m")), 1e-4) << system;  // printed to 0.1 mm
     EXPECT_NEAR(p.y, std::stod(row.at("published_Y_east_m")), 1e-4) << system;
-    EXPECT_NEAR(p.northAngle, std::stod(testsupport::FieldStartingWith(row, "true_north_direction_angle_deg")),
-                1e-9)
+    EXPECT_NEAR(p.northAngle,
+                std::stod(testsupport::FieldStartingWith(row, "true_north_direction_angle_deg")), 1e-9)
         << system;
     EXPECT_NEAR(p.scale, std::stod(testsupport::FieldStartingWith(row, "scale_factor")), 1e-9) << system;
   }
@@ -128,12 +128,12 @@ void ForEachPointAroundOrigins(F&& f) {
 // 1e-14 degree, so the test asks for 1e-12.
 TEST(PlaneXYToLatLon, RoundTripBelowANanodegree) {
   ForEachPointAroundOrigins([](int system, const PlaneOrigin&, long double lat, long double lon) {
-    const PlaneXY p = LatLonToPlaneXY(system, lon, lat);
+    const PlaneXY p = LatLonToPlaneXY(system, {lat, lon});
     ASSERT_TRUE(p.ok);
     const PlaneLatLon back = PlaneXYToLatLon(system, p.x, p.y);
     ASSERT_TRUE(back.ok);
-    EXPECT_NEAR(back.latitude, static_cast<double>(lat), 1e-12) << system << " " << lat << " " << lon;
-    EXPECT_NEAR(back.longitude, static_cast<double>(lon), 1e-12) << system << " " << lat << " " << lon;
+    EXPECT_NEAR(back.point.latitude, static_cast<double>(lat), 1e-12) << system << " " << lat << " " << lon;
+    EXPECT_NEAR(back.point.longitude, static_cast<double>(lon), 1e-12) << system << " " << lat << " " << lon;
     EXPECT_NEAR(back.northAngle, p.northAngle, 1e-12) << system;
     EXPECT_NEAR(back.scale, p.scale, 1e-12) << system;
   });
@@ -148,7 +148,7 @@ TEST(LatLonToPlaneXY, WithinAMillimetreOfExactTransverseMercator) {
                   static_cast<double>(o.longitude), originEasting, originNorthing);
     exact.Forward(static_cast<double>(o.longitude), static_cast<double>(lat), static_cast<double>(lon),
                   easting, northing, gamma, k);
-    const PlaneXY p = LatLonToPlaneXY(system, lon, lat);
+    const PlaneXY p = LatLonToPlaneXY(system, {lat, lon});
     ASSERT_TRUE(p.ok);
     // Required: 1 mm. The five-term series does far better in this window
     // (a few nanometres), so a micrometre still catches a wrong coefficient.
@@ -226,7 +226,7 @@ TEST(LatLonToPlaneXY, MatchesThePlainFormulasFarBeyondTheSystemAreas) {
     for (long double lat = -89.5L; lat < 90; lat += 3.7L) {
       for (long double dl = -40.0L; dl < 41; dl += 3.1L) {
         const long double lon = o.longitude + dl;
-        const PlaneXY p = LatLonToPlaneXY(system, lon, lat);
+        const PlaneXY p = LatLonToPlaneXY(system, {lat, lon});
         const PlaneXY r = PlainForward(system, lon, lat);
         ASSERT_TRUE(p.ok) << system << " " << lat << " " << dl;
         // Relative 1e-15 (a few double steps) on the coordinates, which reach
@@ -262,15 +262,15 @@ TEST(LatLonToPlaneXY, OutsideTheDomainGivesNoResult) {
       {"other side of the globe", 9, -40.0L, 35.7L},
   };
   for (const Row& row : rows) {
-    const PlaneXY p = LatLonToPlaneXY(row.system, row.lon, row.lat);
+    const PlaneXY p = LatLonToPlaneXY(row.system, {row.lat, row.lon});
     EXPECT_FALSE(p.ok) << row.name;
     EXPECT_EQ(p.x, 0) << row.name;
     EXPECT_EQ(p.y, 0) << row.name;
   }
   // Just inside the edges the projection still answers.
-  EXPECT_TRUE(LatLonToPlaneXY(9, 139.8L, 89.999L).ok);
-  EXPECT_TRUE(LatLonToPlaneXY(9, 139.8L, -89.999L).ok);
-  EXPECT_TRUE(LatLonToPlaneXY(9, 139.8L, 0).ok);
+  EXPECT_TRUE(LatLonToPlaneXY(9, {89.999L, 139.8L}).ok);
+  EXPECT_TRUE(LatLonToPlaneXY(9, {-89.999L, 139.8L}).ok);
+  EXPECT_TRUE(LatLonToPlaneXY(9, {0, 139.8L}).ok);
 }
 
 TEST(PlaneXYToLatLon, OutsideTheDomainGivesNoResult) {
@@ -283,8 +283,8 @@ TEST(PlaneXYToLatLon, OutsideTheDomainGivesNoResult) {
   EXPECT_FALSE(PlaneXYToLatLon(9, 1e7L, 0).ok);  // beyond the north pole
   const PlaneLatLon origin = PlaneXYToLatLon(9, 0, 0);
   ASSERT_TRUE(origin.ok);
-  EXPECT_NEAR(origin.latitude, 36, 1e-12);
-  EXPECT_NEAR(origin.longitude, 139 + 5.0 / 6, 1e-12);
+  EXPECT_NEAR(origin.point.latitude, 36, 1e-12);
+  EXPECT_NEAR(origin.point.longitude, 139 + 5.0 / 6, 1e-12);
   EXPECT_EQ(origin.northAngle, 0);
   EXPECT_NEAR(origin.scale, 0.9999, 1e-15);
 }

@@ -136,7 +136,7 @@ TEST(LatLonDifference, TextOfSingleValues) {
     EXPECT_EQ(DecimalDifferenceText(row.degrees), row.decimal) << row.decimal;
     EXPECT_EQ(SexagesimalDifferenceText(row.degrees), row.sexagesimal) << row.decimal;
   }
-  const LatLonDifference d = LatLonDifferenceOf(35.5L, 139.5L, 35.25L, 139.75L);
+  const LatLonDifference d = LatLonDifferenceOf({35.5L, 139.5L}, {35.25L, 139.75L});
   EXPECT_EQ(d.latitude, 0.25L);
   EXPECT_EQ(d.longitude, -0.25L);
 }

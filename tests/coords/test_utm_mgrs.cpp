@@ -53,7 +53,7 @@ TEST(UtmBandOf, LatitudeTruncatedTowardZero) {
 }
 
 TEST(UtmPointOf, SamplePoint) {
-  const UtmPoint p = UtmPointOf(kSampleLat, kSampleLon);
+  const UtmPoint p = UtmPointOf({kSampleLat, kSampleLon});
   ASSERT_TRUE(p.ok);
   EXPECT_EQ(p.zone, 54);
   EXPECT_EQ(p.zoneText(), "54");
@@ -61,24 +61,24 @@ TEST(UtmPointOf, SamplePoint) {
   EXPECT_NEAR(static_cast<double>(p.easting), 392420.727, 5e-4);
   EXPECT_NEAR(static_cast<double>(p.northing), 3952437.829, 5e-4);
 
-  const MgrsParts m = MgrsPartsOf(kSampleLat, kSampleLon);
+  const MgrsParts m = MgrsPartsOf({kSampleLat, kSampleLon});
   ASSERT_TRUE(m.ok);
   EXPECT_EQ(m.column, 'U');
   EXPECT_EQ(m.row, 'E');
-  EXPECT_EQ(UtmPointOf(0, -153).zoneText(), "05");
+  EXPECT_EQ(UtmPointOf({0, -153}).zoneText(), "05");
 }
 
 TEST(UtmPointOf, SouthernFalseNorthingFollowsTheSignNotTheBand) {
-  const UtmPoint justSouth = UtmPointOf(-0.5L, 139);
+  const UtmPoint justSouth = UtmPointOf({-0.5L, 139});
   ASSERT_TRUE(justSouth.ok);
   EXPECT_EQ(justSouth.band, 'M');
   EXPECT_GT(justSouth.northing, 9.9e6L);
-  const UtmPoint band = UtmPointOf(-8.5L, 139);
+  const UtmPoint band = UtmPointOf({-8.5L, 139});
   EXPECT_EQ(band.band, 'M');
   EXPECT_GT(band.northing, 9e6L);
   EXPECT_LT(band.northing, 1e7L);
-  EXPECT_NEAR(static_cast<double>(UtmPointOf(0, 141).northing), 0, 1e-9);
-  EXPECT_NEAR(static_cast<double>(UtmPointOf(0, 141).easting), 500000, 1e-9);
+  EXPECT_NEAR(static_cast<double>(UtmPointOf({0, 141}).northing), 0, 1e-9);
+  EXPECT_NEAR(static_cast<double>(UtmPointOf({0, 141}).easting), 500000, 1e-9);
 }
 
 #ifdef VELMORA_HAVE_GEOGRAPHICLIB
@@ -90,7 +90,7 @@ TEST(UtmPointOf, WithinCentimetresOfExactTransverseMercator) {
   const GeographicLib::TransverseMercatorExact exact(a, 1 - b / a, 0.9996);
   for (double lat = 20; lat <= 46; lat += 0.5) {
     for (double lon = 122; lon <= 154; lon += 0.2) {
-      const UtmPoint p = UtmPointOf(lat, lon);
+      const UtmPoint p = UtmPointOf({lat, lon});
       ASSERT_TRUE(p.ok);
       double x, y;
       exact.Forward(static_cast<double>(UtmCentralMeridian(p.zone)), lat, lon, x, y);
@@ -105,14 +105,14 @@ TEST(MgrsTextOf, FiveStylesTruncateTheDigits) {
   const char* expected[] = {"54 S 392420 3952437", "54SUE9242052437", "54SUE92425243", "54SUE924524",
                             "54SUE9252"};
   for (int style = 0; style < 5; ++style)
-    EXPECT_EQ(MgrsTextOf(style, kSampleLat, kSampleLon), expected[style]) << style;
-  EXPECT_EQ(MgrsTextOf(5, kSampleLat, kSampleLon), "");
-  EXPECT_EQ(MgrsTextOf(-1, kSampleLat, kSampleLon), "");
-  EXPECT_EQ(MgrsTextOf(1, 91, kSampleLon), "");
-  EXPECT_EQ(MgrsTextOf(1, kSampleLat, std::numeric_limits<long double>::quiet_NaN()), "");
+    EXPECT_EQ(MgrsTextOf(static_cast<MgrsStyle>(style), {kSampleLat, kSampleLon}), expected[style]) << style;
+  EXPECT_EQ(MgrsTextOf(static_cast<MgrsStyle>(5), {kSampleLat, kSampleLon}), "");
+  EXPECT_EQ(MgrsTextOf(static_cast<MgrsStyle>(-1), {kSampleLat, kSampleLon}), "");
+  EXPECT_EQ(MgrsTextOf(MgrsStyle::kMgrs1m, {91, kSampleLon}), "");
+  EXPECT_EQ(MgrsTextOf(MgrsStyle::kMgrs1m, {kSampleLat, std::numeric_limits<long double>::quiet_NaN()}), "");
   // Leading zeros of the zone and of the digits.
-  EXPECT_EQ(MgrsTextOf(0, 0, -153), "05 N 500000 0");
-  EXPECT_EQ(MgrsTextOf(1, 0, -153), "05NNA0000000000");
+  EXPECT_EQ(MgrsTextOf(MgrsStyle::kUtm1m, {0, -153}), "05 N 500000 0");
+  EXPECT_EQ(MgrsTextOf(MgrsStyle::kMgrs1m, {0, -153}), "05NNA0000000000");
 }
 
 TEST(MgrsTextToLatLon, TextsReadBackToTheSouthWestCornerOfTheirSquare) {
@@ -120,12 +120,13 @@ TEST(MgrsTextToLatLon, TextsReadBackToTheSouthWestCornerOfTheirSquare) {
   ASSERT_TRUE(corner.ok);
   const UtmReading mgrs10 = MgrsTextToLatLon("54SUE92425243");
   ASSERT_TRUE(mgrs10.ok);
-  EXPECT_NEAR(static_cast<double>(mgrs10.latitude), static_cast<double>(corner.latitude), 1e-12);
-  EXPECT_NEAR(static_cast<double>(mgrs10.longitude), static_cast<double>(corner.longitude), 1e-12);
+  EXPECT_NEAR(static_cast<double>(mgrs10.point.latitude), static_cast<double>(corner.point.latitude), 1e-12);
+  EXPECT_NEAR(static_cast<double>(mgrs10.point.longitude), static_cast<double>(corner.point.longitude),
+              1e-12);
 
   const UtmReading utm = UtmTextToLatLon("54 S 392420 3952437");
   ASSERT_TRUE(utm.ok);
-  EXPECT_LT(MetresBetween(utm.latitude, utm.longitude, kSampleLat, kSampleLon), 1.5);
+  EXPECT_LT(MetresBetween(utm.point.latitude, utm.point.longitude, kSampleLat, kSampleLon), 1.5);
 
   // Equivalent spellings of the same text.
   const UtmReading mgrs1 = MgrsTextToLatLon("54SUE9242052437");
@@ -134,32 +135,33 @@ TEST(MgrsTextToLatLon, TextsReadBackToTheSouthWestCornerOfTheirSquare) {
        {"54sue9242052437", "54S UE 92420 52437", " 54SUE9242052437 ", "５４ＳＵＥ９２４２０５２４３７"}) {
     const UtmReading r = MgrsTextToLatLon(text);
     ASSERT_TRUE(r.ok) << text;
-    EXPECT_EQ(r.latitude, mgrs1.latitude) << text;
-    EXPECT_EQ(r.longitude, mgrs1.longitude) << text;
+    EXPECT_EQ(r.point.latitude, mgrs1.point.latitude) << text;
+    EXPECT_EQ(r.point.longitude, mgrs1.point.longitude) << text;
   }
   for (const char* text :
        {"54,S,392420,3952437", "54 s 392420 3952437", "54  S, 392420 ,3952437", "54\tS\t392420\t3952437"}) {
     const UtmReading r = UtmTextToLatLon(text);
     ASSERT_TRUE(r.ok) << text;
-    EXPECT_EQ(r.latitude, utm.latitude) << text;
-    EXPECT_EQ(r.longitude, utm.longitude) << text;
+    EXPECT_EQ(r.point.latitude, utm.point.latitude) << text;
+    EXPECT_EQ(r.point.longitude, utm.point.longitude) << text;
   }
   // An odd number of digits gives the northing the extra digit.
   const UtmReading odd = MgrsTextToLatLon("54SUE924252437");
   const UtmReading even = MgrsTextToLatLon("54SUE9242052437");
-  EXPECT_EQ(odd.latitude, even.latitude);
-  EXPECT_EQ(odd.longitude, even.longitude);
+  EXPECT_EQ(odd.point.latitude, even.point.latitude);
+  EXPECT_EQ(odd.point.longitude, even.point.longitude);
   // No digits: the south-west corner of the 100 km square.
   const UtmReading square = MgrsTextToLatLon("54SUE");
   const UtmReading squareUtm = UtmTextToLatLon("54 S 300000 3900000");
   ASSERT_TRUE(square.ok);
-  EXPECT_NEAR(static_cast<double>(square.latitude), static_cast<double>(squareUtm.latitude), 1e-12);
+  EXPECT_NEAR(static_cast<double>(square.point.latitude), static_cast<double>(squareUtm.point.latitude),
+              1e-12);
   // A zone below 10 may be written with one digit.
   const UtmReading oneDigit = MgrsTextToLatLon("4QFJ1234567890");
   const UtmReading twoDigits = MgrsTextToLatLon("04QFJ1234567890");
   ASSERT_TRUE(oneDigit.ok);
-  EXPECT_EQ(oneDigit.latitude, twoDigits.latitude);
-  EXPECT_EQ(oneDigit.longitude, twoDigits.longitude);
+  EXPECT_EQ(oneDigit.point.latitude, twoDigits.point.latitude);
+  EXPECT_EQ(oneDigit.point.longitude, twoDigits.point.longitude);
 }
 
 // Write then read: within the 1 m truncation plus the few centimetres by
@@ -167,14 +169,16 @@ TEST(MgrsTextToLatLon, TextsReadBackToTheSouthWestCornerOfTheirSquare) {
 TEST(MgrsTextToLatLon, RoundTripWithinAMetreAndAHalf) {
   for (double lat = -80; lat <= 84; lat += 0.75) {
     for (double lon = -180; lon <= 180; lon += 3.7) {
-      const std::string mgrs = MgrsTextOf(1, lat, lon);
+      const std::string mgrs = MgrsTextOf(MgrsStyle::kMgrs1m, {lat, lon});
       const UtmReading m = MgrsTextToLatLon(mgrs);
       ASSERT_TRUE(m.ok) << mgrs;
-      ASSERT_LT(MetresBetween(m.latitude, m.longitude, lat, lon), 1.5) << lat << " " << lon << " " << mgrs;
-      const std::string utm = MgrsTextOf(0, lat, lon);
+      ASSERT_LT(MetresBetween(m.point.latitude, m.point.longitude, lat, lon), 1.5)
+          << lat << " " << lon << " " << mgrs;
+      const std::string utm = MgrsTextOf(MgrsStyle::kUtm1m, {lat, lon});
       const UtmReading u = UtmTextToLatLon(utm);
       ASSERT_TRUE(u.ok) << utm;
-      ASSERT_LT(MetresBetween(u.latitude, u.longitude, lat, lon), 1.5) << lat << " " << lon << " " << utm;
+      ASSERT_LT(MetresBetween(u.point.latitude, u.point.longitude, lat, lon), 1.5)
+          << lat << " " << lon << " " << utm;
     }
   }
   // South of the equator the band comes from the latitude truncated toward
@@ -185,29 +189,30 @@ TEST(MgrsTextToLatLon, RoundTripWithinAMetreAndAHalf) {
     for (long double below : {0.05L, 0.5L, 0.95L, 0.999L}) {
       for (long double lon : {-159.0L, -157.5L, 3.1L, 139.9L}) {
         const long double lat = limit - below;
-        const std::string mgrs = MgrsTextOf(1, lat, lon);
+        const std::string mgrs = MgrsTextOf(MgrsStyle::kMgrs1m, {lat, lon});
         const UtmReading m = MgrsTextToLatLon(mgrs);
         ASSERT_TRUE(m.ok) << mgrs;
-        EXPECT_LT(MetresBetween(m.latitude, m.longitude, lat, lon), 1.5) << lat << " " << lon << " " << mgrs;
+        EXPECT_LT(MetresBetween(m.point.latitude, m.point.longitude, lat, lon), 1.5)
+            << lat << " " << lon << " " << mgrs;
       }
     }
   }
   const UtmReading found = MgrsTextToLatLon("04DED0000099999");
   ASSERT_TRUE(found.ok);
-  EXPECT_NEAR(static_cast<double>(found.latitude), -72.9957, 1e-4);
+  EXPECT_NEAR(static_cast<double>(found.point.latitude), -72.9957, 1e-4);
   // Longitude 180 is zone 61 and reads back.
-  const UtmReading edge = MgrsTextToLatLon(MgrsTextOf(1, 35, 180));
+  const UtmReading edge = MgrsTextToLatLon(MgrsTextOf(MgrsStyle::kMgrs1m, {35, 180}));
   ASSERT_TRUE(edge.ok);
-  EXPECT_LT(MetresBetween(edge.latitude, edge.longitude, 35, 180), 1.5);
+  EXPECT_LT(MetresBetween(edge.point.latitude, edge.point.longitude, 35, 180), 1.5);
   // Just south of the equator (regression: written with band "N" and a
   // southern northing, read back about 1,950 km north).
   for (const long double lat : {-0.5L, -0.999L, -0.0001L}) {
-    EXPECT_EQ(MgrsTextOf(0, lat, 139).substr(0, 5), "54 M ") << lat;
+    EXPECT_EQ(MgrsTextOf(MgrsStyle::kUtm1m, {lat, 139}).substr(0, 5), "54 M ") << lat;
     for (int style : {0, 1}) {
-      const std::string text = MgrsTextOf(style, lat, 139);
+      const std::string text = MgrsTextOf(static_cast<MgrsStyle>(style), {lat, 139});
       const UtmReading back = style == 0 ? UtmTextToLatLon(text) : MgrsTextToLatLon(text);
       ASSERT_TRUE(back.ok) << text;
-      EXPECT_LT(MetresBetween(back.latitude, back.longitude, lat, 139), 1.5) << text;
+      EXPECT_LT(MetresBetween(back.point.latitude, back.point.longitude, lat, 139), 1.5) << text;
     }
   }
 }
@@ -226,8 +231,8 @@ TEST(UtmReaders, PointsOutsideTheirBandOrZoneGiveNoResult) {
   };
   for (const auto& row : rows) {
     const UtmReading r = row.utm ? UtmTextToLatLon(row.text) : MgrsTextToLatLon(row.text);
-    EXPECT_FALSE(r.ok) << row.text << " read as " << static_cast<double>(r.latitude) << " "
-                       << static_cast<double>(r.longitude);
+    EXPECT_FALSE(r.ok) << row.text << " read as " << static_cast<double>(r.point.latitude) << " "
+                       << static_cast<double>(r.point.longitude);
   }
   EXPECT_TRUE(UtmTextToLatLon("54 S 392420 3952437").ok);
   EXPECT_TRUE(UtmTextToLatLon("54  S  392420   3952437").ok) << "several blanks between the parts";
@@ -256,8 +261,8 @@ TEST(MgrsTextToLatLon, UnreadableTextsGiveNoResult) {
   for (const char* text : rows) {
     const UtmReading r = MgrsTextToLatLon(text);
     EXPECT_FALSE(r.ok) << text;
-    EXPECT_EQ(r.latitude, 0) << text;
-    EXPECT_EQ(r.longitude, 0) << text;
+    EXPECT_EQ(r.point.latitude, 0) << text;
+    EXPECT_EQ(r.point.longitude, 0) << text;
   }
 }
 
@@ -280,8 +285,8 @@ TEST(UtmTextToLatLon, UnreadableTextsGiveNoResult) {
   for (const char* text : rows) {
     const UtmReading r = UtmTextToLatLon(text);
     EXPECT_FALSE(r.ok) << text;
-    EXPECT_EQ(r.latitude, 0) << text;
-    EXPECT_EQ(r.longitude, 0) << text;
+    EXPECT_EQ(r.point.latitude, 0) << text;
+    EXPECT_EQ(r.point.longitude, 0) << text;
   }
 }
 

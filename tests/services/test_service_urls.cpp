@@ -32,11 +32,11 @@ TEST(ServiceUrls, PathsKeysAndValueOrder) {
        "https://r/reverse-geocoder/LonLatToAddress?lat=35.681382&lon=139.766084"},
       {"gsi elevation", GsiElevationUrl(h, "35.1", "139.2"),
        "https://e/general/dem/scripts/getelevation.php?lat=35.1&lon=139.2&outtype=JSON"},
-      {"gsi tky2jgd W to J", GsiTky2JgdUrl(h, Tky2JgdDirection::WtoJ, "35.670392", "139.775846"),
+      {"gsi tky2jgd W to J", GsiTky2JgdUrl(h, DatumDirection::JgdToTokyo, "35.670392", "139.775846"),
        "http://s/sokuchi/surveycalc/tky2jgd/"
        "tky2jgd.pl?outputType=xml&sokuti=2&Place=1&latitude=35.670392&longitude="
        "139.775846"},
-      {"gsi tky2jgd J to W", GsiTky2JgdUrl(h, Tky2JgdDirection::JtoW, "1", "2"),
+      {"gsi tky2jgd J to W", GsiTky2JgdUrl(h, DatumDirection::TokyoToJgd, "1", "2"),
        "http://s/sokuchi/surveycalc/tky2jgd/"
        "tky2jgd.pl?outputType=xml&sokuti=1&Place=1&latitude=1&longitude=2"},
       {"muni list", GsiMuniListUrl(h), "https://m/js/muni.js"},
@@ -46,7 +46,7 @@ TEST(ServiceUrls, PathsKeysAndValueOrder) {
        "https://y/geocode/V1/geoCoder?appid=ID&query=%E6%9D%B1%E4%BA%AC%E9%83%BD"},
       {"yahoo altitude: longitude first", YahooAltitudeUrl(h, "ID", "35.66288632", "139.73359259"),
        "https://y/alt/V1/getAltitude?appid=ID&coordinates=139.73359259,35.66288632&output=xml"},
-      {"yahoo datum", YahooDatumConvertUrl(h, "ID", SourceDatum::Tky, "35.6", "139.7"),
+      {"yahoo datum", YahooDatumConvertUrl(h, "ID", DatumDirection::TokyoToJgd, "35.6", "139.7"),
        "https://y/datum/V1/datumConvert?appid=ID&coordinates=139.7,35.6&datum=tky"},
       {"yahoo distance: blank between points", YahooDistanceUrl(h, "ID", "35.1", "139.1", "34.7", "135.4"),
        "https://y/dist/V1/distance?appid=ID&coordinates=139.1,35.1%20135.4,34.7"},
@@ -58,8 +58,35 @@ TEST(ServiceUrls, PathsKeysAndValueOrder) {
   };
   for (const Case& c : cases) EXPECT_EQ(c.url, c.expected) << c.name;
   EXPECT_EQ(BracketPair("35.1", "139.2"), "[35.1,139.2]");
-  EXPECT_EQ(YahooDatumServiceName(SourceDatum::Wgs), "Yahoo_DatumConvert(wgs)");
-  EXPECT_EQ(GsiTky2JgdServiceName(Tky2JgdDirection::JtoW), "GsiGo_TKY2JGD_API(JtoW)");
+  EXPECT_EQ(YahooDatumServiceName(DatumDirection::JgdToTokyo), "Yahoo_DatumConvert(wgs)");
+  EXPECT_EQ(GsiTky2JgdServiceName(DatumDirection::TokyoToJgd), "GsiGo_TKY2JGD_API(JtoW)");
+}
+
+// Each datum service names the direction in its own words; the history keys
+// must keep them, or stored answers of one direction would answer the other.
+TEST(ServiceUrls, DatumDirectionInEachServicesWords) {
+  const ServiceHosts h = Hosts();
+  struct Case {
+    DatumDirection direction;
+    const char* yahooDatum;
+    const char* yahooKey;
+    const char* gsiSokuti;
+    const char* gsiKey;
+  };
+  const Case cases[] = {
+      {DatumDirection::JgdToTokyo, "&datum=wgs", "Yahoo_DatumConvert(wgs)", "&sokuti=2&",
+       "GsiGo_TKY2JGD_API(WtoJ)"},
+      {DatumDirection::TokyoToJgd, "&datum=tky", "Yahoo_DatumConvert(tky)", "&sokuti=1&",
+       "GsiGo_TKY2JGD_API(JtoW)"},
+  };
+  for (const Case& c : cases) {
+    const std::string yahoo = YahooDatumConvertUrl(h, "ID", c.direction, "35.6", "139.7");
+    EXPECT_NE(yahoo.find(c.yahooDatum), std::string::npos) << yahoo;
+    EXPECT_EQ(YahooDatumServiceName(c.direction), c.yahooKey);
+    const std::string gsi = GsiTky2JgdUrl(h, c.direction, "35.6", "139.7");
+    EXPECT_NE(gsi.find(c.gsiSokuti), std::string::npos) << gsi;
+    EXPECT_EQ(GsiTky2JgdServiceName(c.direction), c.gsiKey);
+  }
 }
 
 TEST(ServiceUrls, ValuesCannotAddOrChangeQueryKeys) {

@@ -69,7 +69,7 @@ TEST_F(Tky2JgdGridTest, TokyoToJgdMatchesThePublishedGsiResults) {
   ASSERT_GE(points.size(), 4u);
   ASSERT_EQ(SubsetGrid().size(), 20403u);
   for (const Expected& p : points) {
-    const LatLon jgd = SubsetGrid().convert(Tky2JgdGridDirection::TokyoToJgd, p.tokyoLat, p.tokyoLon);
+    const LatLon jgd = SubsetGrid().convert(DatumDirection::TokyoToJgd, {p.tokyoLat, p.tokyoLon});
     // Published to 0.00001″ (the degree columns carry 1e-12°).
     EXPECT_NEAR(jgd.latitude, p.jgdLat, 0.00001L / 3600 + 1e-11) << p.name;
     EXPECT_NEAR(jgd.longitude, p.jgdLon, 0.00001L / 3600 + 1e-11) << p.name;
@@ -78,7 +78,7 @@ TEST_F(Tky2JgdGridTest, TokyoToJgdMatchesThePublishedGsiResults) {
 
 TEST_F(Tky2JgdGridTest, JgdToTokyoInvertsTheForwardConversion) {
   for (const Expected& p : PublishedPoints()) {
-    const LatLon tokyo = SubsetGrid().convert(Tky2JgdGridDirection::JgdToTokyo, p.jgdLat, p.jgdLon);
+    const LatLon tokyo = SubsetGrid().convert(DatumDirection::JgdToTokyo, {p.jgdLat, p.jgdLon});
     // Two fixed-point steps leave well under 1e-4″.
     EXPECT_NEAR(tokyo.latitude, p.tokyoLat, 0.0001L / 3600) << p.name;
     EXPECT_NEAR(tokyo.longitude, p.tokyoLon, 0.0001L / 3600) << p.name;
@@ -91,9 +91,8 @@ TEST_F(Tky2JgdGridTest, EstimatesInTheNeighbourCellUseThatCellsCorners) {
   // cell below, so the result equals the exact inverse of the forward shift.
   const long double lat = 35 + 40.0L / 60 + 1.0L / 3600;
   const long double lon = 139.75L + 0.002L;
-  const LatLon tokyo = SubsetGrid().convert(Tky2JgdGridDirection::JgdToTokyo, lat, lon);
-  const LatLon forward =
-      SubsetGrid().convert(Tky2JgdGridDirection::TokyoToJgd, tokyo.latitude, tokyo.longitude);
+  const LatLon tokyo = SubsetGrid().convert(DatumDirection::JgdToTokyo, {lat, lon});
+  const LatLon forward = SubsetGrid().convert(DatumDirection::TokyoToJgd, {tokyo.latitude, tokyo.longitude});
   EXPECT_NEAR(forward.latitude, lat, 1e-4L / 3600);
   EXPECT_NEAR(forward.longitude, lon, 1e-4L / 3600);
 }
@@ -108,9 +107,9 @@ TEST_F(Tky2JgdGridTest, MissingCornersGiveTheNoValueMarker) {
       {"outside the mesh area", 10, 139},
       {"north edge of the subset: no northern neighbours", 36 + 40.0L / 60 - 1.0L / 240, 140.5},
   };
-  for (const Tky2JgdGridDirection d : {Tky2JgdGridDirection::TokyoToJgd, Tky2JgdGridDirection::JgdToTokyo})
+  for (const DatumDirection d : {DatumDirection::TokyoToJgd, DatumDirection::JgdToTokyo})
     for (const Case& c : cases) {
-      const LatLon r = SubsetGrid().convert(d, c.lat, c.lon);
+      const LatLon r = SubsetGrid().convert(d, {c.lat, c.lon});
       EXPECT_EQ(r.latitude, kTky2JgdNoValue) << c.name;
       EXPECT_EQ(r.longitude, kTky2JgdNoValue) << c.name;
     }
@@ -118,7 +117,7 @@ TEST_F(Tky2JgdGridTest, MissingCornersGiveTheNoValueMarker) {
 
 TEST_F(Tky2JgdGridTest, TheLogListsCornersFractionsShiftAndResult) {
   std::vector<std::string> lines;
-  const LatLon r = SubsetGrid().convert(Tky2JgdGridDirection::TokyoToJgd, 35 + 40.0L / 60, 139.75L,
+  const LatLon r = SubsetGrid().convert(DatumDirection::TokyoToJgd, {35 + 40.0L / 60, 139.75L},
                                         [&](std::string_view line) { lines.emplace_back(line); });
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[0], "緯度:35.6666666666667, 経度:139.75");
