@@ -1,6 +1,7 @@
 #include "commands/command_options.h"
 
 #include <charconv>
+#include <stdexcept>
 
 #include "grid/column_letters.h"
 
@@ -32,6 +33,19 @@ int CommandOptions::integer(std::string_view key, int fallback) const {
   int number = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
   return value.empty() || error != std::errc() || end != value.data() + value.size() ? fallback : number;
+}
+
+int CommandOptions::integer(std::string_view key) const {
+  const std::string& value = text(key);
+  int number = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (value.empty() || error != std::errc() || end != value.data() + value.size())
+    throw std::logic_error("option without a default: " + std::string(key));
+  return number;
+}
+
+void CommandOptions::overlay(const CommandOptions& chosen) {
+  for (const auto& [key, value] : chosen.values_) values_[key] = value;
 }
 
 bool CommandOptions::flag(std::string_view key) const { return !text(key).empty(); }

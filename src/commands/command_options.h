@@ -57,6 +57,14 @@ class CommandOptions {
   const std::string& text(std::string_view key) const;
   /// The value as a whole number; `fallback` when not set or not a number.
   int integer(std::string_view key, int fallback) const;
+  /// The value of an option the command declares, as a whole number: a
+  /// command runs with every option its defaults set (RunCommand fills what
+  /// the caller left out), so a missing or malformed value is a programming
+  /// error (std::logic_error naming the key).
+  int integer(std::string_view key) const;
+  /// Every value of `chosen` over this one's (keys `chosen` lacks keep their
+  /// values here): the defaults, then what the dialog or command line chose.
+  void overlay(const CommandOptions& chosen);
   bool flag(std::string_view key) const;
   /// The grid column (1-based); 0 when none was chosen.
   int column(std::string_view key) const;

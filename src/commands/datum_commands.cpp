@@ -13,8 +13,8 @@
 #include "commands/run_command.h"
 #include "commands/web_command_support.h"
 #include "commands/web_wait.h"
-#include "common/number_format.h"
 #include "common/datum_direction.h"
+#include "common/number_format.h"
 #include "coords/geocentric.h"
 #include "coords/latlon_text.h"
 #include "coords/tky2jgd_grid.h"
@@ -231,7 +231,7 @@ int RunHelperCommand(const CommandEntry& entry, CommandEnv& env) {
 grid::ColumnCommandResult RunLatLonToXyz(CommandEnv& env, const CommandOptions& options) {
   grid::LatLonColumns columns;
   if (!DesignatedColumns(env, columns)) return {};
-  env.displayFormat.xyzDigits = options.integer(kXyzDigitsOption, env.displayFormat.xyzDigits);
+  env.displayFormat.xyzDigits = options.integer(kXyzDigitsOption);
   // One Undo takes back the elevation, the geoid height and X, Y, Z together.
   return grid::RunCompositeCommand(env.frame, [&](grid::CommandEnvironment& steps) {
     CommandEnv inner{steps, env.displayFormat, env.services};

@@ -230,7 +230,7 @@ constexpr std::array kDistanceMapcodeCommands = {
             [](CommandEnv& env, const CommandOptions& o) {
               return ActionDistanceYahoo(
                   env, o.text(kPairsOption),
-                  o.integer(kUnitOption, 0) == 1 ? DistanceUnit::Metres : DistanceUnit::Kilometres);
+                  o.integer(kUnitOption) == 1 ? DistanceUnit::Metres : DistanceUnit::Kilometres);
             },
     },
     CommandEntry{

@@ -49,7 +49,7 @@ constexpr std::array kElevationCommands = {
         .run =
             [](CommandEnv& env, const CommandOptions& o) {
               return ActionElevation(
-                  env, o.integer(kServiceOption, 0) == 1 ? ElevationService::Yahoo : ElevationService::Gsi);
+                  env, o.integer(kServiceOption) == 1 ? ElevationService::Yahoo : ElevationService::Gsi);
             },
     },
     CommandEntry{

@@ -165,7 +165,7 @@ grid::ColumnCommandResult RunGeocode(CommandEnv& env, const CommandOptions& o) {
   grid::TableDocument& doc = env.document();
   if (!o.text(kColumnsOption).empty()) doc.setPosAddCols(NormalizeColumnList(o.text(kColumnsOption)));
   if (!o.text(kPrefixOption).empty()) doc.setChimeiHokan(o.text(kPrefixOption));
-  return ActionAddToLatLon(env, GeocoderOfIndex(o.integer(kServiceOption, kGeocoderDefaultIndex)));
+  return ActionAddToLatLon(env, GeocoderOfIndex(o.integer(kServiceOption)));
 }
 
 constexpr std::array kGeocodeCommands = {

@@ -43,7 +43,7 @@ grid::ColumnCommandResult RunPairs(CommandEnv& env, const CommandOptions& option
                           grid::MessageButtons::Ok);
     return {};
   }
-  const bool metres = options.integer(kDistanceUnitOption, 0) == 1;
+  const bool metres = options.integer(kDistanceUnitOption) == 1;
   const std::array<int, 4> cols = *pairColumns;
   const std::string p1 = grid::ColumnName(cols[0]) + grid::ColumnName(cols[1]);
   const std::string p2 = grid::ColumnName(cols[2]) + grid::ColumnName(cols[3]);

@@ -64,16 +64,15 @@ CommandOptions ToCommandOptions(const SexagesimalTypeOptions& options) {
 DecimalPointPositionOptions DecimalOptionsOf(const CommandOptions& options,
                                              const DisplayFormatSettings& settings) {
   DecimalPointPositionOptions result = DecimalPointPositionOptions::FromSettings(settings);
-  result.decimalDigits = options.integer(kDigitsOption, result.decimalDigits);
+  result.decimalDigits = options.integer(kDigitsOption);
   return result;
 }
 
 SexagesimalTypeOptions SexagesimalOptionsOf(const CommandOptions& options,
                                             const DisplayFormatSettings& settings) {
   SexagesimalTypeOptions result = SexagesimalTypeOptions::FromSettings(settings);
-  result.secondDigits = options.integer(kSecondDigitsOption, result.secondDigits);
-  result.sexagesimalStyle =
-      SexagesimalStyleFromIndex(options.integer(kSexagesimalStyleOption, IndexOf(result.sexagesimalStyle)));
+  result.secondDigits = options.integer(kSecondDigitsOption);
+  result.sexagesimalStyle = SexagesimalStyleFromIndex(options.integer(kSexagesimalStyleOption));
   return result;
 }
 

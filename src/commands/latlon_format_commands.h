@@ -39,8 +39,9 @@ inline constexpr std::string_view kDigitsOption = "digits";
 inline constexpr std::string_view kSecondDigitsOption = "sec-digits";
 inline constexpr std::string_view kSexagesimalStyleOption = "sexa-style";
 
-/// The dialog choices as command options and back; a missing option takes
-/// the settings' value.
+/// The dialog choices as command options and back (the options as a command
+/// runs with them: every option set, its defaults filled in; the rest of the
+/// result from the settings).
 CommandOptions ToCommandOptions(const DecimalPointPositionOptions& options);
 CommandOptions ToCommandOptions(const SexagesimalTypeOptions& options);
 DecimalPointPositionOptions DecimalOptionsOf(const CommandOptions& options,

@@ -115,8 +115,8 @@ namespace {
 int DefaultMeshTypeNumber(const DisplayFormatSettings& s) { return IndexOf(s.meshType) + 1; }
 
 // The code type of the options (a number the option table keeps within 1..9).
-MeshType MeshTypeOption(const CommandOptions& o, const DisplayFormatSettings& s) {
-  const int number = o.integer(kMeshTypeOption, DefaultMeshTypeNumber(s));
+MeshType MeshTypeOption(const CommandOptions& o) {
+  const int number = o.integer(kMeshTypeOption);
   return MeshTypeOfNumber(std::clamp(number, NumberOf(MeshType::kStandard), NumberOf(MeshType::kExtended1m)))
       .value_or(MeshType::kStandard);
 }
@@ -147,10 +147,8 @@ constexpr std::array kMeshCommands = {
         .options = kMeshCodeOptions,
         .defaults = [](const DisplayFormatSettings& s,
                        CommandOptions& o) { o.setInteger(kMeshTypeOption, DefaultMeshTypeNumber(s)); },
-        .run =
-            [](CommandEnv& env, const CommandOptions& o) {
-              return ActionMeshCode(env, MeshTypeOption(o, env.displayFormat));
-            },
+        .run = [](CommandEnv& env,
+                  const CommandOptions& o) { return ActionMeshCode(env, MeshTypeOption(o)); },
     },
     CommandEntry{
         .action = "ActionMeshPointLatLon",
@@ -163,8 +161,7 @@ constexpr std::array kMeshCommands = {
                        CommandOptions& o) { o.setInteger(kMeshLayoutOption, IndexOf(s.meshType)); },
         .run =
             [](CommandEnv& env, const CommandOptions& o) {
-              return ActionMeshPointLatLon(env, MeshCodeLayoutFromIndex(o.integer(
-                                                    kMeshLayoutOption, IndexOf(env.displayFormat.meshType))));
+              return ActionMeshPointLatLon(env, MeshCodeLayoutFromIndex(o.integer(kMeshLayoutOption)));
             },
     },
     CommandEntry{

@@ -86,10 +86,8 @@ constexpr std::array kNacCommands = {
         .options = kNacLengthOptions,
         .defaults = [](const DisplayFormatSettings& s,
                        CommandOptions& o) { o.setInteger(kNacLengthOption, s.nacLength); },
-        .run =
-            [](CommandEnv& env, const CommandOptions& o) {
-              return ActionLatLngToNAC(env, o.integer(kNacLengthOption, env.displayFormat.nacLength));
-            },
+        .run = [](CommandEnv& env,
+                  const CommandOptions& o) { return ActionLatLngToNAC(env, o.integer(kNacLengthOption)); },
     },
     CommandEntry{
         .action = "ActionNACToLatLng",

@@ -82,7 +82,7 @@ namespace {
 // system column is set but names no column of the grid.
 std::optional<PlaneSystemChoice> SystemChoiceOf(CommandEnv& env, const CommandOptions& o) {
   PlaneSystemChoice choice;
-  choice.system = std::clamp(o.integer(kSystemOption, 1), 1, kPlaneSystemCount);
+  choice.system = std::clamp(o.integer(kSystemOption), 1, kPlaneSystemCount);
   if (o.column(kSystemColumnOption) > 0) {
     const std::optional<int> col = SourceColumnOf(env, o.column(kSystemColumnOption), "座標系");
     if (!col) return std::nullopt;
@@ -127,7 +127,7 @@ constexpr std::array kPlaneCommands = {
         .run = [](CommandEnv& env, const CommandOptions& o) -> grid::ColumnCommandResult {
           const std::optional<PlaneSystemChoice> choice = SystemChoiceOf(env, o);
           if (!choice) return {};
-          return ActionAddXY(env, *choice, o.integer(kXyzDigitsOption, env.displayFormat.xyzDigits));
+          return ActionAddXY(env, *choice, o.integer(kXyzDigitsOption));
         },
     },
     CommandEntry{
@@ -151,8 +151,7 @@ constexpr std::array kPlaneCommands = {
           if (!y) return {};
           const std::optional<PlaneSystemChoice> choice = SystemChoiceOf(env, o);
           if (!choice) return {};
-          const LatLonStyle style =
-              LatLonStyleFromIndex(o.integer(kLatLonStyleOption, IndexOf(env.displayFormat.latLonStyle)));
+          const LatLonStyle style = LatLonStyleFromIndex(o.integer(kLatLonStyleOption));
           return ActionAddXYToLatLon(env, *x, *y, *choice, style);
         },
     },

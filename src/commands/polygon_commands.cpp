@@ -153,8 +153,7 @@ constexpr std::array kPolygonCommands = {
           if (!x) return {};
           const std::optional<int> y = SourceColumnOf(env, o.column(kPolygonYOption), "Y");
           if (!y) return {};
-          return ActionGetPolygonArea(env, *x, *y,
-                                      o.integer(kPolygonDecimalsOption, kPolygonDecimalsDefault));
+          return ActionGetPolygonArea(env, *x, *y, o.integer(kPolygonDecimalsOption));
         },
     },
     CommandEntry{
@@ -171,9 +170,8 @@ constexpr std::array kPolygonCommands = {
         .run =
             [](CommandEnv& env, const CommandOptions& o) {
               return ActionDifference10(env, o.text(kDifferencePairsOption),
-                                        o.integer(kDifferenceUnitOption, 0) == 1
-                                            ? DifferenceUnit::kSexagesimal
-                                            : DifferenceUnit::kDecimal);
+                                        o.integer(kDifferenceUnitOption) == 1 ? DifferenceUnit::kSexagesimal
+                                                                              : DifferenceUnit::kDecimal);
             },
     },
 };

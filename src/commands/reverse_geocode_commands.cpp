@@ -151,8 +151,7 @@ constexpr OptionSpec kReverseGeocodeOptions[] = {
 };
 
 grid::ColumnCommandResult RunSelected(CommandEnv& env, const CommandOptions& o) {
-  return ActionAddToPlaceName(
-      env, ReverseGeocoderOfIndex(o.integer(kServiceOption, kReverseGeocoderDefaultIndex)));
+  return ActionAddToPlaceName(env, ReverseGeocoderOfIndex(o.integer(kServiceOption)));
 }
 
 constexpr std::array kReverseGeocodeCommands = {

@@ -52,7 +52,11 @@ CommandOutcome RunCommand(const CommandEntry& entry, CommandEnv& env, const Comm
   CommandOutcome outcome;
   grid::LatLonColumns columns;
   if (env.frame.gate.busy() || !NeedsMet(entry, env, columns) || entry.run == nullptr) return outcome;
-  outcome.result = entry.run(env, options);
+  // The entry's defaults, then what the caller chose: the command reads
+  // every option it declares without a fallback of its own.
+  CommandOptions chosen = DefaultOptions(entry, env.displayFormat);
+  chosen.overlay(options);
+  outcome.result = entry.run(env, chosen);
   const grid::ColumnCommandResult& r = outcome.result;
   if (!r.ran) return outcome;
   outcome.summary = SummaryLine(r);

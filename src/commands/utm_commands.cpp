@@ -174,8 +174,7 @@ constexpr std::array kUtmCommands = {
                        CommandOptions& o) { o.setInteger(kUtmStyleOption, IndexOf(s.utmStyle)); },
         .run =
             [](CommandEnv& env, const CommandOptions& o) {
-              return ActionUtmPointCalculation(
-                  env, UtmStyleFromIndex(o.integer(kUtmStyleOption, IndexOf(env.displayFormat.utmStyle))));
+              return ActionUtmPointCalculation(env, UtmStyleFromIndex(o.integer(kUtmStyleOption)));
             },
     },
     CommandEntry{

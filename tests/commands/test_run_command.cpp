@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "commands/latlon_format_commands.h"
 #include "commands/run_command.h"
 #include "grid/edit_history.h"
@@ -56,6 +58,33 @@ TEST(RunCommand, ReportsOneSummaryToTheStatusAndTheTrace) {
 
   Table bad({{"緯度", "経度"}, {"x", "y"}}, true);
   EXPECT_TRUE(RunCommand(Decimal(), bad.env, options).allRowsFailed);
+}
+
+// A caller that leaves options out gets the entry's defaults (the display
+// settings' values), not a fallback of the command's own.
+TEST(RunCommand, OptionsLeftOutAreTheEntrysDefaults) {
+  Table given({{"緯度", "経度"}, {"35.5", "139.5"}}, true);
+  Table left({{"緯度", "経度"}, {"35.5", "139.5"}}, true);
+  given.settings.decimalDigits = 3;
+  left.settings.decimalDigits = 3;
+  CommandOptions three;
+  three.setInteger(kDigitsOption, 3);
+  ASSERT_TRUE(RunCommand(Decimal(), given.env, three).result.ran);
+  ASSERT_TRUE(RunCommand(Decimal(), left.env, CommandOptions{}).result.ran);
+  EXPECT_EQ(left.doc.grid().cellText(3, 2), given.doc.grid().cellText(3, 2));
+  EXPECT_EQ(left.doc.grid().cellText(3, 2), "              35.500");
+}
+
+TEST(CommandOptions, AnOptionWithoutItsDefaultIsAProgrammingError) {
+  CommandOptions options;
+  EXPECT_THROW(options.integer(kDigitsOption), std::logic_error);
+  options.setInteger(kDigitsOption, 4);
+  EXPECT_EQ(options.integer(kDigitsOption), 4);
+  CommandOptions chosen;
+  chosen.setInteger(kSecondDigitsOption, 2);
+  options.overlay(chosen);
+  EXPECT_EQ(options.integer(kDigitsOption), 4);
+  EXPECT_EQ(options.integer(kSecondDigitsOption), 2);
 }
 
 TEST(SummaryLine, SaysWhatHappened) {
