@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <fstream>
 
+#include "common/ascii_case.h"
 #include "services/url_encoding.h"
 #include "services/web_request.h"
 #include "store/extract_between.h"
@@ -53,11 +54,6 @@ std::string LowerHex(const unsigned char* data, unsigned int size) {
     out += kHex[data[i] & 0xf];
   }
   return out;
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
 }
 
 /// Copies `from` to `to` unless `to` exists; regular files only.
@@ -269,7 +265,7 @@ FirstRunRepairResult FirstRunRepair(HttpClient& http, const Folders& folders, co
     return stop(e.what());
   }
   if (!DownloadToFile(http, archiveUrl, archive)) return stop("archive download failed");
-  if (Sha256OfFile(archive) != Lower(config.distributionArchiveSha256)) {
+  if (Sha256OfFile(archive) != AsciiLower(config.distributionArchiveSha256)) {
     std::error_code ec;
     fs::remove(archive, ec);
     return stop("archive does not match the published digest");

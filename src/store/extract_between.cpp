@@ -1,19 +1,15 @@
 #include "store/extract_between.h"
 
+#include "common/ascii_case.h"
+
 namespace velmora::store {
-
-namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
 
 std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t offset) {
   if (needle.size() > text.size()) return std::string_view::npos;
   const std::size_t last = text.size() - needle.size();
   for (std::size_t i = offset; i <= last; ++i) {
     std::size_t k = 0;
-    while (k < needle.size() && Lower(text[i + k]) == Lower(needle[k])) ++k;
+    while (k < needle.size() && AsciiLower(text[i + k]) == AsciiLower(needle[k])) ++k;
     if (k == needle.size()) return i;
   }
   return std::string_view::npos;
