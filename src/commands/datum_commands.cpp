@@ -394,11 +394,12 @@ const std::array kGeocentricCommands = {
         .summary = "地心直交座標xyz→緯度経度+楕円体高: latitude, longitude and ellipsoidal height on GRS80",
         .dialog = CommandDialog::XyzColumns,
         .options = kXyzColumnOptions,
+        // Y and Z none: unless chosen they follow X (XyzColumnsOf).
         .defaults =
             [](const DisplayFormatSettings&, CommandOptions& o) {
               o.setColumn(kXColumnOption, 1);
-              o.setColumn(kYColumnOption, 2);
-              o.setColumn(kZColumnOption, 3);
+              o.setColumn(kYColumnOption, 0);
+              o.setColumn(kZColumnOption, 0);
             },
         .run = &RunXyzToLatLon,
     },
@@ -420,9 +421,10 @@ XyzColumns XyzColumnsOf(const CommandOptions& options, const grid::Grid& g) {
   c.x = inGrid(options.column(kXColumnOption));
   c.y = inGrid(options.column(kYColumnOption));
   c.z = inGrid(options.column(kZColumnOption));
-  // As the dialog does: Y and Z follow X unless chosen.
-  if (c.x > 0 && c.y == 0 && !options.has(kYColumnOption) && c.x + 1 < g.colCount()) c.y = c.x + 1;
-  if (c.y > 0 && c.z == 0 && !options.has(kZColumnOption) && c.y + 1 < g.colCount()) c.z = c.y + 1;
+  // As the dialog does: Y and Z follow X unless chosen (a column outside
+  // the grid was chosen, and stays none).
+  if (c.x > 0 && options.column(kYColumnOption) == 0 && c.x + 1 < g.colCount()) c.y = c.x + 1;
+  if (c.y > 0 && options.column(kZColumnOption) == 0 && c.y + 1 < g.colCount()) c.z = c.y + 1;
   return c;
 }
 

@@ -219,6 +219,14 @@ TEST_F(DatumCommandsTest, XyzToLatLonHeightFormats) {
   EXPECT_LE(t.cell(c, 2).size(), 17u);  // at most 15 significant digits
   EXPECT_NEAR(t.number(c + 2, 2), 40.0L, 0.0002);
   EXPECT_LE(t.cell(c + 2, 2).size() - t.cell(c + 2, 2).find('.'), 5u);  // "#####.####"
+  // X alone: Y and Z are the two columns after it, as the help says (they
+  // were columns A and B, the defaults of an X in column A).
+  CommandOptions xOnly;
+  xOnly.setColumn(kXColumnOption, 2);
+  const CommandOutcome o2 = t.run("ActionXYZToLatLonH", xOnly);
+  ASSERT_TRUE(o2.result.ran);
+  EXPECT_EQ(t.cell(o2.result.firstResultCol, 2), t.cell(c, 2));
+  EXPECT_EQ(t.cell(o2.result.firstResultCol + 2, 2), t.cell(c + 2, 2));
   CommandOptions bad;
   bad.setColumn(kXColumnOption, grid::kLastLetteredColumn);  // "ﾝﾝ", past the table
   EXPECT_FALSE(t.run("ActionXYZToLatLonH", bad).result.ran);
