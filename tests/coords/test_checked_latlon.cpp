@@ -65,6 +65,13 @@ TEST(ReadCheckedLatLon, EveryNotationGivesTheValueOfItsDecimalTexts) {
       {"blanks around", "  35.5\u3000", "\t139.5 "},
       {"the edges", "90", "-180"},
       {"seconds just below a minute", "35ﾟ42'59.99999999\"", "139ﾟ59'59.999999999\""},
+      {"negative decimals", "-33.8567844", "-151.2152967"},
+      {"kanji beside packed", "北緯35度41分22.5秒", "1394122.5"},
+      {"degrees minutes seconds", "35 41 22.5", "139 46 1.6"},
+      {"many digits, rounded to 15", "35.68123620000000001", "139.767124812345678"},
+      {"small values in exponent form", "0.0000123", "-0.0009"},
+      {"just plain", "0.001", "0.0015"},
+      {"trailing zeros", "35.100", "139.500000"},
   };
   for (const Row& row : rows) ExpectAsTextsReadBack(row.lat, row.lon, row.name);
 }
@@ -83,6 +90,8 @@ TEST(ReadCheckedLatLon, RejectedPairsGiveNoPointAndEmptyTexts) {
       {"beyond 180", "35.5", "-180.5"},
       {"60 minutes", "35ﾟ60'00\"", "139.5"},
       {"a fourth number", "35 41 22 1", "139.5"},
+      {"latitude beyond 90", "91", "139"},
+      {"no digit", "north", "east"},
   };
   for (const Row& row : rows) {
     EXPECT_FALSE(ReadCheckedLatLon(row.lat, row.lon, {})) << row.name;

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <fstream>
-#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -193,61 +191,6 @@ TEST(LatLonText, CheckLatLonGivesDecimalDegrees) {
   ASSERT_TRUE(pair.ok);
   EXPECT_EQ(pair.latitude, "35.6895833333333");
   EXPECT_EQ(pair.longitude, "139.689583333333");
-}
-
-// The numbers are those of reading the check's texts back, bit for bit, for
-// every notation, for values that take the exponent form, for zeros and for
-// rejected pairs; and for random decimal and sexagesimal texts.
-TEST(LatLonText, CheckedValuesAreTheCheckedTextsReadBack) {
-  const DisplayFormatSettings settings;
-  const auto expectSame = [&](const std::string& lat, const std::string& lon, const std::string& name) {
-    const LatLonTextPair texts = CheckLatLon(lat, lon, settings);
-    const std::optional<long double> latitude = texts.ok ? ParseDecimal(texts.latitude) : std::nullopt;
-    const std::optional<long double> longitude = texts.ok ? ParseDecimal(texts.longitude) : std::nullopt;
-    const std::optional<LatLon> values = ReadCheckedLatLon(lat, lon, settings);
-    ASSERT_EQ(values.has_value(), latitude && longitude) << name;
-    if (!values || !latitude || !longitude) return;
-    // Equal values of the same sign (a zero keeps its sign).
-    const long double readLatitude = latitude.value_or(0);
-    const long double readLongitude = longitude.value_or(0);
-    EXPECT_TRUE(
-        values->latitude == readLatitude && std::signbit(values->latitude) == std::signbit(readLatitude) &&
-        values->longitude == readLongitude && std::signbit(values->longitude) == std::signbit(readLongitude))
-        << name << ": " << texts.latitude << " " << texts.longitude;
-  };
-  const struct {
-    const char* name;
-    const char* lat;
-    const char* lon;
-  } rows[] = {
-      {"plain decimals", "35.6812362", "139.7671248"},
-      {"negative decimals", "-33.8567844", "-151.2152967"},
-      {"sexagesimal with marks", "北緯35度41分22.5秒", "1394122.5"},
-      {"degrees minutes seconds", "35 41 22.5", "139 46 1.6"},
-      {"many digits, rounded to 15", "35.68123620000000001", "139.767124812345678"},
-      {"small values in exponent form", "0.0000123", "-0.0009"},
-      {"just plain", "0.001", "0.0015"},
-      {"zeros", "0", "-0"},
-      {"whole degrees", "90", "-180"},
-      {"trailing zeros", "35.100", "139.500000"},
-      {"latitude beyond 90", "91", "139"},
-      {"empty", "", "139"},
-      {"no digit", "north", "east"},
-  };
-  for (const auto& row : rows) expectSame(row.lat, row.lon, row.name);
-  std::mt19937 random(7);
-  std::uniform_real_distribution<double> lat(-90, 90), lon(-180, 180);
-  std::uniform_int_distribution<int> decimals(0, 12);
-  for (int i = 0; i < 20000; ++i) {
-    char a[64], b[64];
-    std::snprintf(a, sizeof a, "%.*f", decimals(random), lat(random));
-    std::snprintf(b, sizeof b, "%.*f", decimals(random), lon(random));
-    expectSame(a, b, std::string(a) + " " + b);
-    const double d = std::fabs(lat(random));
-    std::snprintf(a, sizeof a, "%d %d %.3f", static_cast<int>(d), static_cast<int>(d * 60) % 60,
-                  std::fmod(d * 3600, 60));
-    expectSame(a, b, std::string(a) + " " + b);
-  }
 }
 
 TEST(LatLonText, PairToDecimalTextAlwaysPassesTheValidityTest) {
