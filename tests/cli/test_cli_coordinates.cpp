@@ -18,7 +18,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CliCoordinates : public testsupport::CliRunTest {};
+class CliCoordinates : public testsupport::CliRunTest {
+ protected:
+  // Runs `run COMMAND ARGS --title on TABLE -o OUT` and expects every text of
+  // `wantInOutput` in the written grid.
+  void expectWrites(const char* command, const std::string& table, std::vector<std::string> args,
+                    const std::vector<std::string>& wantInOutput) {
+    SCOPED_TRACE(command);
+    const std::string in = write("in.csv", table);
+    const std::string out = (dir_ / "out.csv").string();
+    args.insert(args.end(), {"--title", "on", in, "-o", out});
+    const Run r = run(command, args);
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    const std::string written = read(out);
+    for (const std::string& want : wantInOutput)
+      EXPECT_NE(written.find(want), std::string::npos) << want << "\n" << written;
+  }
+};
 
 TEST_F(CliCoordinates, EveryCommandWritesItsColumnsWithTheGivenOptions) {
   struct Case {
@@ -65,18 +81,7 @@ TEST_F(CliCoordinates, EveryCommandWritesItsColumnsWithTheGivenOptions) {
        {"--columns", "AB-CD"},
        {"\"緯度差 A-C\",\"経度差 B-D\"", ",0.250000000000000,-0.250000000000000"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string in = write("in.csv", c.table);
-    const std::string out = (dir_ / "out.csv").string();
-    std::vector<std::string> args = c.args;
-    args.insert(args.end(), {"--title", "on", in, "-o", out});
-    const Run r = run(c.name, args);
-    ASSERT_EQ(r.code, kExitOk) << r.err;
-    const std::string written = read(out);
-    for (const std::string& want : c.wantInOutput)
-      EXPECT_NE(written.find(want), std::string::npos) << want << "\n" << written;
-  }
+  for (const Case& c : cases) expectWrites(c.name, c.table, c.args, c.wantInOutput);
 }
 
 // A CSV table whose inputs start at column 73 ("AA"): 名称, 緯度 and 経度 in
@@ -135,18 +140,8 @@ TEST_F(CliCoordinates, SingleColumnOptionsNameColumnsPastTheSeventySecondByTwoLe
        {"--x", "AA", "--y", "AB", "--z", "AC"},
        {"XYZ→緯度,XYZ→経度,楕円体高", ",35.71001"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string in = write("wide.csv", WideTable(c.titles, c.rows, "35.7100183", "139.8107335"));
-    const std::string out = (dir_ / "out.csv").string();
-    std::vector<std::string> args = c.args;
-    args.insert(args.end(), {"--title", "on", in, "-o", out});
-    const Run r = run(c.name, args);
-    ASSERT_EQ(r.code, kExitOk) << r.err;
-    const std::string written = read(out);
-    for (const std::string& want : c.wantInOutput)
-      EXPECT_NE(written.find(want), std::string::npos) << want << "\n" << written;
-  }
+  for (const Case& c : cases)
+    expectWrites(c.name, WideTable(c.titles, c.rows, "35.7100183", "139.8107335"), c.args, c.wantInOutput);
 }
 
 TEST_F(CliCoordinates, AColumnOptionThatNamesNoColumnIsRefusedBeforeTheTableIsRead) {
