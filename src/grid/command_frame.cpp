@@ -159,11 +159,12 @@ ColumnCommandResult RunBatchCommand(CommandEnvironment& env, const BatchCommand&
   if (!hold.acquired() || command.titles.empty()) return {};
   TableDocument& doc = env.document;
   CommandContext& ctx = env.context;
+  using Progress = BatchCommand::CollectProgress;
+  const bool showsProgress = command.collectProgress != Progress::Hidden;
   {
     const Grid& grid = doc.grid();
     const int first = doc.firstDataRow();
-    using Progress = BatchCommand::CollectProgress;
-    if (command.collectProgress != Progress::Hidden) ctx.startProgress(grid.rowCount() - first);
+    if (showsProgress) ctx.startProgress(grid.rowCount() - first);
     if (command.stoppable) ctx.showStopCommand(true);
     for (int row = first; row < grid.rowCount(); ++row) {
       if (command.collectRow) command.collectRow(grid, row);
@@ -172,9 +173,12 @@ ColumnCommandResult RunBatchCommand(CommandEnvironment& env, const BatchCommand&
     }
     if (command.stoppable) ctx.showStopCommand(false);
   }
-  if (command.computeAll && !command.computeAll()) return {};
-  return AppendAndWrite(env, command.titles, command.removeColumnsWhenNoDataRows, true, command.fillsEveryRow,
-                        [&](int k, int n, ColumnCommandResult& result) {
+  if (command.computeAll && !command.computeAll()) {
+    if (showsProgress) ctx.finishProgress();  // nothing is written: the bar goes with the command
+    return {};
+  }
+  return AppendAndWrite(env, command.titles, command.removeColumnsWhenNoDataRows, showsProgress,
+                        command.fillsEveryRow, [&](int k, int n, ColumnCommandResult& result) {
                           BatchWriter writer(doc, ctx, k, n, result);
                           if (command.writeAll) command.writeAll(writer);
                         });

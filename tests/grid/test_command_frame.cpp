@@ -285,6 +285,8 @@ TEST(BatchCommandFrame, AFailedComputationChangesNothing) {
   EXPECT_EQ(GridToSnapshot(f.doc.grid()), before);
   EXPECT_FALSE(f.history.canUndo());
   EXPECT_FALSE(f.gate.busy());
+  EXPECT_EQ(f.ctx.progressStarts, 1);
+  EXPECT_EQ(f.ctx.progressFinishes, 1);  // the bar does not stay behind
 }
 
 TEST(BatchCommandFrame, StopWhileCollectingComputesTheRowsReadSoFar) {
