@@ -67,6 +67,11 @@ class PhotoUpdateWindowsTest : public QObject {
   void init() {
     if (velmora::tools::FindExifTool(program_.path().toStdString()).empty())
       QSKIP("exiftool is not installed");
+    // The photos and the recorded service answers are the shared reference
+    // data beside the repository; a checkout without it skips, as the core
+    // photo tests do.
+    if (!fs::is_directory(fs::path(VELMORA_SHARED_DIR) / "data" / "photos"))
+      QSKIP("the shared reference data is not beside this checkout");
     QDir(program_.path()).mkpath("bin/GeographicLib");  // a normal install: no first-run repair
     double_ = std::make_unique<velmora::testsupport::ServiceDouble>(fs::path(VELMORA_SHARED_DIR) /
                                                                     "fixtures" / "services");
