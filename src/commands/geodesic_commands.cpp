@@ -11,6 +11,7 @@
 #include "commands/command_families.h"
 #include "commands/coordinate_command_support.h"
 #include "commands/distance_mapcode_commands.h"
+#include "commands/row_texts.h"
 #include "common/number_format.h"
 #include "common/parallel_for.h"
 #include "coords/latlon_text.h"
@@ -52,30 +53,33 @@ grid::ColumnCommandResult RunPairs(CommandEnv& env, const CommandOptions& option
                     std::string(metres ? "距離m(" : "距離km(") + p1 + "-" + p2 + ")GeographicLib"};
   command.removeColumnsWhenNoDataRows = true;
   command.showsProgress = false;
-  // Every row's geodesic first (rows without two valid pairs get none).
+  // Every row's texts first, on a few threads (rows without two valid
+  // pairs get none).
   const grid::Grid& grid = env.document().grid();
   const int first = env.document().firstDataRow();
   const DisplayFormatSettings& settings = env.displayFormat;
-  auto solved = std::make_shared<std::vector<std::optional<tools::GeodesicInverseNumbers>>>(
-      static_cast<std::size_t>(std::max(0, grid.rowCount() - first)));
-  ParallelFor(solved->size(), [&](std::size_t i) {
-    const int row = first + static_cast<int>(i);
-    const auto a = PointOf(grid, {cols[0], cols[1]}, row, settings);
-    const auto b = PointOf(grid, {cols[2], cols[3]}, row, settings);
-    if (a && b) (*solved)[i] = tools::GeodesicInverseOf(a->latitude, a->longitude, b->latitude, b->longitude);
-  });
-  command.computeRow = [solved, first, metres](const grid::Grid&, int row, grid::RowCells& out) {
-    const std::size_t i = static_cast<std::size_t>(row - first);
-    if (row < first || i >= solved->size() || !(*solved)[i]) return false;
-    const tools::GeodesicInverseTexts t = tools::TextsOf(*(*solved)[i]);
-    out.set(0, t.azimuth1);
-    out.set(1, t.azimuth2);
-    if (metres) {
-      out.set(2, t.distance);
-    } else {
-      const auto m = ParseDecimal(t.distance);
-      out.set(2, m ? FormatGeneral(*m / 1000, 15) : t.distance);
-    }
+  auto texts =
+      std::make_shared<const RowTexts>(static_cast<std::size_t>(std::max(0, grid.rowCount() - first)), 3,
+                                       [&](std::size_t i, RowTexts::Row& out) {
+                                         const int row = first + static_cast<int>(i);
+                                         const auto a = PointOf(grid, {cols[0], cols[1]}, row, settings);
+                                         const auto b = PointOf(grid, {cols[2], cols[3]}, row, settings);
+                                         if (!a || !b) return;
+                                         const tools::GeodesicInverseTexts t = tools::GeodesicInverse(
+                                             a->latitude, a->longitude, b->latitude, b->longitude);
+                                         out.add(t.azimuth1);
+                                         out.add(t.azimuth2);
+                                         if (metres) {
+                                           out.add(t.distance);
+                                         } else {
+                                           const auto m = ParseDecimal(t.distance);
+                                           out.add(m ? FormatGeneral(*m / 1000, 15) : t.distance);
+                                         }
+                                       });
+  command.computeRow = [texts, first](const grid::Grid&, int row, grid::RowCells& out) {
+    const auto i = static_cast<std::size_t>(row - first);
+    if (row < first || !texts->has(i)) return false;
+    for (std::size_t k = 0; k < 3; ++k) out.set(static_cast<int>(k), texts->text(i, k));
     return true;
   };
   return grid::RunColumnCommand(env.frame, command);
@@ -149,27 +153,26 @@ grid::ColumnCommandResult RunDistances(CommandEnv& env, Pairing pairing) {
   }
   const std::vector<Point>& points = all.points;
   const int first = env.document().firstDataRow();
-  const int count = static_cast<int>(points.size());
-  // Every row's distance first; the base row's own cell stays empty.
-  auto distances = std::make_shared<std::vector<double>>(points.size());
-  ParallelFor(points.size(), [&](std::size_t k) {
+  // Every row's distance first, on a few threads; the base row's own cell
+  // stays empty.
+  auto distances = std::make_shared<const RowTexts>(points.size(), 1, [&](std::size_t k, RowTexts::Row& out) {
     std::size_t from = k, to = k + 1 < points.size() ? k + 1 : 0;
     if (pairing == Pairing::FromBase) {
+      if (k == 0) return;
       from = 0;
       to = k;
     }
-    (*distances)[k] = tools::GeodesicDistance(points[from].latitude, points[from].longitude,
-                                              points[to].latitude, points[to].longitude);
+    out.add(tools::DistanceText(tools::GeodesicDistance(points[from].latitude, points[from].longitude,
+                                                        points[to].latitude, points[to].longitude)));
   });
   grid::ColumnCommand command;
   command.titles = {pairing == Pairing::FromBase ? "基点からの距離m(GeographicLib)"
                                                  : "次点への距離m(GeographicLib)"};
   command.removeColumnsWhenNoDataRows = true;
-  command.computeRow = [distances, first, count, pairing](const grid::Grid&, int row, grid::RowCells& out) {
-    const int k = row - first;
-    if (k < 0 || k >= count) return false;
-    if (pairing == Pairing::FromBase && k == 0) return false;  // the base row's own cell stays empty
-    out.set(0, tools::DistanceText((*distances)[static_cast<std::size_t>(k)]));
+  command.computeRow = [distances, first](const grid::Grid&, int row, grid::RowCells& out) {
+    const auto k = static_cast<std::size_t>(row - first);
+    if (row < first || !distances->has(k)) return false;
+    out.set(0, distances->text(k, 0));
     return true;
   };
   return grid::RunColumnCommand(env.frame, command);

@@ -5,10 +5,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 namespace velmora::grid {
 namespace {
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;  // largest block shared by several texts
@@ -23,17 +19,6 @@ constexpr std::size_t kLongSlack = 16;   // long texts a narrow column may hold 
 // list); past that it widens.
 constexpr std::size_t kLongInsertsOutOfOrder = 256;
 
-// Offers huge pages for the whole 2 MiB pages inside a large array.
-void AdviseHugePages([[maybe_unused]] const void* data, [[maybe_unused]] std::size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kHugePage = std::uintptr_t{1} << 21;
-  if (bytes < 2 * kHugePage) return;
-  const auto start = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t last = (start + bytes) & ~(kHugePage - 1);
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#endif
-}
 }  // namespace
 
 Column::Column(std::size_t rows) : size_(rows) {}
@@ -329,7 +314,6 @@ void Column::widen() {
   if (!narrow_) return;
   std::vector<Cell> wide;
   wide.reserve(narrow_cells_.capacity());  // a bulk fill's reservation carries over
-  AdviseHugePages(wide.data(), wide.capacity() * sizeof(Cell));
   std::size_t i = 0;
   for (const NarrowCell& n : narrow_cells_) {
     if (n.tag == kLongTag)
@@ -484,11 +468,9 @@ void Column::reserveForBulkFill(std::size_t rows) {
   if (cells_.size() <= kDenseSlack) toNarrow();
   if (narrow_) {
     narrow_cells_.reserve(rows);
-    AdviseHugePages(narrow_cells_.data(), narrow_cells_.capacity() * sizeof(NarrowCell));
     return;
   }
   cells_.reserve(rows);
-  AdviseHugePages(cells_.data(), cells_.capacity() * sizeof(Cell));
 }
 
 void Column::insert(std::size_t row, std::size_t count) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -85,6 +86,73 @@ bool MakeChunksInOrder(std::size_t count, unsigned makers, std::size_t window,
   for (auto& t : threads) t.join();
   if (failure) std::rethrow_exception(failure);
   return whole;
+}
+
+void MakePiecesAhead(std::size_t ahead, const std::function<void(const PutPiece& put)>& make,
+                     const std::function<void(std::string_view)>& handOn) {
+  ahead = std::max<std::size_t>(ahead, 1);
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<std::string> waiting;  // made, not handed on yet
+  std::vector<std::string> spare;   // handed on: their room is reused
+  bool made = false;                // the maker has ended
+  bool stop = false;                // the hand-on side has failed
+  std::exception_ptr failure;
+  struct Stopped {};
+
+  std::thread maker([&] {
+    try {
+      make([&](std::string& piece) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return stop || waiting.size() < ahead; });
+        if (stop) throw Stopped{};
+        waiting.push_back(std::move(piece));
+        piece.clear();
+        if (!spare.empty()) {
+          piece.swap(spare.back());
+          spare.pop_back();
+        }
+        changed.notify_all();
+      });
+    } catch (const Stopped&) {
+    } catch (...) {
+      std::lock_guard lock(mutex);
+      failure = std::current_exception();
+    }
+    std::lock_guard lock(mutex);
+    made = true;
+    changed.notify_all();
+  });
+
+  try {
+    std::string piece;
+    for (;;) {
+      {
+        std::unique_lock lock(mutex);
+        if (piece.capacity() > 0) {
+          piece.clear();
+          spare.push_back(std::move(piece));
+          piece = std::string();
+        }
+        changed.wait(lock, [&] { return made || !waiting.empty(); });
+        if (waiting.empty()) break;
+        piece = std::move(waiting.front());
+        waiting.pop_front();
+        changed.notify_all();
+      }
+      handOn(piece);
+    }
+  } catch (...) {
+    {
+      std::lock_guard lock(mutex);
+      stop = true;
+      changed.notify_all();
+    }
+    maker.join();
+    throw;
+  }
+  maker.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace velmora::grid

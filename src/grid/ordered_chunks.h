@@ -1,7 +1,7 @@
 #pragma once
-// Making a long text in chunks on several threads and handing the chunks on
-// in order: while the calling thread hands chunk i on (writes it to a file),
-// the makers are already making the chunks after it.
+// Making a long text in pieces on threads of their own and handing the pieces
+// on in order on the calling thread: while it hands piece i on (writes it to
+// a file, parses it), the makers are already making the pieces after it.
 
 #include <cstddef>
 #include <functional>
@@ -19,5 +19,20 @@ namespace velmora::grid {
 bool MakeChunksInOrder(std::size_t count, unsigned makers, std::size_t window,
                        const std::function<void(std::size_t, std::string&)>& make,
                        const std::function<bool(std::string_view)>& handOn);
+
+/// Hands a piece made by the maker on (see `MakePiecesAhead`). The piece
+/// is taken and `piece` comes back empty, with the room of a piece handed on
+/// earlier when there is one.
+using PutPiece = std::function<void(std::string& piece)>;
+
+/// Runs `make` on a thread of its own, which makes pieces of text one after
+/// another (each depending on the ones before, as a decoder's do) and passes
+/// each to its `put`; the pieces reach `handOn` on the calling thread, in
+/// order, with at most `ahead` pieces waiting. When `make` throws, the pieces
+/// before it still reach `handOn` and the exception is thrown again here;
+/// when `handOn` throws, the maker is stopped (its next `put` ends it) and
+/// the exception goes on once the thread has ended.
+void MakePiecesAhead(std::size_t ahead, const std::function<void(const PutPiece& put)>& make,
+                     const std::function<void(std::string_view)>& handOn);
 
 }  // namespace velmora::grid

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -17,10 +18,14 @@
 
 #include "common/ascii_case.h"
 #include "grid/encoding.h"
+#include "grid/ordered_chunks.h"
 #include "grid/text_decoder.h"
 
 namespace velmora::grid {
 namespace {
+
+// Decoded pieces (of about one read each) waiting for the sink at most.
+constexpr std::size_t kPiecesDecodedAhead = 4;
 
 class FdByteSource final : public ByteSource {
  public:
@@ -192,13 +197,30 @@ TextFileSurvey SurveyTextFile(const std::string& path, const ByteSourceOpener& o
 void DecodeTextFile(const std::string& path, int codePage, const std::function<void(std::string_view)>& sink,
                     const ByteSourceOpener& open) {
   auto decoder = MakeTextDecoder(codePage);
-  ForEachChunk(path, open, [&](std::string_view chunk) {
-    const std::string_view piece = decoder->decodeView(chunk);
+  if (std::thread::hardware_concurrency() < 2) {
+    ForEachChunk(path, open, [&](std::string_view chunk) {
+      const std::string_view piece = decoder->decodeView(chunk);
+      if (!piece.empty()) sink(piece);
+    });
+    std::string piece;
+    decoder->finish(piece);
     if (!piece.empty()) sink(piece);
-  });
-  std::string piece;
-  decoder->finish(piece);
-  if (!piece.empty()) sink(piece);
+    return;
+  }
+  // Reading and decoding on a thread of their own, a few pieces ahead of
+  // the sink (which parses them into the table meanwhile).
+  MakePiecesAhead(
+      kPiecesDecodedAhead,
+      [&](const PutPiece& put) {
+        std::string piece;
+        ForEachChunk(path, open, [&](std::string_view chunk) {
+          decoder->decode(chunk, piece);
+          if (!piece.empty()) put(piece);
+        });
+        decoder->finish(piece);
+        if (!piece.empty()) put(piece);
+      },
+      sink);
 }
 
 TextFileContent ReadTextFile(const std::string& path, const ByteSourceOpener& open) {

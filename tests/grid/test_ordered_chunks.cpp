@@ -25,7 +25,7 @@ class Watchdog {
   Watchdog() {
     thread_ = std::thread([done = done_.get_future()] {
       if (done.wait_for(kWatchdog) == std::future_status::ready) return;
-      std::fprintf(stderr, "MakeChunksInOrder did not end within %lld s: it hangs\n",
+      std::fprintf(stderr, "the pieces were not all handed on within %lld s: it hangs\n",
                    static_cast<long long>(kWatchdog.count()));
       std::abort();
     });
@@ -116,6 +116,86 @@ TEST(MakeChunksInOrder, StopsAtARefusedChunkOrAFailedMaker) {
                    }),
                std::runtime_error);
   EXPECT_LE(all.size(), 40u) << "a chunk after the failed one was handed on";
+}
+
+// MakePiecesAhead under the watchdog.
+void MakePiecesWatched(std::size_t ahead, const std::function<void(const PutPiece&)>& make,
+                       const std::function<void(std::string_view)>& handOn) {
+  Watchdog watchdog;
+  MakePiecesAhead(ahead, make, handOn);
+}
+
+// Pieces made one after another reach the caller whole and in order, with
+// never more than `ahead` made and not yet handed on; the room of handed-on
+// pieces comes back to the maker.
+TEST(MakePiecesAhead, HandsEveryPieceOnInOrder) {
+  for (const std::size_t ahead : {std::size_t{1}, std::size_t{2}, std::size_t{4}}) {
+    for (const int count : {0, 1, 3, 300}) {
+      std::atomic<int> put{0};
+      std::atomic<int> handedOn{0};
+      std::atomic<bool> tooFarAhead{false};
+      bool roomReused = false;
+      std::string all;
+      MakePiecesWatched(
+          ahead,
+          [&](const PutPiece& putPiece) {
+            std::string piece;
+            for (int i = 0; i < count; ++i) {
+              roomReused = roomReused || piece.capacity() >= 64;
+              piece = "piece " + std::to_string(i) + ";" + std::string(60, 'x');
+              if (put.load() > handedOn.load() + static_cast<int>(ahead) + 1) tooFarAhead = true;
+              putPiece(piece);
+              ++put;
+              EXPECT_TRUE(piece.empty()) << "a piece came back with text";
+            }
+          },
+          [&](std::string_view text) {
+            if (handedOn % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+            all.append(text.substr(0, text.find(';') + 1));
+            ++handedOn;
+          });
+      std::string expected;
+      for (int i = 0; i < count; ++i) expected += "piece " + std::to_string(i) + ";";
+      EXPECT_EQ(all, expected) << count << " pieces, " << ahead << " ahead";
+      EXPECT_FALSE(tooFarAhead) << count << " pieces, " << ahead << " ahead";
+      if (count == 300) {
+        EXPECT_TRUE(roomReused) << "no piece's room was reused";
+      }
+    }
+  }
+}
+
+// A maker that fails (a read error) still has its earlier pieces handed on
+// before the caller sees the exception; a caller whose hand-on fails stops
+// the maker, which would otherwise go on for ever.
+TEST(MakePiecesAhead, PassesEitherSidesFailureOn) {
+  std::string all;
+  EXPECT_THROW(MakePiecesWatched(
+                   2,
+                   [](const PutPiece& put) {
+                     for (int i = 0; i < 5; ++i) {
+                       std::string piece = std::to_string(i);
+                       put(piece);
+                     }
+                     throw std::runtime_error("cannot read file");
+                   },
+                   [&](std::string_view text) { all.append(text); }),
+               std::runtime_error);
+  EXPECT_EQ(all, "01234");
+
+  std::atomic<int> made{0};
+  EXPECT_THROW(MakePiecesWatched(
+                   2,
+                   [&](const PutPiece& put) {
+                     for (;;) {
+                       std::string piece = "x";
+                       put(piece);
+                       ++made;
+                     }
+                   },
+                   [](std::string_view) { throw std::length_error("table too large"); }),
+               std::length_error);
+  EXPECT_LE(made.load(), 4) << "the maker went on after the caller failed";
 }
 
 }  // namespace
