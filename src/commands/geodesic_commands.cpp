@@ -142,29 +142,32 @@ grid::ColumnCommandResult RunDistances(CommandEnv& env, Pairing pairing) {
   if (env.frame.gate.busy()) return {};
   grid::LatLonColumns columns;
   if (!grid::TryLatLonCol(env.document(), env.context(), columns)) return {};
-  const AllPointsOrBadRow all = AllPoints(env, columns);
-  if (all.badRow > 0) {
-    // Nothing is added; the summary line names the row.
-    grid::ColumnCommandResult refused;
-    refused.ran = true;
-    refused.rowsWithError = 1;
-    refused.firstError = "row " + std::to_string(all.badRow) + ": " + std::string(kBadLatLonMessage);
-    return refused;
-  }
-  const std::vector<Point>& points = all.points;
   const int first = env.document().firstDataRow();
-  // Every row's distance first, on a few threads; the base row's own cell
-  // stays empty.
-  auto distances = std::make_shared<const RowTexts>(points.size(), 1, [&](std::size_t k, RowTexts::Row& out) {
-    std::size_t from = k, to = k + 1 < points.size() ? k + 1 : 0;
-    if (pairing == Pairing::FromBase) {
-      if (k == 0) return;
-      from = 0;
-      to = k;
+  std::shared_ptr<const RowTexts> distances;
+  {
+    const AllPointsOrBadRow all = AllPoints(env, columns);
+    if (all.badRow > 0) {
+      // Nothing is added; the summary line names the row.
+      grid::ColumnCommandResult refused;
+      refused.ran = true;
+      refused.rowsWithError = 1;
+      refused.firstError = "row " + std::to_string(all.badRow) + ": " + std::string(kBadLatLonMessage);
+      return refused;
     }
-    out.add(tools::DistanceText(tools::GeodesicDistance(points[from].latitude, points[from].longitude,
-                                                        points[to].latitude, points[to].longitude)));
-  });
+    // Every row's distance first, on a few threads; the base row's own cell
+    // stays empty. The points go before the cells are written.
+    const std::vector<Point>& points = all.points;
+    distances = std::make_shared<const RowTexts>(points.size(), 1, [&](std::size_t k, RowTexts::Row& out) {
+      std::size_t from = k, to = k + 1 < points.size() ? k + 1 : 0;
+      if (pairing == Pairing::FromBase) {
+        if (k == 0) return;
+        from = 0;
+        to = k;
+      }
+      out.add(tools::DistanceText(tools::GeodesicDistance(points[from].latitude, points[from].longitude,
+                                                          points[to].latitude, points[to].longitude)));
+    });
+  }
   grid::ColumnCommand command;
   command.titles = {pairing == Pairing::FromBase ? "基点からの距離m(GeographicLib)"
                                                  : "次点への距離m(GeographicLib)"};
