@@ -472,6 +472,15 @@ TEST(ParseTableFile, ErrorsNameTheFile) {
   };
   EXPECT_THROW(ParseTableFile("scripted.csv", failing), TextFileError);
   EXPECT_THROW(ReadTextFile("scripted.csv", failing), TextFileError);
+  // A read that fails only in the second pass, while the text is decoded
+  // (ahead of the parser, on a thread of its own): the error still reaches
+  // the caller.
+  int opens = 0;
+  const ByteSourceOpener failingWhileDecoding = [&](const std::string&) {
+    return std::make_unique<ScriptedSource>(std::string(300000, 'a') + "\r\n", 4096, ++opens == 2);
+  };
+  EXPECT_THROW(ParseTableFile("scripted.csv", failingWhileDecoding), TextFileError);
+  EXPECT_EQ(opens, 2);
   EXPECT_THROW(ParseTableFile(VELMORA_TEST_DATA_DIR), TextFileError);  // a folder
 }
 
