@@ -58,24 +58,24 @@ grid::ColumnCommandResult RunPairs(CommandEnv& env, const CommandOptions& option
   const grid::Grid& grid = env.document().grid();
   const int first = env.document().firstDataRow();
   const DisplayFormatSettings& settings = env.displayFormat;
-  auto texts =
-      std::make_shared<const RowTexts>(static_cast<std::size_t>(std::max(0, grid.rowCount() - first)), 3,
-                                       [&](std::size_t i, RowTexts::Row& out) {
-                                         const int row = first + static_cast<int>(i);
-                                         const auto a = PointOf(grid, {cols[0], cols[1]}, row, settings);
-                                         const auto b = PointOf(grid, {cols[2], cols[3]}, row, settings);
-                                         if (!a || !b) return;
-                                         const tools::GeodesicInverseTexts t = tools::GeodesicInverse(
-                                             a->latitude, a->longitude, b->latitude, b->longitude);
-                                         out.add(t.azimuth1);
-                                         out.add(t.azimuth2);
-                                         if (metres) {
-                                           out.add(t.distance);
-                                         } else {
-                                           const auto m = ParseDecimal(t.distance);
-                                           out.add(m ? FormatGeneral(*m / 1000, 15) : t.distance);
-                                         }
-                                       });
+  const auto solveRow = [&](std::size_t i, RowTexts::Row& out) {
+    const int row = first + static_cast<int>(i);
+    const auto a = PointOf(grid, {cols[0], cols[1]}, row, settings);
+    const auto b = PointOf(grid, {cols[2], cols[3]}, row, settings);
+    if (!a || !b) return;
+    const tools::GeodesicInverseTexts t =
+        tools::GeodesicInverse(a->latitude, a->longitude, b->latitude, b->longitude);
+    out.add(t.azimuth1);
+    out.add(t.azimuth2);
+    if (metres) {
+      out.add(t.distance);
+    } else {
+      const auto m = ParseDecimal(t.distance);
+      out.add(m ? FormatGeneral(*m / 1000, 15) : t.distance);
+    }
+  };
+  auto texts = std::make_shared<const RowTexts>(
+      static_cast<std::size_t>(std::max(0, grid.rowCount() - first)), 3, solveRow);
   command.computeRow = [texts, first](const grid::Grid&, int row, grid::RowCells& out) {
     const auto i = static_cast<std::size_t>(row - first);
     if (row < first || !texts->has(i)) return false;

@@ -54,9 +54,10 @@ class Column {
   bool isNarrow() const { return narrow_; }
   /// Like reserve, for importers about to fill a large column: a column that
   /// holds next to nothing yet takes the narrow form (it widens by itself at
-  /// the first run of long texts). (Huge pages are not asked for: on the
-  /// machines measured, the kernel's zeroing of each fresh 2 MiB page made
-  /// a run's time vary by half a second.) A hint only: the texts read the same whatever form is taken.
+  /// the first run of long texts). A hint only: the texts read the same
+  /// whatever form is taken. (Huge pages are not asked for: on the machines
+  /// measured, the kernel's zeroing of each fresh 2 MiB page made a run's
+  /// time vary by half a second.)
   void reserveForBulkFill(std::size_t rows);
   void push_back(std::string_view text);
   void insert(std::size_t row, std::size_t count);

@@ -197,30 +197,25 @@ TextFileSurvey SurveyTextFile(const std::string& path, const ByteSourceOpener& o
 void DecodeTextFile(const std::string& path, int codePage, const std::function<void(std::string_view)>& sink,
                     const ByteSourceOpener& open) {
   auto decoder = MakeTextDecoder(codePage);
-  if (std::thread::hardware_concurrency() < 2) {
-    ForEachChunk(path, open, [&](std::string_view chunk) {
-      const std::string_view piece = decoder->decodeView(chunk);
-      if (!piece.empty()) sink(piece);
-    });
+  const auto decodeAll = [&](const PutPiece& put) {
     std::string piece;
+    ForEachChunk(path, open, [&](std::string_view chunk) {
+      decoder->decode(chunk, piece);
+      if (!piece.empty()) put(piece);
+    });
     decoder->finish(piece);
-    if (!piece.empty()) sink(piece);
+    if (!piece.empty()) put(piece);
+  };
+  if (std::thread::hardware_concurrency() < 2) {
+    decodeAll([&](std::string& piece) {
+      sink(piece);
+      piece.clear();
+    });
     return;
   }
   // Reading and decoding on a thread of their own, a few pieces ahead of
   // the sink (which parses them into the table meanwhile).
-  MakePiecesAhead(
-      kPiecesDecodedAhead,
-      [&](const PutPiece& put) {
-        std::string piece;
-        ForEachChunk(path, open, [&](std::string_view chunk) {
-          decoder->decode(chunk, piece);
-          if (!piece.empty()) put(piece);
-        });
-        decoder->finish(piece);
-        if (!piece.empty()) put(piece);
-      },
-      sink);
+  MakePiecesAhead(kPiecesDecodedAhead, decodeAll, sink);
 }
 
 TextFileContent ReadTextFile(const std::string& path, const ByteSourceOpener& open) {

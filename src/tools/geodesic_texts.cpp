@@ -58,18 +58,12 @@ double ReducedArea(GeographicLib::Accumulator<> area, int crossings, double whol
 
 }  // namespace
 
-GeodesicInverseNumbers GeodesicInverseOf(double lat1, double lon1, double lat2, double lon2) {
-  GeodesicInverseNumbers n;
-  GeographicLib::Geodesic::WGS84().Inverse(lat1, lon1, lat2, lon2, n.distance, n.azimuth1, n.azimuth2);
-  return n;
-}
-
-GeodesicInverseTexts TextsOf(const GeodesicInverseNumbers& n) {
-  return {Fixed(n.azimuth1, kAngleDecimals), Fixed(n.azimuth2, kAngleDecimals), DistanceText(n.distance)};
-}
-
 GeodesicInverseTexts GeodesicInverse(double lat1, double lon1, double lat2, double lon2) {
-  return TextsOf(GeodesicInverseOf(lat1, lon1, lat2, lon2));
+  double distance = 0;
+  double azimuth1 = 0;
+  double azimuth2 = 0;
+  GeographicLib::Geodesic::WGS84().Inverse(lat1, lon1, lat2, lon2, distance, azimuth1, azimuth2);
+  return {Fixed(azimuth1, kAngleDecimals), Fixed(azimuth2, kAngleDecimals), DistanceText(distance)};
 }
 
 std::string DistanceText(double metres) { return Fixed(metres, kDistanceDecimals); }

@@ -28,16 +28,6 @@ struct GeodesicInverseTexts {
 /// The line `GeodSolve -i -p 3` writes for "lat1 lon1 lat2 lon2".
 GeodesicInverseTexts GeodesicInverse(double lat1, double lon1, double lat2, double lon2);
 
-/// The same as numbers: azimuths in degrees, distance in metres.
-struct GeodesicInverseNumbers {
-  double azimuth1 = 0;
-  double azimuth2 = 0;
-  double distance = 0;
-};
-GeodesicInverseNumbers GeodesicInverseOf(double lat1, double lon1, double lat2, double lon2);
-/// Their texts, as GeodesicInverse writes them.
-GeodesicInverseTexts TextsOf(const GeodesicInverseNumbers& numbers);
-
 /// The distance alone, in metres (the azimuths are not computed).
 double GeodesicDistance(double lat1, double lon1, double lat2, double lon2);
 /// A distance in metres as `GeodSolve -p 3` writes it.
