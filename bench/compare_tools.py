@@ -111,19 +111,27 @@ def make_table(path, rows):
         out.write("".join(lines))
 
 
-def make_pairs(table, path):
-    with open(table, encoding="cp932", newline="") as src, open(path, "w", encoding="utf-8") as out:
+def read_points(table):
+    """The (latitude, longitude) texts of the table's rows (columns C and D)."""
+    with open(table, encoding="cp932", newline="") as src:
         next(src)
-        for line in src:
-            fields = line.split(",")
-            out.write(f"{fields[2]}\t{fields[3]}\n")
+        return [tuple(line.split(",")[2:4]) for line in src]
+
+
+def write_point_lines(table, path, separator):
+    """One "lat<separator>lon" line per row."""
+    with open(path, "w", encoding="ascii") as out:
+        out.writelines(f"{lat}{separator}{lon}\n" for lat, lon in read_points(table))
+
+
+def make_pairs(table, path):
+    write_point_lines(table, path, "\t")
 
 
 def make_pair_table(table, path):
     """The same points as two column pairs per row: each row and the next."""
-    with open(table, encoding="cp932", newline="") as src, open(path, "w", encoding="cp932", newline="") as out:
-        next(src)
-        points = [line.split(",")[2:4] for line in src]
+    points = read_points(table)
+    with open(path, "w", encoding="cp932", newline="") as out:
         out.write("番号,緯度1,経度1,緯度2,経度2\r\n")
         for i, (lat, lon) in enumerate(points):
             lat2, lon2 = points[(i + 1) % len(points)]
@@ -132,19 +140,14 @@ def make_pair_table(table, path):
 
 def make_vertex_input(table, path):
     """Planimeter input lines "lat lon", one vertex per row."""
-    with open(table, encoding="cp932", newline="") as src, open(path, "w", encoding="ascii") as out:
-        next(src)
-        for line in src:
-            fields = line.split(",")
-            out.write(f"{fields[2]} {fields[3]}\n")
+    write_point_lines(table, path, " ")
 
 
 def make_geod_input(table, path, base):
     """geod -I input lines "lat1 lon1 lat2 lon2": each row with the next
     (the last with the first), or the first row with each row."""
-    with open(table, encoding="cp932", newline="") as src, open(path, "w", encoding="ascii") as out:
-        next(src)
-        points = [line.split(",")[2:4] for line in src]
+    points = read_points(table)
+    with open(path, "w", encoding="ascii") as out:
         for i, (lat, lon) in enumerate(points):
             first = points[0] if base else (lat, lon)
             second = (lat, lon) if base else points[(i + 1) % len(points)]

@@ -18,6 +18,13 @@ namespace velmora {
 namespace {
 
 // Same value and same sign of zero.
+// A latitude and longitude text with what the case is about.
+struct NamedPair {
+  const char* name;
+  const char* lat;
+  const char* lon;
+};
+
 bool SameBits(long double a, long double b) { return a == b && std::signbit(a) == std::signbit(b); }
 
 // Checks both forms of ReadCheckedLatLon against CheckLatLon read back.
@@ -42,12 +49,7 @@ void ExpectAsTextsReadBack(const std::string& lat, const std::string& lon, const
 }
 
 TEST(ReadCheckedLatLon, EveryNotationGivesTheValueOfItsDecimalTexts) {
-  struct Row {
-    const char* name;
-    const char* lat;
-    const char* lon;
-  };
-  const Row rows[] = {
+  const NamedPair rows[] = {
       {"decimal", "35.7100183", "139.8107335"},
       {"signed decimal", "-35.5", "+139.25"},
       {"more than 15 significant digits", "35.123456789012345678", "139.98765432109876543"},
@@ -73,16 +75,11 @@ TEST(ReadCheckedLatLon, EveryNotationGivesTheValueOfItsDecimalTexts) {
       {"just plain", "0.001", "0.0015"},
       {"trailing zeros", "35.100", "139.500000"},
   };
-  for (const Row& row : rows) ExpectAsTextsReadBack(row.lat, row.lon, row.name);
+  for (const NamedPair& row : rows) ExpectAsTextsReadBack(row.lat, row.lon, row.name);
 }
 
 TEST(ReadCheckedLatLon, RejectedPairsGiveNoPointAndEmptyTexts) {
-  struct Row {
-    const char* name;
-    const char* lat;
-    const char* lon;
-  };
-  const Row rows[] = {
+  const NamedPair rows[] = {
       {"empty latitude", "", "139.5"},
       {"empty longitude", "35.5", ""},
       {"no digit near the start", "abcde35.5", "139.5"},
@@ -93,7 +90,7 @@ TEST(ReadCheckedLatLon, RejectedPairsGiveNoPointAndEmptyTexts) {
       {"latitude beyond 90", "91", "139"},
       {"no digit", "north", "east"},
   };
-  for (const Row& row : rows) {
+  for (const NamedPair& row : rows) {
     EXPECT_FALSE(ReadCheckedLatLon(row.lat, row.lon, {})) << row.name;
     LatLonTextPair texts{true, "stale", "stale"};
     EXPECT_FALSE(ReadCheckedLatLon(row.lat, row.lon, {}, texts)) << row.name;
