@@ -185,15 +185,17 @@ int RunGeoJson(const std::vector<std::string>& args, CliIo& io) {
   const std::vector<maps::ValidPoint> points =
       maps::CollectValidPoints(doc, d.latCol, d.lonCol, DisplayFormatSettings{});
   const maps::TemplateFolder templates{programFolder / std::string(maps::kHtmlFolderName)};
-  const maps::GeoJsonOutputs outputs = maps::MakeGeoJsonOutputs(doc.grid(), points, options, templates);
-  for (const std::string& missing : outputs.missingTemplates)
+  // Each file is made while it is written: a table of a million points never
+  // has its texts in memory.
+  const maps::GeoJsonFolderResult result =
+      maps::WriteGeoJsonFolder(outFolder, doc.grid(), points, options, templates, false);
+  for (const std::string& missing : result.missingTemplates)
     io.err << "geojson: cannot read the template " << (programFolder / missing).string() << "\n";
-  const std::vector<std::string> failed = maps::WriteGeoJsonOutputs(outFolder, outputs, false);
-  for (const std::string& name : failed)
-    io.err << "geojson: cannot write " << name << " in " << outFolder << "\n";
+  for (const std::string& reason : result.failures) io.err << "geojson: " << reason << "\n";
   io.out << "points: " << points.size() << "\n";
   if (points.empty()) io.err << "geojson: 有効な緯度、経度がありません\n";
-  return failed.empty() && outputs.missingTemplates.empty() && !points.empty() ? kExitOk : kExitFailure;
+  return result.failures.empty() && result.missingTemplates.empty() && !points.empty() ? kExitOk
+                                                                                       : kExitFailure;
 }
 
 }  // namespace velmora::cli

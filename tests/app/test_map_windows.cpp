@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QWebEngineView>
 #include <QtTest>
@@ -27,6 +30,7 @@
 #include "grid/document.h"
 #include "maps/geojson_workspace.h"
 #include "maps/map_pages.h"
+#include "maps/working_file.h"
 
 namespace grid = velmora::grid;
 namespace maps = velmora::maps;
@@ -57,6 +61,75 @@ bool WaitForLoad(QWebEnginePage* page, int ms = 20000) {
 
 QVariant Run(QWebEnginePage* page, const QString& script) {
   return RunScriptAndWait(page, script, 10000).value_or(QVariant());
+}
+
+// A web server on 127.0.0.1 that answers every GET with one file, as a
+// colleague's server would serve a saved page.
+class OneFileServer : public QTcpServer {
+ public:
+  explicit OneFileServer(QString file) : file_(std::move(file)) {
+    connect(this, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* socket = nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+          if (!socket->readAll().contains("\r\n\r\n")) return;
+          QFile f(file_);
+          f.open(QIODevice::ReadOnly);
+          const QByteArray body = f.readAll();
+          socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                        QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+          socket->disconnectFromHost();
+        });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+      }
+    });
+    listen(QHostAddress::LocalHost);
+  }
+  QUrl url(const QString& name) const {
+    return QUrl(QString("http://127.0.0.1:%1/%2").arg(serverPort()).arg(name));
+  }
+
+ private:
+  QString file_;
+};
+
+// Loads `url` in a view of its own and waits until the page has drawn its
+// points; the page's console messages are kept on the page.
+std::unique_ptr<QWebEngineView> ShowDrawnPage(const QUrl& url) {
+  auto view = std::make_unique<QWebEngineView>();
+  auto* page = new VelmoraWebPage(view.get());
+  page->allow(url);
+  view->setPage(page);
+  view->resize(900, 600);
+  view->show();
+  view->setUrl(url);
+  if (!WaitForLoad(page)) return nullptr;
+  QElapsedTimer waited;
+  waited.start();
+  while (!Run(page, "!!(window.velmoraState && window.velmoraState.drawn)").toBool() &&
+         waited.elapsed() < 20000)
+    QTest::qWait(50);
+  return view;
+}
+
+VelmoraWebPage* PageOf(const std::unique_ptr<QWebEngineView>& view) {
+  return static_cast<VelmoraWebPage*>(view->page());
+}
+
+// Clicks what lies on top at the middle of the first Point marker and
+// returns the text of the popup that opened ("" when none did).
+QString ClickFirstPointMarker(QWebEnginePage* page) {
+  return Run(page, R"JS((function () {
+    var marker = document.querySelector('.velmora-point');
+    if (!marker) return 'no marker';
+    var r = marker.getBoundingClientRect();
+    var top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+    if (!top) return 'nothing on top';
+    top.dispatchEvent(new MouseEvent('click', {bubbles: true, clientX: r.left + r.width / 2,
+                                               clientY: r.top + r.height / 2}));
+    var popup = document.querySelector('.leaflet-popup-content');
+    return popup ? popup.textContent : '';
+  })())JS")
+      .toString();
 }
 
 }  // namespace
@@ -230,6 +303,70 @@ class MapWindowsTest : public QObject {
     QCOMPARE(next.texts().point, texts.point);
     QCOMPARE(QString::fromStdString(settings_->read().readString("GeoJson", "Defaultfolder", "")),
              dir_.path());
+  }
+
+  // The page saved by "地図の保存(Html)" works on its own: moved to another
+  // folder and served by a web server, it draws its points with no console
+  // message, and a click on a Point marker opens the Point popup although a
+  // MultiPoint marker lies at the same place.
+  void savedPageWorksOnItsOwnAndPointPopupsOpen() {
+    RecordingContext ctx;
+    QTemporaryDir savedIn, movedTo;
+    GeoJsonWindow::Hooks hooks = geoJsonHooks(ctx);
+    hooks.askSaveFile = [&](const QString&, const QString&, const QString&) {
+      return savedIn.filePath("地図");
+    };
+    GeoJsonWindow window(hooks);
+    window.prepare();
+    window.labelList()->item(2)->setSelected(true);
+    window.make();
+    window.exportText(GeoJsonWindow::Export::Page);
+    QVERIFY(QFile::rename(savedIn.filePath("地図.html"), movedTo.filePath("map.html")));
+    OneFileServer server(movedTo.filePath("map.html"));
+    QVERIFY(server.isListening());
+    const std::unique_ptr<QWebEngineView> view = ShowDrawnPage(server.url("map.html"));
+    QVERIFY(view);
+    VelmoraWebPage* page = PageOf(view);
+    QVERIFY2(Run(page, "window.velmoraState.drawn").toBool(), "the page did not draw");
+    QCOMPARE(Run(page, "document.querySelectorAll('.velmora-point').length").toInt(), 2);
+    QCOMPARE(Run(page, "document.querySelectorAll('.velmora-multipoint').length").toInt(), 2);
+    QVERIFY2(page->consoleMessages().isEmpty(), qPrintable(page->consoleMessages().join("\n")));
+    const QString popup = ClickFirstPointMarker(page);
+    QVERIFY2(popup.contains("東京駅") || popup.contains("大阪駅"), qPrintable(popup));
+    QVERIFY(popup.contains("lat="));
+  }
+
+  // A page in the compact form of a large table (here of three points, so
+  // the test stays quick) read by the browser engine: no console message,
+  // its points drawn, a popup with every chosen label.
+  void compactPageLoadsInTheBrowserEngine() {
+    Fill(doc_, {{"緯度", "経度", "名称", "名称", "point"},
+                {"35.681236", "139.767125", "東京駅", "丸の内", "p1"},
+                {"34.7024854", "135.4959506", "大阪駅", "梅田", "p2"},
+                {"35.170915", "136.881537", "名古屋駅", "名駅", "p3"}});
+    const std::vector<maps::ValidPoint> points = maps::CollectValidPoints(doc_, 1, 2, {});
+    maps::GeoJsonOptions options;
+    options.labels = {{"名称", 3}, {"名称", 4}, {"point", 5}};
+    const std::optional<std::string> tpl = maps::ReadTemplate(kHtml / "MapOnGpxExifHtml.txt");
+    const std::optional<maps::PageLibrary> library = maps::ReadPageLibrary(kHtml);
+    QVERIFY(tpl && library);
+    const std::filesystem::path file = dir_.filePath("compact.html").toStdString();
+    QVERIFY(maps::WriteWorkingFile(file, [&](maps::TextOut& out) {
+              maps::WriteCompactMapPage(out, *tpl, "compact", {doc_.grid(), points, options}, "35.68,139.76",
+                                        *library);
+            }).empty());
+    const std::unique_ptr<QWebEngineView> view =
+        ShowDrawnPage(QUrl(QString::fromStdString(maps::FileUrl(file))));
+    QVERIFY(view);
+    VelmoraWebPage* page = PageOf(view);
+    QVERIFY2(page->consoleMessages().isEmpty(), qPrintable(page->consoleMessages().join("\n")));
+    QVERIFY(Run(page, "window.velmoraState.drawn").toBool());
+    QCOMPARE(Run(page, "window.velmoraState.points").toInt(), 3);
+    QCOMPARE(Run(page, "window.velmoraState.layers.LineString").toBool(), true);
+    const QString popup = ClickFirstPointMarker(page);
+    for (const char* text : {"名称", "名称 (D)", "point (E)", "p", "point", "lat="})
+      QVERIFY2(popup.contains(QString::fromUtf8(text)), qPrintable(popup));
+    Screenshot(view.get(), "compact_page");
   }
 
   void geoJsonWindowWarnsWithoutValidRows() {

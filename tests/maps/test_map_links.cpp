@@ -164,13 +164,16 @@ TEST(RouteMap, SelectedRowsOnlyAndColumnAServes) {
 
 TEST(RouteMap, AddressesWhenNoCoordinatesAndAMessageWhenNeither) {
   grid::TableDocument doc;
-  FillDocument(doc, {{"住所", "番地"}, {"東京都千代田区", "丸の内1/9"}, {"大阪府大阪市", "梅田3"}});
+  FillDocument(
+      doc,
+      {{"住所", "番地"}, {"東京都千代田区", "丸の内1/9"}, {"大阪府大阪市", "梅田3"}, {"100%", "?a=1#b"}});
   doc.setPosAddCols("AB");
   const RowAddress address = [&](int row) {
     return doc.grid().cellText(1, row) + doc.grid().cellText(2, row);
   };
   const RouteMap route = BuildRouteMap(doc, {1, 2, 1, 2}, {}, address);
-  EXPECT_EQ(route.url, "https://www.google.co.jp/maps/dir/東京都千代田区丸の内1%2F9/大阪府大阪市梅田3");
+  EXPECT_EQ(route.url,
+            "https://www.google.co.jp/maps/dir/東京都千代田区丸の内1%2F9/大阪府大阪市梅田3/100%25%3Fa=1%23b");
   doc.setPosAddCols("AZ");  // Z is no column of this table
   EXPECT_EQ(BuildRouteMap(doc, {1, 2, 1, 2}, {}, address).error, kRouteColumnsMissing);
   EXPECT_TRUE(BuildRouteMap(doc, {1, 2, 1, 2}, {}, address).url.empty());
