@@ -255,8 +255,9 @@ var VelmoraMap = (function () {
     var icon = {iconUrl: String(props._iconUrl || ''), className: options.className};
     if (isNumberPair(props._iconSize)) icon.iconSize = props._iconSize;
     if (isNumberPair(props._iconAnchor)) icon.iconAnchor = props._iconAnchor;
-    var marker = L.marker(latLng, {icon: icon.iconUrl ? L.icon(icon) : defaultIcon(), pane: options.pane,
-                                   interactive: options.interactive !== false});
+    var markerOptions = {icon: icon.iconUrl ? L.icon(icon) : defaultIcon(), interactive: options.interactive !== false};
+    if (options.pane) markerOptions.pane = options.pane;
+    var marker = L.marker(latLng, markerOptions);
     marker.on('add', function () {
       var img = marker.getElement();
       if (img && !img.velmoraFallback) {
@@ -417,8 +418,9 @@ var VelmoraMap = (function () {
     window.velmoraTimings = state.timings;
     window.map = map;
     var notice = drawingNotice(map);
-    // The map and the notice are painted first; the points follow.
-    requestAnimationFrame(function () { setTimeout(function () { draw(map, ids, state, notice); }, 0); });
+    // The map and the notice are painted first (a frame's time later; a timer
+    // also runs in a page that is not on screen), the points follow.
+    setTimeout(function () { draw(map, ids, state, notice); }, 30);
     return map;
   }
 
