@@ -8,11 +8,13 @@ longitude, a name), then:
   velmora-cli import FILE        peak memory: the table's own
   velmora-cli geojson FILE -o D  time and peak memory (the three GeoJSON
                                  files and the page, written as they are made)
-  chromium --headless            the written page until its points are drawn
-                                 and the screenshot is taken (the page draws
-                                 its points after the first paint of the map;
-                                 --virtual-time-budget lets it finish), with
-                                 an empty page's time for comparison
+  chromium --headless            the written page: the milliseconds from the
+                                 page's start until its points were drawn, as
+                                 the page itself records them (the attribute
+                                 data-velmora-drawn of its saved DOM; the page
+                                 draws after the first paint of the map, and
+                                 --virtual-time-budget lets it finish), and a
+                                 screenshot; the whole chromium run's time too
 
 and prints the figures; the screenshots stay in the work folder. Nothing
 here is part of the tests.
@@ -42,23 +44,35 @@ def write_table(path, rows):
 
 
 def timed(argv):
-    """Wall seconds and peak resident megabytes of one run (GNU time)."""
+    """Wall seconds, processor seconds (user and system) and peak resident
+    megabytes of one run (GNU time)."""
     start = time.perf_counter()
     done = subprocess.run(["/usr/bin/time", "-v"] + argv, capture_output=True, text=True)
     seconds = time.perf_counter() - start
     if done.returncode != 0:
         sys.exit(f"failed: {' '.join(argv)}\n{done.stderr[-2000:]}")
-    peak = re.search(r"Maximum resident set size \(kbytes\): (\d+)", done.stderr)
-    return seconds, int(peak.group(1)) / 1024 if peak else float("nan")
+
+    def field(name):
+        found = re.search(name + r": ([\d.]+)", done.stderr)
+        return float(found.group(1)) if found else float("nan")
+
+    cpu = field(r"User time \(seconds\)") + field(r"System time \(seconds\)")
+    return seconds, cpu, field(r"Maximum resident set size \(kbytes\)") / 1024
 
 
-def chromium_shot(chromium, page, shot):
-    argv = [chromium, "--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
-            "--window-size=1000,700", "--virtual-time-budget=30000", f"--screenshot={shot}",
-            "file://" + os.path.abspath(page)]
+def chromium(binary, page, *extra):
+    argv = [binary, "--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
+            "--window-size=1000,700", "--virtual-time-budget=60000", *extra, "file://" + os.path.abspath(page)]
     start = time.perf_counter()
-    subprocess.run(argv, capture_output=True, timeout=600)
-    return time.perf_counter() - start
+    done = subprocess.run(argv, capture_output=True, text=True, timeout=900)
+    return time.perf_counter() - start, done.stdout
+
+
+def chromium_drawn(binary, page):
+    """Milliseconds from the page's start until its points were drawn."""
+    _, dom = chromium(binary, page, "--dump-dom")
+    found = re.search(r'data-velmora-drawn="(\d+)"', dom)
+    return int(found.group(1)) if found else None
 
 
 def main():
@@ -67,32 +81,39 @@ def main():
     parser.add_argument("--rows", type=int, nargs="*", default=[100000, 1000000])
     parser.add_argument("--workdir", default=None)
     parser.add_argument("--chromium", default="chromium")
+    parser.add_argument("--no-browser", action="store_true", help="only the command line's figures")
     args = parser.parse_args()
     work = args.workdir or tempfile.mkdtemp(prefix="velmora-map-pages-")
     os.makedirs(work, exist_ok=True)
     empty = os.path.join(work, "empty.html")
     with open(empty, "w") as f:
         f.write("<!DOCTYPE html><title>empty</title><p>empty</p>")
-    base = chromium_shot(args.chromium, empty, os.path.join(work, "empty.png"))
-    print(f"chromium, an empty page: {base:.2f} s")
+    base = 0.0
+    if not args.no_browser:
+        base, _ = chromium(args.chromium, empty, "--screenshot=" + os.path.join(work, "empty.png"))
+        print(f"chromium run of an empty page: {base:.2f} s")
     for rows in args.rows:
         table = os.path.join(work, f"points_{rows}.csv")
         if not os.path.exists(table):
             write_table(table, rows)
         out = os.path.join(work, f"out_{rows}")
         os.makedirs(out, exist_ok=True)
-        _, table_mb = timed([args.cli, "import", table])
-        seconds, peak_mb = timed([args.cli, "geojson", table, "-o", out, "--labels", "C"])
+        import_seconds, import_cpu, table_mb = timed([args.cli, "import", table])
+        seconds, cpu, peak_mb = timed([args.cli, "geojson", table, "-o", out, "--labels", "C"])
         page = os.path.join(out, "MapOnGpxExif.html")
         sizes = {name: os.path.getsize(os.path.join(out, name)) / 1e6
                  for name in ("ExifP.GeoJson", "GpxP.GeoJson", "GpxL.GeoJson", "MapOnGpxExif.html")}
-        shot = os.path.join(work, f"map_{rows}.png")
-        drawn = chromium_shot(args.chromium, page, shot)
-        print(f"{rows} rows: import peak {table_mb:.0f} MB; geojson {seconds:.2f} s, peak {peak_mb:.0f} MB "
+        print(f"{rows} rows: import {import_seconds:.2f} s ({import_cpu:.2f} s processor), peak {table_mb:.0f} MB; "
+              f"geojson {seconds:.2f} s ({cpu:.2f} s processor), peak {peak_mb:.0f} MB "
               f"({peak_mb / table_mb:.2f}x the table's own)")
         print("  files: " + ", ".join(f"{k} {v:.1f} MB" for k, v in sizes.items()))
-        print(f"  chromium headless, page to drawn screenshot: {drawn:.2f} s ({drawn - base:.2f} s over an empty "
-              f"page); screenshot {shot}")
+        if args.no_browser:
+            continue
+        shot = os.path.join(work, f"map_{rows}.png")
+        drawn_ms = chromium_drawn(args.chromium, page)
+        whole, _ = chromium(args.chromium, page, "--screenshot=" + shot)
+        print(f"  chromium headless: points drawn {drawn_ms} ms after the page's start; the whole run with "
+              f"the screenshot {whole:.2f} s ({whole - base:.2f} s over an empty page); screenshot {shot}")
 
 
 if __name__ == "__main__":

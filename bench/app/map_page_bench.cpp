@@ -95,6 +95,43 @@ BENCHMARK(BM_LoadMapPage)
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
+// The hidden line of a large page turned on: from the click in the layer list
+// until its tiles are drawn (what a user waits for; measured to choose the
+// size above which the line starts hidden).
+void BM_TurnLineOn(benchmark::State& state) {
+  QTemporaryDir dir;
+  const std::filesystem::path file = dir.filePath("MapOnGpxExif.html").toStdString();
+  maps::WriteWorkingText(file,
+                         MakeOutputs(bench::PointTable(static_cast<int>(state.range(0)))).displayedPage);
+  const QUrl url(QString::fromStdString(maps::FileUrl(file)));
+  for (auto _ : state) {
+    QWebEngineView view;
+    auto* page = new app::VelmoraWebPage(&view);
+    page->allow(url);
+    view.setPage(page);
+    view.resize(1000, 700);
+    view.show();
+    if (!LoadUntilDrawn(view, page, url)) state.SkipWithError("the page did not draw");
+    QElapsedTimer timer;
+    timer.start();
+    app::RunScriptAndWait(
+        page,
+        "var line = window.velmoraState.overlays.LineString; window.lineDrawn = false;"
+        "line.once('load', function () { window.lineDrawn = true; }); line.addTo(window.map); 0",
+        60000);
+    while (!app::RunScriptAndWait(page, "window.lineDrawn === true", 60000).value_or(false).toBool())
+      QTest::qWait(10);
+    state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    Report(page, view, "line_on.png");
+  }
+}
+BENCHMARK(BM_TurnLineOn)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
 // "作成" of the GeoJSON window: texts, pages, working files, then the page
 // shown until drawn.
 void BM_MakeAndShow(benchmark::State& state) {

@@ -92,23 +92,30 @@ var VelmoraMap = (function () {
       var scale = Math.pow(2, coords.z);
       var radius = this.options.radius;
       var xy = this._xy;
-      var width = size.x + 2 * radius, height = size.y + 2 * radius;
-      var taken = new Uint8Array(width * height);
-      context.fillStyle = this.options.color;
-      context.strokeStyle = 'rgba(255,255,255,0.8)';
-      context.lineWidth = 1;
+      // One dot per cell of half the radius: dots drawn closer would not
+      // show.
+      var cellSize = Math.max(1, Math.floor(radius / 2));
+      var columns = Math.ceil((size.x + 2 * radius) / cellSize) + 1;
+      var taken = new Uint8Array(columns * (Math.ceil((size.y + 2 * radius) / cellSize) + 1));
       context.beginPath();
       for (var i = 0; i < xy.length; i += 2) {
         var x = xy[i] * scale - originX, y = xy[i + 1] * scale - originY;
         if (x < -radius || y < -radius || x >= size.x + radius || y >= size.y + radius) continue;
-        var cell = ((y + radius) | 0) * width + ((x + radius) | 0);
+        var cell = (((y + radius) / cellSize) | 0) * columns + (((x + radius) / cellSize) | 0);
         if (taken[cell]) continue;
         taken[cell] = 1;
         context.moveTo(x + radius, y);
         context.arc(x, y, radius, 0, 2 * Math.PI);
       }
+      // A light rim first, then the dots: a lone dot stands out from the map,
+      // dense ones merge into one colour.
+      if (radius >= 3) {
+        context.strokeStyle = 'rgba(255,255,255,0.9)';
+        context.lineWidth = 2;
+        context.stroke();
+      }
+      context.fillStyle = this.options.color;
       context.fill();
-      if (radius >= 3) context.stroke();
       return tile;
     },
     _onClick: function (e) {
@@ -376,8 +383,10 @@ var VelmoraMap = (function () {
     return L.polyline(latLngs, style);
   }
 
-  // "描画中…" in the map's corner until every layer has drawn its tiles.
-  function drawingNotice(map) {
+  // "描画中…" in the map's corner while layers draw their tiles: at first
+  // until every layer has drawn, later while a layer turned on in the layer
+  // list draws.
+  function drawingNotice(map, state) {
     var Notice = L.Control.extend({
       onAdd: function () {
         var div = L.DomUtil.create('div', 'velmora-drawing');
@@ -389,20 +398,38 @@ var VelmoraMap = (function () {
     var notice = new Notice({position: 'bottomleft'});
     notice.addTo(map);
     var pending = 1;
-    var state = window.velmoraState;
-    return {
+    var tracker = {
       wait: function (layer) {
-        if (!(layer instanceof L.GridLayer)) return;
-        ++pending;
-        layer.once('load', this.done, this);
+        if (!(layer instanceof L.GridLayer) || layer.velmoraDrawing) return;
+        if (pending++ === 0) notice.addTo(map);
+        layer.velmoraDrawing = true;
+        layer.once('load', tracker.drawn, layer);
+      },
+      // A layer turned off before it had drawn is not waited for.
+      drop: function (layer) {
+        if (!layer.velmoraDrawing) return;
+        layer.off('load', tracker.drawn, layer);
+        tracker.drawn.call(layer);
+      },
+      drawn: function () {
+        this.velmoraDrawing = false;
+        tracker.done();
       },
       done: function () {
         if (--pending > 0) return;
         notice.remove();
-        state.drawn = true;
-        state.timings.push(['drawn', performance.now()]);
+        if (!state.drawn) {
+          state.drawn = true;
+          state.timings.push(['drawn', performance.now()]);
+          // For measurements from outside (a saved DOM): milliseconds from
+          // the page's start until its points were drawn.
+          document.documentElement.setAttribute('data-velmora-drawn', Math.round(performance.now()));
+        }
       }
     };
+    map.on('overlayadd', function (e) { tracker.wait(e.layer); });
+    map.on('overlayremove', function (e) { tracker.drop(e.layer); });
+    return tracker;
   }
 
   // Draws the points held by the data elements named in `ids` ("ExifP",
@@ -417,7 +444,7 @@ var VelmoraMap = (function () {
     var state = window.velmoraState = {drawn: false, points: 0, layers: {}, timings: [['start', performance.now()]]};
     window.velmoraTimings = state.timings;
     window.map = map;
-    var notice = drawingNotice(map);
+    var notice = drawingNotice(map, state);
     // The map and the notice are painted first (a frame's time later; a timer
     // also runs in a page that is not on screen), the points follow.
     setTimeout(function () { draw(map, ids, state, notice); }, 30);
@@ -433,7 +460,7 @@ var VelmoraMap = (function () {
       if (data[id] && data[id].type === 'VelmoraCompact' && data[id].coordinates && !coordinates)
         coordinates = data[id].coordinates;
     });
-    var overlays = {};
+    var overlays = state.overlays = {};
     var bounds = L.latLngBounds([]);
     var add = function (name, layer, shown) {
       overlays[name] = layer;
