@@ -20,7 +20,8 @@ and prints the figures; the screenshots stay in the work folder. Nothing
 here is part of the tests.
 
 usage: bench/map_pages.py [--cli build/Velmora/velmora-cli] [--rows N ...]
-                          [--workdir DIR] [--chromium chromium]
+                          [--workdir DIR] [--chromium chromium] [--no-browser]
+                          [--nice]
 """
 
 import argparse
@@ -60,8 +61,11 @@ def timed(argv):
     return seconds, cpu, field(r"Maximum resident set size \(kbytes\)") / 1024
 
 
+PRIORITY = []  # ["nice", "-n", "-15"] with --nice
+
+
 def chromium(binary, page, *extra):
-    argv = [binary, "--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
+    argv = PRIORITY + [binary, "--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
             "--window-size=1000,700", "--virtual-time-budget=60000", *extra, "file://" + os.path.abspath(page)]
     start = time.perf_counter()
     done = subprocess.run(argv, capture_output=True, text=True, timeout=900)
@@ -72,6 +76,9 @@ def chromium_drawn(binary, page):
     """Milliseconds from the page's start until its points were drawn."""
     _, dom = chromium(binary, page, "--dump-dom")
     found = re.search(r'data-velmora-drawn="(\d+)"', dom)
+    steps = re.search(r'data-velmora-timings="([^"]*)"', dom)
+    if steps:
+        print("  the page's own steps (ms): " + steps.group(1).replace("&quot;", ""))
     return int(found.group(1)) if found else None
 
 
@@ -82,7 +89,11 @@ def main():
     parser.add_argument("--workdir", default=None)
     parser.add_argument("--chromium", default="chromium")
     parser.add_argument("--no-browser", action="store_true", help="only the command line's figures")
+    parser.add_argument("--nice", action="store_true",
+                        help="run the browser at a higher priority (as root), for a machine busy with other work")
     args = parser.parse_args()
+    if args.nice:
+        PRIORITY.extend(["nice", "-n", "-15"])
     work = args.workdir or tempfile.mkdtemp(prefix="velmora-map-pages-")
     os.makedirs(work, exist_ok=True)
     empty = os.path.join(work, "empty.html")

@@ -424,6 +424,8 @@ var VelmoraMap = (function () {
           // For measurements from outside (a saved DOM): milliseconds from
           // the page's start until its points were drawn.
           document.documentElement.setAttribute('data-velmora-drawn', Math.round(performance.now()));
+          document.documentElement.setAttribute('data-velmora-timings', JSON.stringify(state.timings.map(
+              function (t) { return [t[0], Math.round(t[1])]; })));
         }
       }
     };
