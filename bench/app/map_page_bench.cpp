@@ -33,6 +33,18 @@ maps::GeoJsonOutputs MakeOutputs(const grid::TableDocument& doc) {
                                   {std::filesystem::path(VELMORA_PROGRAM_DIR) / "Html"});
 }
 
+// A view of 1000 x 700 on screen whose page may show `url`.
+struct MapView {
+  explicit MapView(const QUrl& url) : page(new app::VelmoraWebPage(&view)) {
+    page->allow(url);
+    view.setPage(page);
+    view.resize(1000, 700);
+    view.show();
+  }
+  QWebEngineView view;
+  app::VelmoraWebPage* page;
+};
+
 // Loads `url` into `view` and waits until the page has drawn its points;
 // false when it did not within a minute.
 bool LoadUntilDrawn(QWebEngineView& view, app::VelmoraWebPage* page, const QUrl& url) {
@@ -75,12 +87,9 @@ void BM_LoadMapPage(benchmark::State& state) {
   const QUrl url(QString::fromStdString(
       maps::FileUrl(other.isEmpty() ? file : std::filesystem::path(other.toStdString()))));
   for (auto _ : state) {
-    QWebEngineView view;
-    auto* page = new app::VelmoraWebPage(&view);
-    page->allow(url);
-    view.setPage(page);
-    view.resize(1000, 700);
-    view.show();
+    MapView shown(url);
+    QWebEngineView& view = shown.view;
+    app::VelmoraWebPage* page = shown.page;
     QElapsedTimer timer;
     timer.start();
     if (!LoadUntilDrawn(view, page, url)) state.SkipWithError("the page did not draw");
@@ -105,12 +114,9 @@ void BM_TurnLineOn(benchmark::State& state) {
                          MakeOutputs(bench::PointTable(static_cast<int>(state.range(0)))).displayedPage);
   const QUrl url(QString::fromStdString(maps::FileUrl(file)));
   for (auto _ : state) {
-    QWebEngineView view;
-    auto* page = new app::VelmoraWebPage(&view);
-    page->allow(url);
-    view.setPage(page);
-    view.resize(1000, 700);
-    view.show();
+    MapView shown(url);
+    QWebEngineView& view = shown.view;
+    app::VelmoraWebPage* page = shown.page;
     if (!LoadUntilDrawn(view, page, url)) state.SkipWithError("the page did not draw");
     QElapsedTimer timer;
     timer.start();
@@ -126,7 +132,7 @@ void BM_TurnLineOn(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TurnLineOn)
-    ->Arg(20000)
+    ->Arg(30000)
     ->Arg(100000)
     ->UseManualTime()
     ->Iterations(2)
@@ -140,12 +146,9 @@ void BM_MakeAndShow(benchmark::State& state) {
   const std::filesystem::path file = dir.filePath("MapOnGpxExif.html").toStdString();
   const QUrl url(QString::fromStdString(maps::FileUrl(file)));
   for (auto _ : state) {
-    QWebEngineView view;
-    auto* page = new app::VelmoraWebPage(&view);
-    page->allow(url);
-    view.setPage(page);
-    view.resize(1000, 700);
-    view.show();
+    MapView shown(url);
+    QWebEngineView& view = shown.view;
+    app::VelmoraWebPage* page = shown.page;
     QElapsedTimer timer;
     timer.start();
     const maps::GeoJsonOutputs outputs = MakeOutputs(doc);

@@ -64,13 +64,41 @@ var VelmoraMap = (function () {
     return south <= north ? L.latLngBounds([south, west], [north, east]) : L.latLngBounds([]);
   }
 
-  // Points as dots on canvas tiles. Each tile draws the points that fall on
-  // it, one dot per pixel at most; `popup(i)` (optional) makes the popup of
-  // point i, opened by a click within a few pixels of it.
+  function tileCanvas(size) {
+    var tile = document.createElement('canvas');
+    tile.width = size.x;
+    tile.height = size.y;
+    return tile;
+  }
+
+  // The pixel offsets of a filled disc of radius r.
+  function discOffsets(r) {
+    var offsets = [];
+    for (var dy = -r; dy <= r; ++dy)
+      for (var dx = -r; dx <= r; ++dx)
+        if (dx * dx + dy * dy <= r * r + r) offsets.push(dx, dy);
+    return offsets;
+  }
+
+  // "#rrggbb" as the 32-bit word of an opaque pixel of ImageData (bytes R,
+  // G, B, A in memory, read little-endian).
+  function pixelWord(colour) {
+    var value = parseInt(String(colour).slice(1), 16);
+    return ((255 << 24) | ((value & 0xFF) << 16) | (value & 0xFF00) | ((value >> 16) & 0xFF)) >>> 0;
+  }
+
+  // Points as dots on canvas tiles. Each tile stamps the dots of the points
+  // that fall on it straight into its pixels (a light rim first, then the
+  // colour, so lone dots stand out and dense ones merge), one dot per pixel
+  // at most; `popup(i)` (optional) makes the popup of point i, opened by a
+  // click within a few pixels of it.
   var DotLayer = L.GridLayer.extend({
     initialize: function (lonLat, options) {
       L.GridLayer.prototype.initialize.call(this, options);
       this._lonLat = lonLat;
+      this._fill = pixelWord(options.color);
+      this._disc = discOffsets(options.radius);
+      this._rim = discOffsets(options.radius + 1);
     },
     onAdd: function (map) {
       if (!this._xy) this._xy = projectAll(this._lonLat);
@@ -83,39 +111,41 @@ var VelmoraMap = (function () {
     },
     getBounds: function () { return boundsOf(this._lonLat); },
     createTile: function (coords) {
-      var tile = document.createElement('canvas');
       var size = this.getTileSize();
-      tile.width = size.x;
-      tile.height = size.y;
-      var context = tile.getContext('2d');
-      var originX = coords.x * size.x, originY = coords.y * size.y;
+      var tile = tileCanvas(size);
+      var width = size.x, height = size.y;
+      var originX = coords.x * width, originY = coords.y * height;
       var scale = Math.pow(2, coords.z);
-      var radius = this.options.radius;
+      var reach = this.options.radius + 1;
       var xy = this._xy;
-      // One dot per cell of half the radius: dots drawn closer would not
-      // show.
-      var cellSize = Math.max(1, Math.floor(radius / 2));
-      var columns = Math.ceil((size.x + 2 * radius) / cellSize) + 1;
-      var taken = new Uint8Array(columns * (Math.ceil((size.y + 2 * radius) / cellSize) + 1));
-      context.beginPath();
+      // The distinct centre pixels of the dots that touch the tile.
+      var spanX = width + 2 * reach, spanY = height + 2 * reach;
+      var taken = new Uint8Array(spanX * spanY);
+      var centres = [];
       for (var i = 0; i < xy.length; i += 2) {
-        var x = xy[i] * scale - originX, y = xy[i + 1] * scale - originY;
-        if (x < -radius || y < -radius || x >= size.x + radius || y >= size.y + radius) continue;
-        var cell = (((y + radius) / cellSize) | 0) * columns + (((x + radius) / cellSize) | 0);
+        var x = Math.round(xy[i] * scale - originX), y = Math.round(xy[i + 1] * scale - originY);
+        if (x < -reach || y < -reach || x >= width + reach || y >= height + reach) continue;
+        var cell = (y + reach) * spanX + (x + reach);
         if (taken[cell]) continue;
         taken[cell] = 1;
-        context.moveTo(x + radius, y);
-        context.arc(x, y, radius, 0, 2 * Math.PI);
+        centres.push(x, y);
       }
-      // A light rim first, then the dots: a lone dot stands out from the map,
-      // dense ones merge into one colour.
-      if (radius >= 3) {
-        context.strokeStyle = 'rgba(255,255,255,0.9)';
-        context.lineWidth = 2;
-        context.stroke();
-      }
-      context.fillStyle = this.options.color;
-      context.fill();
+      if (centres.length === 0) return tile;
+      var context = tile.getContext('2d');
+      var image = context.createImageData(width, height);
+      var pixels = new Uint32Array(image.data.buffer);
+      var stamp = function (offsets, word) {
+        for (var c = 0; c < centres.length; c += 2) {
+          var cx = centres[c], cy = centres[c + 1];
+          for (var k = 0; k < offsets.length; k += 2) {
+            var px = cx + offsets[k], py = cy + offsets[k + 1];
+            if (px >= 0 && py >= 0 && px < width && py < height) pixels[py * width + px] = word;
+          }
+        }
+      };
+      if (this.options.radius >= 3) stamp(this._rim, 0xE6FFFFFF);
+      stamp(this._disc, this._fill);
+      context.putImageData(image, 0, 0);
       return tile;
     },
     _onClick: function (e) {
@@ -166,10 +196,8 @@ var VelmoraMap = (function () {
       return (this._kept[z] = kept.subarray(0, count));
     },
     createTile: function (coords) {
-      var tile = document.createElement('canvas');
       var size = this.getTileSize();
-      tile.width = size.x;
-      tile.height = size.y;
+      var tile = tileCanvas(size);
       var context = tile.getContext('2d');
       var kept = this._keptAt(coords.z);
       var xy = this._xy, scale = Math.pow(2, coords.z);

@@ -367,6 +367,34 @@ class MapWindowsTest : public QObject {
     for (const char* text : {"名称", "名称 (D)", "point (E)", "p", "point", "lat="})
       QVERIFY2(popup.contains(QString::fromUtf8(text)), qPrintable(popup));
     Screenshot(view.get(), "compact_page");
+
+    // Above the marker limit the points are dots: a click near one opens
+    // the popup of the nearest with its labels.
+    std::vector<std::vector<std::string>> rows = {{"緯度", "経度", "名称"}};
+    for (int i = 0; i < 12000; ++i)
+      rows.push_back({std::to_string(35 + (i % 100) * 0.01), std::to_string(139 + (i / 100) * 0.01),
+                      "地点" + std::to_string(i)});
+    Fill(doc_, rows);
+    const std::vector<maps::ValidPoint> many = maps::CollectValidPoints(doc_, 1, 2, {});
+    options.labels = {{"名称", 3}};
+    QVERIFY(
+        maps::WriteWorkingFile(file, [&](maps::TextOut& out) {
+          maps::WriteCompactMapPage(out, *tpl, "compact", {doc_.grid(), many, options}, "35,139", *library);
+        }).empty());
+    const std::unique_ptr<QWebEngineView> dots =
+        ShowDrawnPage(QUrl(QString::fromStdString(maps::FileUrl(file))));
+    QVERIFY(dots);
+    QVERIFY2(PageOf(dots)->consoleMessages().isEmpty(),
+             qPrintable(PageOf(dots)->consoleMessages().join("\n")));
+    QCOMPARE(Run(PageOf(dots), "window.velmoraState.points").toInt(), 12000);
+    QCOMPARE(Run(PageOf(dots), "window.velmoraState.layers.LineString").toBool(), true);
+    const QString dotPopup = Run(PageOf(dots), R"JS((function () {
+      window.map.fire('click', {latlng: L.latLng(35.99, 140.19)});
+      var popup = document.querySelector('.leaflet-popup-content');
+      return popup ? popup.textContent : '';
+    })())JS")
+                                 .toString();
+    QVERIFY2(dotPopup.contains("地点11999") && dotPopup.contains("lat=35.99"), qPrintable(dotPopup));
   }
 
   void geoJsonWindowWarnsWithoutValidRows() {
