@@ -39,6 +39,7 @@ var VelmoraMap = (function () {
   // Web Mercator pixel positions at zoom 0 (tiles of 256): at zoom z a point
   // lies at 2^z times them.
   function projectAll(lonLat) {
+    if (lonLat.velmoraXY) return lonLat.velmoraXY;  // the layers of a page share their points
     var n = lonLat.length / 2;
     var xy = new Float64Array(n * 2);
     var max = 85.0511287798;
@@ -49,10 +50,16 @@ var VelmoraMap = (function () {
       xy[2 * i] = (lon + 180) / 360 * 256;
       xy[2 * i + 1] = (0.5 - Math.log((1 + s) / (1 - s)) / (4 * Math.PI)) * 256;
     }
+    lonLat.velmoraXY = xy;
     return xy;
   }
 
   function boundsOf(lonLat) {
+    if (!lonLat.velmoraBounds) lonLat.velmoraBounds = measureBounds(lonLat);
+    return lonLat.velmoraBounds;
+  }
+
+  function measureBounds(lonLat) {
     var south = Infinity, west = Infinity, north = -Infinity, east = -Infinity;
     for (var i = 0; i < lonLat.length; i += 2) {
       var lon = +lonLat[i], lat = +lonLat[i + 1];

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "maps/json_text.h"
+#include "maps/map_pages.h"
 
 namespace velmora::maps {
 
@@ -63,10 +64,45 @@ void LineProperties(std::string& out, const GeoJsonOptions& options) {
 
 }  // namespace
 
+namespace {
+
+// Appends records to a data element's text and, about every
+// `kPageBlockSize` bytes, closes the element and opens the next block of it
+// (as `ScriptSafeTexts` cuts the GeoJSON texts): a browser reads many small
+// elements far faster than one large one.
+class BlockWriter {
+ public:
+  BlockWriter(TextOut& out, std::string_view id)
+      : out_(out),
+        seam_("</script>\n<script type=\"application/json\" data-continues=\"" + std::string(id) + "\">"),
+        mark_(out.text().size()) {}
+  std::string& text() { return out_.text(); }
+  /// After each record: a seam when the block is full, then the text handed on.
+  void recordDone() {
+    since_ += out_.text().size() - mark_;
+    if (since_ >= kPageBlockSize) {
+      out_ += seam_;
+      since_ = 0;
+    }
+    out_.step();
+    mark_ = out_.text().size();
+  }
+
+ private:
+  TextOut& out_;
+  std::string seam_;
+  std::size_t mark_;
+  std::size_t since_ = 0;
+};
+
+}  // namespace
+
 void WriteCompactData(TextOut& out, CompactLayer layer, const grid::Grid& grid,
                       const std::vector<ValidPoint>& points, const GeoJsonOptions& options,
                       bool withCoordinates) {
   static constexpr const char* kNames[] = {"Point", "MultiPoint", "LineString"};
+  static constexpr const char* kElements[] = {"ExifP", "GpxP", "GpxL"};
+  BlockWriter blocks(out, kElements[static_cast<int>(layer)]);
   std::string& text = out.text();
   text += "{\"type\":\"VelmoraCompact\",\"layer\":\"";
   text += kNames[static_cast<int>(layer)];
@@ -95,7 +131,7 @@ void WriteCompactData(TextOut& out, CompactLayer layer, const grid::Grid& grid,
       for (std::size_t i = 0; i < points.size(); ++i) {
         if (i > 0) text += ',';
         AppendString(text, inGrid ? std::string_view(grid.cell(col, points[i].row)) : std::string_view());
-        out.step();
+        blocks.recordDone();
       }
       text += "]}";
     }
@@ -108,7 +144,7 @@ void WriteCompactData(TextOut& out, CompactLayer layer, const grid::Grid& grid,
       AppendNumber(text, points[i].lon);
       text += ',';
       AppendNumber(text, points[i].lat);
-      out.step();
+      blocks.recordDone();
     }
     text += ']';
   }

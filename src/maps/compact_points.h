@@ -14,8 +14,9 @@
 // the others draw the same points. The label texts stand apart from the
 // coordinates, one array per label column in row order, and the popup of
 // point i shows texts[i] of each and its "point" line. Every text is
-// script-safe (see `ScriptSafeJson`). The GeoJSON files written beside the
-// page stay the full GeoJSON texts.
+// script-safe (see `ScriptSafeJson`); a long element is cut into blocks of
+// about 64 KiB as `ScriptSafeTexts` cuts the GeoJSON texts. The GeoJSON
+// files written beside the page stay the full GeoJSON texts.
 
 #include <cstddef>
 #include <vector>
@@ -31,8 +32,10 @@ inline constexpr std::size_t kCompactPageThreshold = 10000;
 
 enum class CompactLayer { Point, MultiPoint, LineString };
 
-/// Writes one data element's content. `withCoordinates`: this element
-/// carries the coordinates (the first one of the page).
+/// Writes one data element's content (with the seams of its further blocks)
+/// for the page's element of `layer` ("ExifP", "GpxP", "GpxL").
+/// `withCoordinates`: this element carries the coordinates (the first one of
+/// the page).
 void WriteCompactData(TextOut& out, CompactLayer layer, const grid::Grid& grid,
                       const std::vector<ValidPoint>& points, const GeoJsonOptions& options,
                       bool withCoordinates);

@@ -37,6 +37,17 @@ std::string DataBlock(const std::string& page, const std::string& id) {
   return page.substr(start, page.find("</script>", start) - start);
 }
 
+// A data element's text with the blocks that continue it.
+std::string JoinedData(const std::string& page, const std::string& id) {
+  std::string text = DataBlock(page, id);
+  const std::string open = "<script type=\"application/json\" data-continues=\"" + id + "\">";
+  for (std::size_t from = page.find(open); from != std::string::npos; from = page.find(open, from + 1)) {
+    const std::size_t start = from + open.size();
+    text += page.substr(start, page.find("</script>", start) - start);
+  }
+  return text;
+}
+
 TEST(MapPages, FillPlaceholdersIgnoresPlaceholdersInsideReplacements) {
   const std::string page =
       FillPlaceholders("[*--A--*][*--B--*]", {{"*--A--*", "x*--B--*"}, {"*--B--*", "y"}});
@@ -180,13 +191,15 @@ TEST_F(GeoJsonFiles, LargeTablesGetCompactPages) {
   GeoJsonOptions options;
   options.labels = {{"名称", 3}};
   const GeoJsonOutputs out = make(rows, options);
-  const nlohmann::json point = nlohmann::json::parse(DataBlock(out.displayedPage, "ExifP"));
+  // Cut into blocks of about 64 KiB, as the GeoJSON texts are.
+  EXPECT_LT(DataBlock(out.displayedPage, "ExifP").size(), kPageBlockSize + 100);
+  const nlohmann::json point = nlohmann::json::parse(JoinedData(out.displayedPage, "ExifP"));
   EXPECT_EQ(point["type"], "VelmoraCompact");
   EXPECT_EQ(point["coordinates"].size(), 2 * (kCompactPageThreshold + 1));
   EXPECT_EQ(point["labels"][0]["texts"][10000], "地点10000");
-  EXPECT_FALSE(nlohmann::json::parse(DataBlock(out.displayedPage, "GpxP")).contains("coordinates"));
+  EXPECT_FALSE(nlohmann::json::parse(JoinedData(out.displayedPage, "GpxP")).contains("coordinates"));
   // The line-only page carries the coordinates in its one element.
-  EXPECT_TRUE(nlohmann::json::parse(DataBlock(out.plotPages[0].text, "GpxL")).contains("coordinates"));
+  EXPECT_TRUE(nlohmann::json::parse(JoinedData(out.plotPages[0].text, "GpxL")).contains("coordinates"));
   EXPECT_EQ(nlohmann::json::parse(out.texts.point)["features"].size(), kCompactPageThreshold + 1);
 }
 
