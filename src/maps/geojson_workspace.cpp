@@ -78,13 +78,14 @@ std::vector<PagePlan> PlanPages(bool hasPoints, bool withPlotPages, const Templa
                                 std::vector<std::string>* missing) {
   std::vector<PagePlan> plans;
   const std::string_view displayed = DisplayedPageTemplate(hasPoints, hasPoints);
-  if (displayed.empty()) return plans;
-  if (std::optional<std::string> text = LoadTemplate(templates, displayed, missing))
-    plans.push_back({std::string(kDisplayedPageFileName), kDisplayedPageTitle, std::move(*text)});
+  if (!displayed.empty())
+    if (std::optional<std::string> text = LoadTemplate(templates, displayed, missing))
+      plans.push_back({std::string(kDisplayedPageFileName), kDisplayedPageTitle, std::move(*text)});
   if (!withPlotPages) return plans;
   for (int mapType : {1, 4}) {
     const PlotPage* page = FindPlotPage(mapType);
-    if (std::optional<std::string> text = LoadTemplate(templates, page->templateWithPoints, missing))
+    const std::string_view name = hasPoints ? page->templateWithPoints : page->templateWithout;
+    if (std::optional<std::string> text = LoadTemplate(templates, name, missing))
       plans.push_back({std::string(page->workingFile), kPlotPageTitle, std::move(*text)});
   }
   return plans;
@@ -214,10 +215,8 @@ GeoJsonFolderResult WriteGeoJsonFolder(const fs::path& folder, const grid::Grid&
   std::vector<PagePlan> plans = PlanPages(!none, withPlotPages, templates, &result.missingTemplates);
   const std::optional<PageLibrary> library =
       plans.empty() ? std::nullopt : ReadPageLibrary(templates.folder, &result.missingTemplates);
-  if (!library) {
-    if (none) WriteNamed(folder, kDisplayedPageFileName, {}, true, result.failures);
-    return result;
-  }
+  if (none) WriteNamed(folder, kDisplayedPageFileName, {}, true, result.failures);
+  if (!library) return result;
   const std::string centre = Centre(points);
   // A small table's pages hold its GeoJSON texts, made once for all pages.
   const bool compact = points.size() > kCompactPageThreshold;
