@@ -3,17 +3,32 @@
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <optional>
 
 namespace velmora::app {
 
+namespace {
+
+// The available area of the owner's screen, with `window` shrunk to fit in
+// it below a title bar; nullopt without a screen.
+std::optional<QRect> ShrinkToOwnersScreen(QWidget& window, const QWidget& owner) {
+  const QScreen* screen = owner.screen();
+  if (screen == nullptr) return std::nullopt;
+  const QRect area = screen->availableGeometry();
+  window.resize(std::min(window.width(), area.width()),
+                std::min(window.height(), area.height() - kTitleBarAllowance));
+  return area;
+}
+
+}  // namespace
+
 void PlaceToolWindow(QWidget& window, const QWidget& owner) {
   if (window.testAttribute(Qt::WA_Moved)) return;
-  const QScreen* screen = owner.screen();
-  if (screen == nullptr) return;
-  const QRect area = screen->availableGeometry();
-  const int width = std::min(window.width(), area.width());
-  const int height = std::min(window.height(), area.height() - kTitleBarAllowance);
-  window.resize(width, height);
+  const std::optional<QRect> placed = ShrinkToOwnersScreen(window, owner);
+  if (!placed) return;
+  const QRect& area = *placed;
+  const int width = window.width();
+  const int height = window.height();
   const QPoint centre = owner.frameGeometry().center();
   const int left = std::clamp(centre.x() - width / 2, area.left(), area.right() + 1 - width);
   const int top =
@@ -39,13 +54,10 @@ QPoint BesidePosition(const QRect& owner, const QSize& size, const QRect& area) 
 }
 
 void PlaceBesideOwner(QWidget& window, const QWidget& owner) {
-  const QScreen* screen = owner.screen();
-  if (screen == nullptr) return;
-  const QRect area = screen->availableGeometry();
-  const int width = std::min(window.width(), area.width());
-  const int height = std::min(window.height(), area.height() - kTitleBarAllowance);
-  window.resize(width, height);
-  const QSize framed(width, height + kTitleBarAllowance);
+  const std::optional<QRect> placed = ShrinkToOwnersScreen(window, owner);
+  if (!placed) return;
+  const QRect& area = *placed;
+  const QSize framed(window.width(), window.height() + kTitleBarAllowance);
   if (window.testAttribute(Qt::WA_Moved)) {
     const int left = std::clamp(window.x(), area.left(), area.right() + 1 - framed.width());
     const int top = std::clamp(window.y(), area.top(), area.bottom() + 1 - framed.height());
