@@ -1,6 +1,7 @@
 #include "cli/verb_line.h"
 
 #include <algorithm>
+#include <cctype>
 #include <ostream>
 
 #include "cli/table_file.h"
