@@ -99,8 +99,9 @@ std::vector<std::string> LabelKeys(const std::vector<LabelColumn>& labels) {
 }
 
 void WritePointGeoJson(TextOut& out, const grid::Grid& grid, const std::vector<ValidPoint>& points,
-                       const GeoJsonOptions& options) {
+                       const GeoJsonOptions& options, grid::CommandContext* progress) {
   if (points.empty()) return;
+  if (progress) progress->startProgress(static_cast<int>(points.size()));
   const std::string size = std::to_string(options.pointIconSize);
   const std::string anchorX = std::to_string(PointIconAnchorX(options.pointIconIndex, options.pointIconSize));
   const std::string iconUrl = JsonStringContent(std::string(kPointIconLocation) +
@@ -151,6 +152,7 @@ void WritePointGeoJson(TextOut& out, const grid::Grid& grid, const std::vector<V
     out += tail;
     if (i + 1 < points.size()) Line(out, 0, {","});
     out.step();
+    if (progress) progress->stepProgress();
   }
   Line(out, 2, {"]"});
   Line(out, 0, {"}"});
@@ -192,10 +194,10 @@ void WriteLineStringGeoJson(TextOut& out, const std::vector<ValidPoint>& points,
 }
 
 std::string MakePointGeoJson(const grid::Grid& grid, const std::vector<ValidPoint>& points,
-                             const GeoJsonOptions& options) {
+                             const GeoJsonOptions& options, grid::CommandContext* progress) {
   TextOut out;
   out.text().reserve(points.size() * (420 + 40 * options.labels.size()));
-  WritePointGeoJson(out, grid, points, options);
+  WritePointGeoJson(out, grid, points, options, progress);
   return std::move(out.text());
 }
 
@@ -214,8 +216,8 @@ std::string MakeLineStringGeoJson(const std::vector<ValidPoint>& points, const G
 }
 
 GeoJsonTexts MakeGeoJsonTexts(const grid::Grid& grid, const std::vector<ValidPoint>& points,
-                              const GeoJsonOptions& options) {
-  return {MakePointGeoJson(grid, points, options), MakeMultiPointGeoJson(points, options),
+                              const GeoJsonOptions& options, grid::CommandContext* progress) {
+  return {MakePointGeoJson(grid, points, options, progress), MakeMultiPointGeoJson(points, options),
           MakeLineStringGeoJson(points, options)};
 }
 

@@ -84,17 +84,20 @@ inline constexpr const char* kPointOwnProperties[] = {"point", "_markerType", "_
 std::vector<std::string> LabelKeys(const std::vector<LabelColumn>& labels);
 
 /// The texts made into `out` (handed to its drain between features); nothing
-/// is written when the text would be empty.
+/// is written when the text would be empty. With `progress`, the Point text's
+/// progress runs over the points and steps once per feature written.
 void WritePointGeoJson(TextOut& out, const grid::Grid& grid, const std::vector<ValidPoint>& points,
-                       const GeoJsonOptions& options);
+                       const GeoJsonOptions& options, grid::CommandContext* progress = nullptr);
 void WriteMultiPointGeoJson(TextOut& out, const std::vector<ValidPoint>& points,
                             const GeoJsonOptions& options);
 void WriteLineStringGeoJson(TextOut& out, const std::vector<ValidPoint>& points,
                             const GeoJsonOptions& options);
 
 /// The FeatureCollection of Point features; empty when `points` is empty.
+/// With `progress`, its progress runs over the points and steps once per
+/// feature written.
 std::string MakePointGeoJson(const grid::Grid& grid, const std::vector<ValidPoint>& points,
-                             const GeoJsonOptions& options);
+                             const GeoJsonOptions& options, grid::CommandContext* progress = nullptr);
 /// The MultiPoint feature (its geometry under "geometry"); empty when
 /// `points` is empty.
 std::string MakeMultiPointGeoJson(const std::vector<ValidPoint>& points, const GeoJsonOptions& options);
@@ -107,8 +110,8 @@ struct GeoJsonTexts {
   std::string lineString;
 };
 
-/// All three texts of a table at once.
+/// All three texts of a table at once (`progress` as for the Point text).
 GeoJsonTexts MakeGeoJsonTexts(const grid::Grid& grid, const std::vector<ValidPoint>& points,
-                              const GeoJsonOptions& options);
+                              const GeoJsonOptions& options, grid::CommandContext* progress = nullptr);
 
 }  // namespace velmora::maps

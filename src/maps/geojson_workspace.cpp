@@ -98,9 +98,10 @@ std::string Centre(const std::vector<ValidPoint>& points) {
 }  // namespace
 
 GeoJsonOutputs MakeGeoJsonOutputs(const grid::Grid& grid, const std::vector<ValidPoint>& points,
-                                  const GeoJsonOptions& options, const TemplateFolder& templates) {
+                                  const GeoJsonOptions& options, const TemplateFolder& templates,
+                                  grid::CommandContext* progress) {
   GeoJsonOutputs out;
-  out.texts = MakeGeoJsonTexts(grid, points, options);
+  out.texts = MakeGeoJsonTexts(grid, points, options, progress);
   out.centre = Centre(points);
   std::vector<PagePlan> plans = PlanPages(!points.empty(), true, templates, &out.missingTemplates);
   const std::optional<PageLibrary> library =
@@ -158,20 +159,20 @@ namespace {
 // Writes `text` under `name` in `folder` (an empty text removes the file);
 // the reason goes to `failures` when that failed.
 void WriteNamed(const fs::path& folder, std::string_view name, const std::function<void(TextOut&)>& write,
-                bool empty, std::vector<std::string>& failures) {
+                bool empty, std::vector<WriteFailure>& failures) {
   const fs::path file = folder / std::string(name);
   if (empty) {
     std::error_code ec;
     fs::remove(file, ec);
-    if (ec) failures.push_back("cannot remove " + file.string() + ": " + ec.message());
+    if (ec) failures.push_back({std::string(name), "cannot remove " + file.string() + ": " + ec.message()});
     return;
   }
   if (std::string reason = WriteWorkingFile(file, write); !reason.empty())
-    failures.push_back(std::move(reason));
+    failures.push_back({std::string(name), std::move(reason)});
 }
 
 void WriteText(const fs::path& folder, std::string_view name, std::string_view text,
-               std::vector<std::string>& failures) {
+               std::vector<WriteFailure>& failures) {
   WriteNamed(
       folder, name,
       [text](TextOut& out) {
@@ -185,9 +186,9 @@ void WriteText(const fs::path& folder, std::string_view name, std::string_view t
 
 }  // namespace
 
-std::vector<std::string> WriteGeoJsonOutputs(const fs::path& folder, const GeoJsonOutputs& outputs,
-                                             bool withPlotPages) {
-  std::vector<std::string> failed;
+std::vector<WriteFailure> WriteGeoJsonOutputs(const fs::path& folder, const GeoJsonOutputs& outputs,
+                                              bool withPlotPages) {
+  std::vector<WriteFailure> failed;
   WriteText(folder, kPointFileName, outputs.texts.point, failed);
   WriteText(folder, kMultiPointFileName, outputs.texts.multiPoint, failed);
   WriteText(folder, kLineStringFileName, outputs.texts.lineString, failed);

@@ -45,9 +45,11 @@ struct TemplateFolder {
 
 /// Runs "作成": the three texts of `points`, then the displayed page, then
 /// the pages of map types 1 and 4 (in the compact form for more than
-/// `kCompactPageThreshold` points).
+/// `kCompactPageThreshold` points). With `progress`, the Point text steps it
+/// once per feature.
 GeoJsonOutputs MakeGeoJsonOutputs(const grid::Grid& grid, const std::vector<ValidPoint>& points,
-                                  const GeoJsonOptions& options, const TemplateFolder& templates);
+                                  const GeoJsonOptions& options, const TemplateFolder& templates,
+                                  grid::CommandContext* progress = nullptr);
 
 /// The displayed page of `texts` alone ("修正をMapに反映" uses the text as
 /// edited instead). Empty when no template fits or it cannot be read.
@@ -64,16 +66,21 @@ bool WriteWorkingText(const std::filesystem::path& file, std::string_view text);
 /// mark; empty when it is missing.
 std::string ReadWorkingText(const std::filesystem::path& file);
 
+/// A file that could not be written (or removed), and why.
+struct WriteFailure {
+  std::string fileName;  ///< "ExifP.GeoJson"
+  std::string reason;    ///< "cannot write /dir/ExifP.GeoJson: Is a directory"
+};
+
 /// Writes the three texts and the displayed page into `folder` under their
 /// working names (and, with `withPlotPages`, the stand-alone pages). Returns
-/// why a file could not be written ("cannot write FILE: reason"), one line
-/// per file; empty when all were written.
-std::vector<std::string> WriteGeoJsonOutputs(const std::filesystem::path& folder,
-                                             const GeoJsonOutputs& outputs, bool withPlotPages);
+/// the files that could not be written; empty when all were written.
+std::vector<WriteFailure> WriteGeoJsonOutputs(const std::filesystem::path& folder,
+                                              const GeoJsonOutputs& outputs, bool withPlotPages);
 
 /// What `WriteGeoJsonFolder` did.
 struct GeoJsonFolderResult {
-  std::vector<std::string> failures;          ///< as `WriteGeoJsonOutputs` returns them
+  std::vector<WriteFailure> failures;
   std::vector<std::string> missingTemplates;  ///< as in `GeoJsonOutputs`
 };
 /// "作成" straight into `folder` (the command line's geojson): the same
