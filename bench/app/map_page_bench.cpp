@@ -125,8 +125,15 @@ void BM_TurnLineOn(benchmark::State& state) {
         "var line = window.velmoraState.overlays.LineString; window.lineDrawn = false;"
         "line.once('load', function () { window.lineDrawn = true; }); line.addTo(window.map); 0",
         60000);
-    while (!app::RunScriptAndWait(page, "window.lineDrawn === true", 60000).value_or(false).toBool())
+    QElapsedTimer waited;
+    waited.start();
+    while (!app::RunScriptAndWait(page, "window.lineDrawn === true", 60000).value_or(false).toBool()) {
+      if (waited.elapsed() > 60000) {
+        state.SkipWithError("the line did not draw");
+        break;
+      }
       QTest::qWait(10);
+    }
     state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
     Report(page, view, "line_on.png");
   }
