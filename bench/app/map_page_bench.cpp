@@ -33,6 +33,13 @@ maps::GeoJsonOutputs MakeOutputs(const grid::TableDocument& doc) {
                                   {std::filesystem::path(VELMORA_PROGRAM_DIR) / "Html"});
 }
 
+// The displayed page of a table of `rows` points, written into `dir`.
+std::filesystem::path WritePointsPage(const QTemporaryDir& dir, int rows) {
+  const std::filesystem::path file = dir.filePath("MapOnGpxExif.html").toStdString();
+  maps::WriteWorkingText(file, MakeOutputs(bench::PointTable(rows)).displayedPage);
+  return file;
+}
+
 // A view of 1000 x 700 on screen whose page may show `url`.
 struct MapView {
   explicit MapView(const QUrl& url) : page(new app::VelmoraWebPage(&view)) {
@@ -79,9 +86,7 @@ void Report(app::VelmoraWebPage* page, QWebEngineView& view, const char* shotNam
 
 void BM_LoadMapPage(benchmark::State& state) {
   QTemporaryDir dir;
-  const std::filesystem::path file = dir.filePath("MapOnGpxExif.html").toStdString();
-  maps::WriteWorkingText(file,
-                         MakeOutputs(bench::PointTable(static_cast<int>(state.range(0)))).displayedPage);
+  const std::filesystem::path file = WritePointsPage(dir, static_cast<int>(state.range(0)));
   // VELMORA_MAP_PAGE names another page to time instead.
   const QByteArray other = qgetenv("VELMORA_MAP_PAGE");
   const QUrl url(QString::fromStdString(
@@ -109,9 +114,7 @@ BENCHMARK(BM_LoadMapPage)
 // size above which the line starts hidden).
 void BM_TurnLineOn(benchmark::State& state) {
   QTemporaryDir dir;
-  const std::filesystem::path file = dir.filePath("MapOnGpxExif.html").toStdString();
-  maps::WriteWorkingText(file,
-                         MakeOutputs(bench::PointTable(static_cast<int>(state.range(0)))).displayedPage);
+  const std::filesystem::path file = WritePointsPage(dir, static_cast<int>(state.range(0)));
   const QUrl url(QString::fromStdString(maps::FileUrl(file)));
   for (auto _ : state) {
     MapView shown(url);
