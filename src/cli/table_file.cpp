@@ -86,7 +86,7 @@ int ColumnOfLetters(const grid::Grid& grid, std::string_view letters) {
 
 bool TakeProgramFolder(const std::vector<std::string>& args, std::size_t& i, std::filesystem::path& folder) {
   if (args[i] != "--program-folder" || i + 1 >= args.size()) return false;
-  folder = args[++i];
+  folder = AbsoluteFolder(args[++i]);  // the same folder for every use, whatever the command changes
   return true;
 }
 

@@ -45,7 +45,8 @@ std::string LetterOrDash(int col);
 /// The grid column named `letters` (1 … last column), or 0.
 int ColumnOfLetters(const grid::Grid& grid, std::string_view letters);
 
-/// Reads "--program-folder DIR" at args[i] into `folder` (i then on DIR);
+/// Reads "--program-folder DIR" at args[i] into `folder`, made absolute
+/// (a relative DIR names the folder below the current one; i then on DIR);
 /// false when args[i] is not that option.
 bool TakeProgramFolder(const std::vector<std::string>& args, std::size_t& i, std::filesystem::path& folder);
 
