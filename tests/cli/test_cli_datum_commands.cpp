@@ -2,13 +2,13 @@
 // throw-away program folder.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "cli/cli_command.h"
 #include "support/program_folder_fixture.h"
+#include "support/runtime_folder.h"
 
 namespace velmora::cli {
 namespace {
@@ -118,11 +118,7 @@ TEST_F(CliDatumCommandsTest, GeoidRunsFromAProgramFolderTheUserCannotWriteOrGive
   const fs::path model = folder_ / "model.asc";
   std::ofstream(model, std::ios::binary) << "model\n";
   std::ofstream(folder_ / "UsersFiles", std::ios::binary) << "a file where the folder should be";
-  const char* runtimeBefore = std::getenv("XDG_RUNTIME_DIR");
-  const std::string keptRuntime = runtimeBefore ? runtimeBefore : "";
-  fs::create_directories(folder_ / "runtime");
-  fs::permissions(folder_ / "runtime", fs::perms::owner_all);
-  ::setenv("XDG_RUNTIME_DIR", (folder_ / "runtime").c_str(), 1);
+  const testsupport::RuntimeFolderFor runtime(folder_ / "runtime");
   const fs::path before = fs::current_path();
   const std::string in = table();
   const std::string out = (folder_ / "out.csv").string();
@@ -146,7 +142,6 @@ TEST_F(CliDatumCommandsTest, GeoidRunsFromAProgramFolderTheUserCannotWriteOrGive
     EXPECT_EQ(run.out.find("一時フォルダを使えません"), std::string::npos) << c.given << "\n" << run.out;
     EXPECT_NE(read(out).find("36.5432"), std::string::npos) << c.given << "\n" << run.out;
   }
-  runtimeBefore ? ::setenv("XDG_RUNTIME_DIR", keptRuntime.c_str(), 1) : ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST_F(CliDatumCommandsTest, HelpListsEachNameOnceWithItsDirections) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +12,7 @@
 #include "store/sqlite_connection.h"
 #include "store/velmora_db.h"
 #include "support/program_folder_fixture.h"
+#include "support/runtime_folder.h"
 #include "support/service_double.h"
 #include "support/service_fixtures.h"
 
@@ -222,15 +222,10 @@ TEST_F(CliWebCommandsTest, AProgramFolderTheUserCannotWriteStillAnswers) {
   VELMORA_REQUIRE_FIXTURES();
   writeServices("x");
   std::ofstream(folder_ / "UsersFiles") << "a file where the folder should be";
-  const char* runtimeBefore = std::getenv("XDG_RUNTIME_DIR");
-  const std::string keptRuntime = runtimeBefore ? runtimeBefore : "";
-  std::filesystem::create_directories(folder_ / "runtime");
-  std::filesystem::permissions(folder_ / "runtime", std::filesystem::perms::owner_all);
-  ::setenv("XDG_RUNTIME_DIR", (folder_ / "runtime").c_str(), 1);
+  const testsupport::RuntimeFolderFor runtime(folder_ / "runtime");
   const std::string out = (folder_ / "out.csv").string();
   const Result r = cli({"run", "reverse-geocode", "--service", "gsi", "--program-folder", folder_.string(),
                         table_, "-o", out});
-  runtimeBefore ? ::setenv("XDG_RUNTIME_DIR", keptRuntime.c_str(), 1) : ::unsetenv("XDG_RUNTIME_DIR");
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_NE(r.err.find("は使えません"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("応答を読み書きできませんでした"), std::string::npos) << r.err;

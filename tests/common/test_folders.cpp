@@ -9,6 +9,7 @@
 
 #include "common/folders.h"
 #include "common/temp_file.h"
+#include "support/runtime_folder.h"
 
 namespace fs = std::filesystem;
 using velmora::Folders;
@@ -192,22 +193,7 @@ TEST(ExclusiveTempFile, EachUseGetsItsOwnOwnerOnlyFileRemovedAfterwards) {
   EXPECT_THROW(velmora::ExclusiveTempFile(folder / "missing", "x", ".txt", "y"), std::runtime_error);
 }
 
-// Sets XDG_RUNTIME_DIR for one test and puts the old value back.
-class RuntimeFolderFor {
- public:
-  explicit RuntimeFolderFor(const fs::path& folder) {
-    if (const char* v = std::getenv("XDG_RUNTIME_DIR")) old_ = v;
-    fs::create_directories(folder);
-    ::chmod(folder.c_str(), 0700);
-    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-  }
-  ~RuntimeFolderFor() {
-    old_ ? ::setenv("XDG_RUNTIME_DIR", old_->c_str(), 1) : ::unsetenv("XDG_RUNTIME_DIR");
-  }
-
- private:
-  std::optional<std::string> old_;
-};
+using velmora::testsupport::RuntimeFolderFor;
 
 TEST_F(FoldersTest, APerUserFolderSomeoneElseControlsIsReplacedByAPrivateOne) {
   const RuntimeFolderFor runtime(root_ / "runtime");
