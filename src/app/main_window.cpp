@@ -54,6 +54,7 @@
 #include "grid/designations.h"
 #include "grid/last_state.h"
 #include "grid/table_save.h"
+#include "services/distribution_site.h"
 #include "services/first_run_repair.h"
 #include "update/program_version.h"
 
@@ -176,8 +177,10 @@ bool MainWindow::openDatabase() {
     ShowMessage(this, grid::MessageKind::Warning, QString::fromStdString(notice), grid::MessageButtons::Ok);
   // A program folder without its GeographicLib folder is repaired first.
   if (services::NeedsFirstRunRepair(session_.folders)) {
-    auto http = services::MakeCurlHttpClient();
-    const auto repaired = services::FirstRunRepair(*http, session_.folders, session_.services.config());
+    auto http = services::MakeDistributionHttpClient();
+    auto probe = services::MakeCurlHttpClient();
+    const auto repaired =
+        services::FirstRunRepair(*http, session_.folders, session_.services.config(), {.probe = probe.get()});
     if (!repaired.message.empty())
       ShowMessage(this, grid::MessageKind::Warning, QString::fromStdString(repaired.message),
                   grid::MessageButtons::Ok);

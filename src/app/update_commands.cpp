@@ -7,6 +7,7 @@
 
 #include "app/message_box.h"
 #include "common/shell_open.h"
+#include "services/distribution_site.h"
 #include "update/self_update.h"
 #include "update/version_check.h"
 
@@ -47,20 +48,22 @@ std::unique_ptr<services::HttpClient> UpdateCommands::downloadClient() const {
   services::HttpLimits limits;
   limits.totalTimeoutMs = 30L * 60 * 1000;
   limits.maxBodyBytes = std::size_t{1} << 30;
-  return services::MakeCurlHttpClient(limits);
+  return services::MakeDistributionHttpClient(limits);
 }
 
 void UpdateCommands::checkAtStart() {
   update::VersionCheck check;
   {
     const WaitCursor wait;
-    const auto http = services::MakeCurlHttpClient();
+    const auto http = services::MakeDistributionHttpClient();
+    const auto probe = services::MakeCurlHttpClient();
     check = update::CheckPublishedVersion(*http, setup_.session.services->hosts, setup_.runningVersion,
-                                          requireHttps());
+                                          requireHttps(), probe.get());
   }
   if (!check.problem.empty()) setup_.session.context->trace("version check: " + check.problem);
   upgrade_->setVisible(check.updateAvailable());
-  if (check.outcome == update::VersionCheck::Outcome::NoInternet)
+  if (check.outcome == update::VersionCheck::Outcome::NoInternet ||
+      check.outcome == update::VersionCheck::Outcome::NotConfigured)
     setup_.session.context->message(grid::MessageKind::Information, check.failureMessage(),
                                     grid::MessageButtons::Ok);
 }
@@ -96,9 +99,10 @@ void UpdateCommands::downloadNewVersion() {
   update::PublishedArchive archive;
   {
     const WaitCursor wait;
-    const auto http = services::MakeCurlHttpClient();
+    const auto http = services::MakeDistributionHttpClient();
+    const auto probe = services::MakeCurlHttpClient();
     check = update::CheckPublishedVersion(*http, setup_.session.services->hosts, setup_.runningVersion,
-                                          requireHttps());
+                                          requireHttps(), probe.get());
     if (check.checked())
       archive = update::FindPublishedArchive(*http, setup_.session.services->hosts, check.downloadPage,
                                              requireHttps());

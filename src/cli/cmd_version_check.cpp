@@ -9,6 +9,7 @@
 #include "cli/shared_options.h"
 #include "cli/table_file.h"
 #include "common/folders.h"
+#include "services/distribution_site.h"
 #include "services/service_config.h"
 #include "update/program_version.h"
 #include "update/version_check.h"
@@ -23,14 +24,16 @@ int RunVersionCheck(const VerbLine& line, CliIo& io) {
       services::LoadServiceConfig(programFolder / std::string(services::kServiceConfigFileName));
   for (const std::string& problem : config.problems)
     io.err << "version-check: " << services::kServiceConfigFileName << " " << TerminalSafe(problem) << "\n";
-  const auto http = services::MakeCurlHttpClient();
+  const auto http = services::MakeDistributionHttpClient();
+  const auto probe = services::MakeCurlHttpClient();
   const services::ServiceHosts& hosts = config.config.hosts;
   const update::VersionCheck check = update::CheckPublishedVersion(
-      *http, hosts, update::RunningVersion(), update::RequiresHttps(hosts.distributionSite));
+      *http, hosts, update::RunningVersion(), update::RequiresHttps(hosts.distributionSite), probe.get());
   io.out << "installed: " << check.running << "\n";
   if (!check.checked()) {
     io.err << TerminalSafe(check.failureMessage()) << "\n";
-    if (!check.problem.empty()) io.err << "version-check: " << TerminalSafe(check.problem) << "\n";
+    if (!check.problem.empty() && check.outcome != update::VersionCheck::Outcome::NotConfigured)
+      io.err << "version-check: " << TerminalSafe(check.problem) << "\n";
     return kExitFailure;
   }
   io.out << "published: " << TerminalSafe(check.published) << "\n"

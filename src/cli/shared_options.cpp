@@ -81,7 +81,9 @@ bool ApplyTableDesignations(const VerbLine& line, grid::TableDocument& document,
 }
 
 std::filesystem::path ProgramFolderOf(const VerbLine& line) {
-  return line.options.has("program-folder") ? std::filesystem::path(line.options.text("program-folder"))
+  // Made absolute where it is read: the same folder for every use, whatever
+  // a command later changes ("VR", "./VR" and "." below the current folder).
+  return line.options.has("program-folder") ? AbsoluteFolder(line.options.text("program-folder"))
                                             : Folders::ExecutableFolder();
 }
 

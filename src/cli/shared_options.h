@@ -30,7 +30,8 @@ std::span<const VerbOption> CsvOutputOption();
 bool ApplyTableDesignations(const VerbLine& line, grid::TableDocument& document, std::string_view command,
                             std::ostream& err);
 
-/// The program folder the line names, or the executable's folder.
+/// The program folder the line names (made absolute: a relative one names
+/// the folder below the current one), or the executable's folder.
 std::filesystem::path ProgramFolderOf(const VerbLine& line);
 
 /// The display settings the line gives (the first-run settings otherwise);

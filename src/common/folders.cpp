@@ -58,19 +58,26 @@ struct Folders::UserFolderChoice {
 
 namespace {
 
-// Whether others could replace a folder inside `parent`: it is not ours, and
-// others may write to it without the sticky bit that keeps them from
-// renaming what is not theirs.
-bool OthersControl(const fs::path& parent) {
+// Why the folder "UsersFiles" cannot hold the per-user folders safely: it is
+// a link (whose target someone else may choose), not a folder, or others may
+// write into it without the sticky bit that keeps them from renaming what is
+// not theirs (anyone when everyone may write; the group when it is not ours).
+std::string SharedFolderProblem(const fs::path& folder) {
   struct stat st {};
-  if (::lstat(parent.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return false;
-  return st.st_uid != ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0;
+  if (::lstat(folder.c_str(), &st) != 0) return folder.string() + " がありません";
+  if (S_ISLNK(st.st_mode)) return folder.string() + " はリンクです";
+  if (!S_ISDIR(st.st_mode)) return folder.string() + " はフォルダではありません";
+  if ((st.st_mode & S_ISVTX) != 0) return {};
+  const bool othersWrite = (st.st_mode & S_IWOTH) != 0;
+  const bool groupWrites = st.st_uid != ::geteuid() && (st.st_mode & S_IWGRP) != 0;
+  if (othersWrite || groupWrites) return folder.string() + " は他のユーザーも書き込めます";
+  return {};
 }
 
 }  // namespace
 
 Folders::Folders(fs::path programFolder, MachineIdentity identity)
-    : program_(std::move(programFolder)),
+    : program_(AbsoluteFolder(programFolder)),
       identity_(std::move(identity)),
       userFolder_(std::make_shared<UserFolderChoice>()) {
   identity_.computer = SafeNamePart(identity_.computer);
@@ -87,26 +94,38 @@ fs::path Folders::ExecutableFolder() {
 fs::path Folders::userFolder() const {
   std::call_once(userFolder_->decided, [this] {
     const std::string name = identity_.computer + "_" + identity_.user;
-    const fs::path usual = program_ / "UsersFiles" / name;
-    userFolder_->folder = usual;
-    std::error_code ec;
-    fs::create_directories(usual.parent_path(), ec);
+    const fs::path usersFiles = program_ / "UsersFiles";
+    const fs::path usual = usersFiles / name;
     struct Known {
       std::atomic<bool>& known;
       ~Known() { known = true; }
     } known{userFolder_->known};
-    if (::mkdir(usual.c_str(), 0700) != 0 && errno != EEXIST) return;  // cannot be made: nothing to misuse
-    std::string problem = PrivateFolderProblem(usual);
-    if (problem.empty() && OthersControl(usual.parent_path()))
-      problem = usual.parent_path().string() + " は他のユーザーも書き込めます";
-    if (problem.empty()) return;
+    // "UsersFiles" is checked before anything is made inside it (a link is
+    // never followed); then the per-user folder must be made or found, be
+    // private and writable. A program folder the user cannot write (a
+    // system install, a read-only share) leads to the private folder too.
+    std::error_code ec;
+    fs::create_directories(program_, ec);
+    std::string problem;
+    if (::mkdir(usersFiles.c_str(), 0755) != 0 && errno != EEXIST)
+      problem = usersFiles.string() + " を作れません (" + std::strerror(errno) + ")";
+    if (problem.empty()) problem = SharedFolderProblem(usersFiles);
+    if (problem.empty() && ::mkdir(usual.c_str(), 0700) != 0 && errno != EEXIST)
+      problem = usual.string() + " を作れません (" + std::strerror(errno) + ")";
+    if (problem.empty()) problem = PrivateFolderProblem(usual);
+    if (problem.empty() && ::access(usual.c_str(), W_OK | X_OK) != 0)
+      problem = usual.string() + " に書き込めません (" + std::strerror(errno) + ")";
+    if (problem.empty()) {
+      userFolder_->folder = usual;
+      return;
+    }
     try {
       userFolder_->folder =
           PrivateUserFolder(PrivateUserFolder(UserRuntimeBase(), "velmora-user-files"), name);
       userFolder_->notice = "個人用フォルダ " + usual.string() + " は使えません (" + problem +
                             ")。代わりに " + userFolder_->folder.string() + " を使います";
     } catch (const std::exception& e) {
-      // No private folder anywhere: the unsafe one is not used either.
+      // No private folder anywhere: the unsafe or missing one is not used either.
       userFolder_->folder.clear();
       userFolder_->notice = "個人用フォルダ " + usual.string() + " は使えません (" + problem +
                             ")。代わりのフォルダも作れません: " + e.what();
@@ -166,6 +185,17 @@ fs::path Folders::databasePath() const { return program_ / "DataBase" / "GeoCode
 
 fs::path Folders::sqlScriptPath(std::string_view name) const {
   return program_ / "DataBase" / "SQL" / std::string(name);
+}
+
+fs::path AbsoluteFolder(const fs::path& folder) {
+  if (folder.empty()) return folder;
+  std::error_code ec;
+  fs::path absolute = fs::absolute(folder, ec);
+  if (ec) return folder;
+  absolute = absolute.lexically_normal();
+  // "VR/", "." and "./" name the folder itself: no empty last part.
+  if (absolute.filename().empty() && absolute.has_relative_path()) absolute = absolute.parent_path();
+  return absolute;
 }
 
 fs::path UserRuntimeBase() {

@@ -34,6 +34,8 @@ std::string SafeNamePart(std::string_view name);
 
 class Folders {
  public:
+  /// `programFolder` is made absolute here (see AbsoluteFolder), so a
+  /// relative one ("VR", "./VR", ".") names the same folder for every use.
   Folders(std::filesystem::path programFolder, MachineIdentity identity);
   /// The folder of the running executable (/proc/self/exe).
   static std::filesystem::path ExecutableFolder();
@@ -42,10 +44,13 @@ class Folders {
   const MachineIdentity& identity() const { return identity_; }
 
   /// Program folder + "UsersFiles/" + computer + "_" + user, the per-user
-  /// folder, once it is known to be private (see `PrivateFolderProblem`;
-  /// created owner-only when missing). When it is not (a link, another
-  /// user's folder, one that others can write, or in a "UsersFiles" that
-  /// others can write without the sticky bit), a private folder below the
+  /// folder, once it is known to be usable and private (see
+  /// `PrivateFolderProblem`; created owner-only when missing). When it is
+  /// not — it cannot be made or written (a program folder the user cannot
+  /// write: a system install, a read-only share), it is a link, another
+  /// user's folder or one that others can write, or "UsersFiles" itself is a
+  /// link, not a folder, or writable by everyone (or by the group when it is
+  /// not this user's) without the sticky bit — a private folder below the
   /// user's runtime or cache folder ("velmora-user-files/<computer>_<user>")
   /// takes its place and `userFolderNotice` says so. Decided once, at the
   /// first use, and shared by every copy of this object. Throws
@@ -91,6 +96,10 @@ class Folders {
 /// name wins when several match. Empty when there is none.
 std::optional<std::filesystem::path> FindFileNoCase(const std::filesystem::path& folder,
                                                     std::string_view name);
+
+/// `folder` as an absolute, normalised path ("VR", "./VR/" and "." below the
+/// current folder; no trailing separator). An empty path stays empty.
+std::filesystem::path AbsoluteFolder(const std::filesystem::path& folder);
 
 /// The folder below which a program without a folder of its own (the command
 /// line) keeps its per-user files: $XDG_RUNTIME_DIR, else $XDG_CACHE_HOME,

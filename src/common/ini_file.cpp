@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "common/ascii_case.h"
+#include "common/replace_file.h"
 
 namespace velmora {
 namespace {
@@ -186,28 +187,13 @@ TextFileAccess TextFileAccess::Disk() {
     return text;
   };
   access.write = [](const std::filesystem::path& path, std::string_view text) {
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    {
-      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-      if (!out) return false;
-      out.write(text.data(), static_cast<std::streamsize>(text.size()));
-      out.flush();
-      if (!out) {
-        out.close();
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        return false;
-      }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
+    // Whole or not at all, beside the file (a link kept, its target replaced).
+    try {
+      ReplaceFileWith(path, text);
+      return true;
+    } catch (const FileReplaceError&) {
       return false;
     }
-    return true;
   };
   return access;
 }

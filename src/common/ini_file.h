@@ -54,8 +54,9 @@ struct TextFileAccess {
   /// The file's bytes, or empty when it is missing or unreadable.
   std::function<std::optional<std::string>(const std::filesystem::path&)> read;
   /// Replaces the file's content; false when it could not be written. The
-  /// disk version writes a temporary file beside it and renames it over the
-  /// old one, so a failed write never leaves half a file.
+  /// disk version goes through FileReplacement (replace_file.h): a temporary
+  /// file beside it renamed over the old one, so a failed write never leaves
+  /// half a file, and a link there is kept with its target replaced.
   std::function<bool(const std::filesystem::path&, std::string_view)> write;
 
   static TextFileAccess Disk();

@@ -85,4 +85,11 @@ void FileReplacement::commit() {
   committed_ = true;
 }
 
+void ReplaceFileWith(const fs::path& target, std::string_view bytes) {
+  FileReplacement file(target);
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) != bytes.size())
+    throw FileReplaceError("cannot write " + target.string() + ": " + std::strerror(errno));
+  file.commit();
+}
+
 }  // namespace velmora

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace velmora {
 
@@ -56,6 +57,11 @@ class FileReplacement {
   std::FILE* file_ = nullptr;
   bool committed_ = false;
 };
+
+/// Writes `bytes` as the whole new content of `target` through a
+/// FileReplacement (the rules above). Throws FileReplaceError naming the file
+/// and the reason; the old file is then untouched.
+void ReplaceFileWith(const std::filesystem::path& target, std::string_view bytes);
 
 /// The file a path finally names: symbolic links followed (also a last one
 /// that points nowhere yet). Throws FileReplaceError for a loop of links.

@@ -3,11 +3,11 @@
 #include <expat.h>
 
 #include <array>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "common/ascii_case.h"
+#include "common/replace_file.h"
 #include "grid/encoding.h"
 #include "grid/text_decoder.h"
 
@@ -227,11 +227,11 @@ std::string GpxToCsv(std::string_view gpxBytes) { return ConvertGpx(gpxBytes).cs
 
 void ConvertGpxFile(const std::string& gpxPath, const std::string& csvPath, const ByteSourceOpener& open) {
   const std::string csv = GpxToCsv(ReadFileBytes(gpxPath, open));
-  std::FILE* file = std::fopen(csvPath.c_str(), "wb");
-  if (file == nullptr) throw TextFileError("cannot write file: " + csvPath, csvPath);
-  const bool written = std::fwrite(csv.data(), 1, csv.size(), file) == csv.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) throw TextFileError("cannot write file: " + csvPath, csvPath);
+  try {
+    ReplaceFileWith(csvPath, csv);
+  } catch (const FileReplaceError& e) {
+    throw TextFileError(e.what(), csvPath);
+  }
 }
 
 }  // namespace velmora::grid

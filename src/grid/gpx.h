@@ -45,8 +45,9 @@ GpxConversion ConvertGpx(std::string_view gpxBytes);
 std::string GpxToCsv(std::string_view gpxBytes);
 
 /// Reads a GPX file, converts it and writes the CSV text as UTF-8 to
-/// `csvPath`. Throws TextFileError when a file cannot be read or written,
-/// GpxError when the XML cannot be read.
+/// `csvPath` through FileReplacement (replace_file.h). Throws TextFileError
+/// when a file cannot be read or written, GpxError when the XML cannot be
+/// read.
 void ConvertGpxFile(const std::string& gpxPath, const std::string& csvPath,
                     const ByteSourceOpener& open = OpenFileBytes);
 

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "services/http_client.h"
 
@@ -78,16 +80,47 @@ class MultiTransfer {
 
 class CurlHttpClient : public HttpClient {
  public:
-  explicit CurlHttpClient(HttpLimits limits) : limits_(limits) {}
+  explicit CurlHttpClient(HttpLimits limits) : limits_(std::move(limits)) {}
   using HttpClient::get;
 
   HttpResponse get(const std::string& url, const KeepWaiting& keepWaiting) override {
-    return perform(url, false, keepWaiting);
+    return limits_.allowedUrl ? performChecked(url, false, keepWaiting) : perform(url, false, keepWaiting);
   }
-  HttpResponse head(const std::string& url) override { return perform(url, true, KeepWaiting()); }
+  HttpResponse head(const std::string& url) override {
+    return limits_.allowedUrl ? performChecked(url, true, KeepWaiting()) : perform(url, true, KeepWaiting());
+  }
 
  private:
-  HttpResponse perform(const std::string& url, bool headOnly, const KeepWaiting& keepWaiting) {
+  static bool IsSecure(const std::string& url) { return url.rfind("https://", 0) == 0; }
+
+  // Redirects followed here, one at a time, so that each URL passes
+  // `allowedUrl` before it is asked.
+  HttpResponse performChecked(const std::string& url, bool headOnly, const KeepWaiting& keepWaiting) {
+    std::string current = url;
+    for (long redirects = 0;; ++redirects) {
+      if (!limits_.allowedUrl(current)) {
+        HttpResponse refused;
+        refused.error = (redirects == 0 ? "URL not allowed: " : "redirect not allowed: ") + current;
+        return refused;
+      }
+      std::string next;
+      HttpResponse response = perform(current, headOnly, keepWaiting, &next);
+      if (next.empty() || !response.answered || response.status < 300 || response.status >= 400)
+        return response;
+      if (redirects >= limits_.maxRedirects || (IsSecure(current) && !IsSecure(next))) {
+        HttpResponse refused;
+        refused.error =
+            redirects >= limits_.maxRedirects ? "too many redirects" : "redirect not allowed: " + next;
+        return refused;
+      }
+      current = next;
+    }
+  }
+
+  // One transfer. With `redirectTo` the transfer does not follow a redirect
+  // but tells where it leads ("" when it does not).
+  HttpResponse perform(const std::string& url, bool headOnly, const KeepWaiting& keepWaiting,
+                       std::string* redirectTo = nullptr) {
     HttpResponse response;
     if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
       response.error = "only http and https URLs are fetched";
@@ -106,7 +139,7 @@ class CurlHttpClient : public HttpClient {
     // redirect (the query may carry an application id).
     const bool secure = url.rfind("https://", 0) == 0;
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, redirectTo == nullptr ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, limits_.maxRedirects);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, limits_.totalTimeoutMs);
@@ -139,6 +172,10 @@ class CurlHttpClient : public HttpClient {
       curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
       response.answered = true;
       response.status = static_cast<int>(status);
+      char* location = nullptr;
+      if (redirectTo != nullptr && curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
+          location != nullptr)
+        *redirectTo = location;
     } else {
       response.error = sink.tooLarge ? "answer larger than the limit" : curl_easy_strerror(*rc);
       response.failure = sink.tooLarge ? TransportFailure::Other : TransportFailureOfCurlCode(*rc);
@@ -184,7 +221,7 @@ TransportFailure TransportFailureOfCurlCode(int code) {
 }
 
 std::unique_ptr<HttpClient> MakeCurlHttpClient(HttpLimits limits) {
-  return std::make_unique<CurlHttpClient>(limits);
+  return std::make_unique<CurlHttpClient>(std::move(limits));
 }
 
 }  // namespace velmora::services

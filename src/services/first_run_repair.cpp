@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <functional>
 
 #include "common/ascii_case.h"
+#include "services/distribution_site.h"
 #include "services/url_encoding.h"
 #include "services/web_request.h"
 #include "store/extract_between.h"
@@ -23,9 +25,10 @@ namespace {
 
 constexpr std::size_t kMaxEntryBytes = 512u * 1024 * 1024;
 
+// HTTPS; plain HTTP only to this machine, and only when HTTPS is not required.
 bool AllowedUrl(const std::string& url, bool requireHttps) {
   if (url.rfind("https://", 0) == 0) return true;
-  return !requireHttps && url.rfind("http://", 0) == 0;
+  return !requireHttps && IsDistributionUrlAllowed(url);
 }
 
 /// A single file name: no separators, not "." or "..", printable ASCII.
@@ -187,19 +190,34 @@ bool NeedsFirstRunRepair(const Folders& folders) {
   return !fs::is_directory(folders.geographicLibFolder(), ec);
 }
 
-std::string Sha256OfFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
+namespace {
+
+// SHA-256 of the pieces `feed` hands over, as 64 lower-case hex digits.
+std::string Sha256Of(const std::function<void(const std::function<void(const char*, std::size_t)>&)>& feed) {
   EVP_MD_CTX* context = EVP_MD_CTX_new();
   EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-    EVP_DigestUpdate(context, buffer, static_cast<std::size_t>(in.gcount()));
+  feed([context](const char* data, std::size_t size) { EVP_DigestUpdate(context, data, size); });
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
   EVP_DigestFinal_ex(context, digest, &size);
   EVP_MD_CTX_free(context);
   return LowerHex(digest, size);
+}
+
+}  // namespace
+
+std::string Sha256OfFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return {};
+  return Sha256Of([&in](const auto& update) {
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+      update(buffer, static_cast<std::size_t>(in.gcount()));
+  });
+}
+
+std::string Sha256OfBytes(std::string_view bytes) {
+  return Sha256Of([bytes](const auto& update) { update(bytes.data(), bytes.size()); });
 }
 
 DistributionArchive FindDistributionArchive(HttpClient& http, const ServiceHosts& hosts,
@@ -240,7 +258,11 @@ FirstRunRepairResult FirstRunRepair(HttpClient& http, const Folders& folders, co
                                     FirstRunRepairOptions options) {
   FirstRunRepairResult result;
   const ServiceHosts& hosts = config.hosts;
-  if (!IsInternetReachable(http, hosts.reachabilityProbe)) {
+  if (!hosts.unusable.empty()) {
+    result.problems.push_back(hosts.unusable);  // no host the user did not configure is asked
+    return result;
+  }
+  if (!IsInternetReachable(options.probe != nullptr ? *options.probe : http, hosts.reachabilityProbe)) {
     result.message = std::string(kNoInternetMessage);
     return result;
   }

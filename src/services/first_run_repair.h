@@ -22,8 +22,11 @@
 //      engine library), the root's database file and its two write-back
 //      scripts are copied, never overwriting a file.
 //
-// Only the files named above are copied. Downloads go over HTTPS unless
-// `requireHttps` is off (tests against a local server).
+// Only the files named above are copied. Downloads go over HTTPS; with
+// `requireHttps` off plain HTTP is allowed to this machine only (a local
+// server; see distribution_site.h). The repair stops before asking anything
+// when a host entry of "Services.ini" could not be read
+// (`ServiceHosts::unusable`).
 
 #include <string>
 #include <string_view>
@@ -42,6 +45,9 @@ bool NeedsFirstRunRepair(const Folders& folders);
 
 struct FirstRunRepairOptions {
   bool requireHttps = true;
+  /// The client the reachability probe (a public site) is asked through;
+  /// null: the one the pages and the archive come through.
+  HttpClient* probe = nullptr;
 };
 
 struct FirstRunRepairResult {
@@ -76,6 +82,8 @@ FirstRunRepairResult FirstRunRepair(HttpClient& http, const Folders& folders, co
 
 /// SHA-256 of a file as 64 lower-case hex digits ("" when unreadable).
 std::string Sha256OfFile(const std::filesystem::path& file);
+/// SHA-256 of bytes as 64 lower-case hex digits.
+std::string Sha256OfBytes(std::string_view bytes);
 
 /// Extracts a ZIP archive below `target`: every entry is checked first (no
 /// absolute path, no "..", no link or device entry, no oversized entry);

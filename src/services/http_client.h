@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace velmora::services {
 
@@ -49,6 +50,10 @@ struct HttpLimits {
   /// A PEM file of certificate authorities trusted instead of the system's
   /// (a private server's own certificate); empty: the system's store.
   std::string trustedCaFile;
+  /// When set, every URL a request goes to, the first and each redirect,
+  /// must pass it: a refused URL ends the request without an answer (its
+  /// `error` names the URL) and is never asked.
+  std::function<bool(std::string_view url)> allowedUrl;
 };
 
 /// Called while a request waits; returning false cancels the request at once.

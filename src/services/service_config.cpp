@@ -1,8 +1,10 @@
 #include "services/service_config.h"
 
 #include <charconv>
-#include <fstream>
 #include <map>
+#include <sstream>
+
+#include "common/small_file.h"
 
 namespace velmora::services {
 
@@ -15,9 +17,18 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(begin, end - begin + 1));
 }
 
+bool HasScheme(const std::string& value) {
+  return value.rfind("http://", 0) == 0 || value.rfind("https://", 0) == 0;
+}
+
+/// An http(s) URL with a host and no blank.
+bool IsProbeUrl(const std::string& value) {
+  return HasScheme(value) && value.size() > value.find("//") + 2 && value[value.find("//") + 2] != '/' &&
+         value.find_first_of(" \t") == std::string::npos;
+}
+
 bool IsHostUrl(const std::string& value) {
-  const bool scheme = value.rfind("http://", 0) == 0 || value.rfind("https://", 0) == 0;
-  return scheme && value.size() > value.find("//") + 2 && value.back() != '/' &&
+  return HasScheme(value) && value.size() > value.find("//") + 2 && value.back() != '/' &&
          value.find_first_of(" ?#") == std::string::npos;
 }
 
@@ -37,8 +48,16 @@ ServiceConfigLoad LoadServiceConfig(const std::filesystem::path& file) {
       {"DistributionSite", &c.hosts.distributionSite},
       {"DistributionFileServer", &c.hosts.distributionFileServer},
   };
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return load;
+  const SmallFileRead read = ReadSmallRegularFile(file, kMaxServiceConfigBytes);
+  if (read.outcome == SmallFileRead::Outcome::Missing) return load;
+  if (read.outcome == SmallFileRead::Outcome::Refused) {
+    // Nothing of it is known, so no host may be asked: not even the public
+    // defaults the file may have meant to replace.
+    load.problems.push_back("not read: " + read.problem);
+    c.hosts.unusable = read.problem;
+    return load;
+  }
+  std::istringstream in(read.bytes);
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {
@@ -66,11 +85,15 @@ ServiceConfigLoad LoadServiceConfig(const std::filesystem::path& file) {
                              " 行目のホストを読めません (" + key + ")";
       }
     } else if (key == "ReachabilityProbe") {
-      if (value.rfind("http://", 0) == 0 || value.rfind("https://", 0) == 0) {
+      if (IsProbeUrl(value)) {
         c.hosts.reachabilityProbe = value;
       } else {
+        // As a host entry: the built-in probe is not asked instead.
         load.problems.push_back("line " + std::to_string(number) +
                                 ": ReachabilityProbe is not an http(s) URL");
+        if (c.hosts.unusable.empty())
+          c.hosts.unusable = std::string(kServiceConfigFileName) + " の " + std::to_string(number) +
+                             " 行目のホストを読めません (ReachabilityProbe)";
       }
     } else if (key == "AppId") {
       c.yahooAppId = value;

@@ -26,9 +26,13 @@
 // https:// URL (a trailing "/" is dropped); a host entry that is not is
 // reported and makes the hosts unusable (`ServiceHosts::unusable`), so that
 // no web command falls back to the real public host the file meant to
-// replace. Other values that cannot be read are ignored (the default stays)
-// and reported.
+// replace; the same for a ReachabilityProbe that is not an http(s) URL. A
+// "Services.ini" that is not a regular file (a FIFO, a link to a device) or
+// larger than kMaxServiceConfigBytes is not read at all and makes the hosts
+// unusable, naming the file. Other values that cannot be read are ignored
+// (the default stays) and reported.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -77,6 +81,8 @@ struct ServiceConfigLoad {
 
 /// The configuration file name in the program folder.
 inline constexpr std::string_view kServiceConfigFileName = "Services.ini";
+/// The largest "Services.ini" that is read (a real one is a few hundred bytes).
+inline constexpr std::size_t kMaxServiceConfigBytes = std::size_t{1} << 20;
 
 /// Defaults overridden by the file's keys; a missing file gives the defaults.
 ServiceConfigLoad LoadServiceConfig(const std::filesystem::path& file);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 
+#include "common/replace_file.h"
 #include "services/service_config.h"
 
 namespace velmora::services {
@@ -162,11 +163,7 @@ bool DownloadToFile(HttpClient& http, const std::string& url, const std::filesys
     std::filesystem::create_directories(file.parent_path());
     const HttpResponse response = http.get(url);
     if (!response.ok()) return false;
-    std::filesystem::path partial = file;
-    partial += ".part";
-    std::filesystem::remove(partial);
-    if (!WriteNewFile(partial, response.body)) return false;
-    std::filesystem::rename(partial, file);
+    ReplaceFileWith(file, response.body);
     return true;
   } catch (const std::exception&) {
     return false;

@@ -55,8 +55,9 @@ AnswerText FetchAnswerText(HttpClient& http, const Folders& folders, const std::
                            const KeepWaiting& keepWaiting, const TempFileNamer& tempFileName = {});
 
 /// `DownloadToFile`: creates the file's folder when missing and stores the
-/// body of a 2xx answer into `file` (replacing it). False on any failure; no
-/// exception leaves it.
+/// body of a 2xx answer as the whole of `file` through FileReplacement
+/// (replace_file.h: beside it, renamed after a complete write, a link kept).
+/// False on any failure, the old file then untouched; no exception leaves it.
 bool DownloadToFile(HttpClient& http, const std::string& url, const std::filesystem::path& file);
 
 /// `IsInternetReachable`: HEAD of the probe URL answered with status 200.

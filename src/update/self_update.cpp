@@ -13,6 +13,7 @@
 #include "common/ascii_case.h"
 #include "common/folders.h"
 #include "common/number_format.h"
+#include "common/replace_file.h"
 #include "common/temp_file.h"
 #include "services/first_run_repair.h"
 #include "services/web_request.h"
@@ -131,21 +132,19 @@ fs::path DownloadsFolder() {
 
 bool SaveArchive(services::HttpClient& http, const PublishedArchive& archive, const fs::path& target,
                  std::string& problem) {
-  const fs::path partial = target.parent_path() / ("." + target.filename().string() + ".download");
-  if (!services::DownloadToFile(http, archive.url, partial)) {
+  const services::HttpResponse response = http.get(archive.url);
+  if (!response.ok()) {
     problem = "download failed: " + archive.url;
     return false;
   }
-  std::error_code ec;
-  if (!archive.sha256.empty() && services::Sha256OfFile(partial) != archive.sha256) {
-    fs::remove(partial, ec);
+  if (!archive.sha256.empty() && services::Sha256OfBytes(response.body) != archive.sha256) {
     problem = "the archive does not match the published SHA-256 digest";
     return false;
   }
-  fs::rename(partial, target, ec);
-  if (ec) {
-    fs::remove(partial, ec);
-    problem = "cannot save " + target.string();
+  try {
+    ReplaceFileWith(target, response.body);  // beside it, renamed when whole; a link kept
+  } catch (const FileReplaceError& e) {
+    problem = e.what();
     return false;
   }
   return true;
@@ -234,8 +233,11 @@ ReplaceResult ReplaceProgram(const ProgramReplacement& request, const RenameFile
     return stop("cannot rename the program to " + backup.string());
   }
   if (!rename(staged, request.program)) {
-    // The running program goes back under its name.
-    if (!rename(backup, request.program))
+    // The running program goes back under its name; the new one is not left
+    // staged beside it, whatever happened.
+    const bool restored = rename(backup, request.program);
+    fs::remove(staged, ec);
+    if (!restored)
       return stop("cannot put the new program in place nor the old one back; it is " + backup.string());
     return stop("cannot put the new program in place; the program is unchanged");
   }

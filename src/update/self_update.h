@@ -26,7 +26,8 @@
 //      "<name>(<running>).ex_" (or "<name>(<running>)(n).ex_", n = 1, 2, …
 //      when that exists), then the new program to the running one's name.
 //      When that second rename fails the backup is renamed back: a runnable
-//      program stays under the program's name.
+//      program stays under the program's name. After any failed rename the
+//      staged "<name>(<latest>)" is removed: nothing staged stays behind.
 //   6. Only after the swap the scripts and templates are replaced, each
 //      written beside its place and renamed into it.
 // The running program goes on from its backup until it ends; the next start
@@ -59,10 +60,12 @@ PublishedArchive FindPublishedArchive(services::HttpClient& http, const services
 /// $XDG_CONFIG_HOME (else ~/.config), else ~/Downloads.
 std::filesystem::path DownloadsFolder();
 
-/// `SaveArchiveAs` after the save dialog: downloads `archive` into a file
-/// beside `target`, checks the published digest, then renames it to
-/// `target`. False (with the reason) when the download failed or the digest
-/// did not match; then `target` is left as it was.
+/// `SaveArchiveAs` after the save dialog: downloads `archive`, checks the
+/// published digest, then writes it as `target` through FileReplacement
+/// (beside it, renamed after a complete write; a link at `target` is kept and
+/// its target replaced). False (with the reason) when the download failed,
+/// the digest did not match or the file could not be written; then `target`
+/// is left as it was.
 bool SaveArchive(services::HttpClient& http, const PublishedArchive& archive,
                  const std::filesystem::path& target, std::string& problem);
 

@@ -1,6 +1,7 @@
 #include "update/version_check.h"
 
 #include "common/number_format.h"
+#include "services/distribution_site.h"
 #include "services/first_run_repair.h"
 #include "services/web_request.h"
 #include "store/extract_between.h"
@@ -15,19 +16,14 @@ constexpr std::string_view kVersionEnd = "</span>";
 
 }  // namespace
 
-bool RequiresHttps(std::string_view siteUrl) {
-  for (const std::string_view local : {"http://127.0.0.1", "http://localhost"}) {
-    if (siteUrl.rfind(local, 0) != 0) continue;
-    const std::string_view rest = siteUrl.substr(local.size());
-    if (rest.empty() || rest.front() == ':' || rest.front() == '/') return false;
-  }
-  return true;
-}
+bool RequiresHttps(std::string_view siteUrl) { return !services::IsThisMachineUrl(siteUrl); }
 
 std::string VersionCheck::failureMessage() const {
   switch (outcome) {
     case Outcome::NoInternet:
       return std::string(services::kNoInternetMessage);
+    case Outcome::NotConfigured:
+      return problem + "。最新バージョンの確認はしません";
     case Outcome::NoPage:
     case Outcome::NoVersion:
       return std::string(kVersionNotFoundMessage);
@@ -38,15 +34,22 @@ std::string VersionCheck::failureMessage() const {
 }
 
 VersionCheck CheckPublishedVersion(services::HttpClient& http, const services::ServiceHosts& hosts,
-                                   std::string_view running, bool requireHttps) {
+                                   std::string_view running, bool requireHttps, services::HttpClient* probe) {
   VersionCheck check;
   check.running = std::string(running);
-  if (!services::IsInternetReachable(http, hosts.reachabilityProbe)) {
+  if (!hosts.unusable.empty()) {
+    // The user's own site or probe could not be read: the built-in public
+    // ones are not asked instead.
+    check.outcome = VersionCheck::Outcome::NotConfigured;
+    check.problem = hosts.unusable;
+    return check;
+  }
+  if (!services::IsInternetReachable(probe != nullptr ? *probe : http, hosts.reachabilityProbe)) {
     check.outcome = VersionCheck::Outcome::NoInternet;
     return check;
   }
   const std::string pageUrl = hosts.distributionSite + std::string(services::kDownloadPagePath);
-  if (requireHttps && pageUrl.rfind("https://", 0) != 0) {
+  if (pageUrl.rfind("https://", 0) != 0 && (requireHttps || !services::IsDistributionUrlAllowed(pageUrl))) {
     check.outcome = VersionCheck::Outcome::NoPage;
     check.problem = "the distribution site is not HTTPS: " + pageUrl;
     return check;

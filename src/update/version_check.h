@@ -1,7 +1,9 @@
 #pragma once
 // `LatestPublishedVersion` and what the version check tells the user.
 //
-// The check: the reachability probe must answer (else kNoInternetMessage);
+// The check: every host entry of Services.ini must have been readable (else
+// nothing is asked, not even the built-in public hosts, and the message names
+// the line); the reachability probe must answer (else kNoInternetMessage);
 // the download page of the distribution site (its "/download" page) is
 // fetched and the latest version read between
 // "Velmora<span class=\"version\">" and "</span>" (letter case ignored). A
@@ -20,10 +22,11 @@ inline constexpr std::string_view kVersionNotFoundMessage = "公開バージョ�
 
 struct VersionCheck {
   enum class Outcome {
-    NoInternet,  ///< the reachability probe did not answer
-    NoPage,      ///< the download page could not be fetched
-    NoVersion,   ///< the page names no readable version
-    Checked,     ///< `published` holds the latest version
+    NotConfigured,  ///< a host entry of Services.ini could not be read: nothing was asked
+    NoInternet,     ///< the reachability probe did not answer
+    NoPage,         ///< the download page could not be fetched
+    NoVersion,      ///< the page names no readable version
+    Checked,        ///< `published` holds the latest version
   };
   Outcome outcome = Outcome::NoPage;
   std::string running;       ///< the running version
@@ -40,14 +43,19 @@ struct VersionCheck {
 };
 
 /// Whether a site must be reached over HTTPS: every site but this machine's
-/// own (http://127.0.0.1, http://localhost), which a local test or mirror
-/// serves.
+/// own (http://127.0.0.1, http://localhost, http://[::1], decided from the
+/// parsed host; see services/distribution_site.h), which a local test or
+/// mirror serves.
 bool RequiresHttps(std::string_view siteUrl);
 
 /// The steps above. The page must be served over HTTPS unless
-/// `requireHttps` is off.
+/// `requireHttps` is off; plain HTTP then only from this machine. Redirects
+/// are the client's: pass MakeDistributionHttpClient's. The reachability
+/// probe (a public site, not the distribution site) is asked through
+/// `probe`, or through `http` when it is null.
 VersionCheck CheckPublishedVersion(services::HttpClient& http, const services::ServiceHosts& hosts,
-                                   std::string_view running, bool requireHttps = true);
+                                   std::string_view running, bool requireHttps = true,
+                                   services::HttpClient* probe = nullptr);
 
 /// The question when a newer version is published (buttons "Download＋更新",
 /// "中止", "Download only").

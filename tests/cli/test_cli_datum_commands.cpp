@@ -8,6 +8,7 @@
 
 #include "cli/cli_command.h"
 #include "support/program_folder_fixture.h"
+#include "support/runtime_folder.h"
 
 namespace velmora::cli {
 namespace {
@@ -105,6 +106,45 @@ TEST_F(CliDatumCommandsTest, GeoidHonoursTheProgramTimeLimitOfServicesIni) {
   EXPECT_EQ(run.exitCode, 1) << run.out;
   EXPECT_NE(run.out.find("gsigeome_asc が制限時間 1 秒を超えたため停止しました"), std::string::npos)
       << run.out;
+}
+
+// A program folder whose per-user folder cannot be made (a read-only share or
+// a system install; here, as tests run as root, its "UsersFiles" is a file)
+// and a relative --program-folder ("VR", "./VR", "."): the geoid runs with
+// the private folder below the runtime folder, says so, and finds its heights.
+TEST_F(CliDatumCommandsTest, GeoidRunsFromAProgramFolderTheUserCannotWriteOrGivenRelative) {
+  fs::create_directories(folder_ / "bin");
+  const fs::path program = folder_ / "bin" / "gsigeome_asc";
+  std::ofstream(program, std::ios::binary)
+      << "#!/bin/sh\nawk '{ printf \"%4d AAAAAAAAAAAAAAAA x y 36.5432\\r\\n\", $1 }' \"$1\" > \"$2\"\n";
+  fs::permissions(program, fs::perms::owner_all);
+  const fs::path model = folder_ / "model.asc";
+  std::ofstream(model, std::ios::binary) << "model\n";
+  std::ofstream(folder_ / "UsersFiles", std::ios::binary) << "a file where the folder should be";
+  const testsupport::RuntimeFolderFor runtime(folder_ / "runtime");
+  const fs::path before = fs::current_path();
+  const std::string in = table();
+  const std::string out = (folder_ / "out.csv").string();
+  const struct {
+    fs::path current;
+    std::string given;
+  } cases[] = {
+      {before, folder_.string()},
+      {folder_.parent_path(), folder_.filename().string()},
+      {folder_.parent_path(), "./" + folder_.filename().string()},
+      {folder_, "."},
+  };
+  for (const auto& c : cases) {
+    fs::remove(out);
+    fs::current_path(c.current);
+    const Run run =
+        cli({"run", "geoid", "--program-folder", c.given, "--model", model.string(), in, "-o", out});
+    fs::current_path(before);
+    EXPECT_EQ(run.exitCode, 0) << c.given << "\n" << run.out;
+    EXPECT_NE(run.out.find("は使えません"), std::string::npos) << c.given << "\n" << run.out;
+    EXPECT_EQ(run.out.find("一時フォルダを使えません"), std::string::npos) << c.given << "\n" << run.out;
+    EXPECT_NE(read(out).find("36.5432"), std::string::npos) << c.given << "\n" << run.out;
+  }
 }
 
 TEST_F(CliDatumCommandsTest, HelpListsEachNameOnceWithItsDirections) {

@@ -2,7 +2,9 @@
 // Services.ini, one request per distinct key also across runs, and the
 // duplicate list.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -10,6 +12,7 @@
 #include "store/sqlite_connection.h"
 #include "store/velmora_db.h"
 #include "support/program_folder_fixture.h"
+#include "support/runtime_folder.h"
 #include "support/service_double.h"
 #include "support/service_fixtures.h"
 
@@ -195,6 +198,42 @@ TEST_F(CliWebCommandsTest, AnUnreadableHostStopsTheWebCommand) {
   EXPECT_NE(r.err.find("Services.ini の 9 行目のホストを読めません (GsiReverseGeocoder)"), std::string::npos)
       << r.err;
   EXPECT_EQ(double_->totalRequests(), before);
+}
+
+// A Services.ini that is a FIFO (every command would wait for a writer) or a
+// link to /dev/zero (it never ends) is refused at once by name, and nothing
+// is sent, not even to the public hosts.
+TEST_F(CliWebCommandsTest, AServicesIniThatIsNoRegularFileStopsTheWebCommand) {
+  VELMORA_REQUIRE_FIXTURES();
+  const std::filesystem::path ini = folder_ / "Services.ini";
+  for (const bool fifo : {true, false}) {
+    std::filesystem::remove(ini);
+    fifo ? (void)::mkfifo(ini.c_str(), 0600) : std::filesystem::create_symlink("/dev/zero", ini);
+    const Result r =
+        cli({"run", "reverse-geocode", "--service", "gsi", "--program-folder", folder_.string(), table_});
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find(ini.string() + " を読めません (通常のファイルではありません)"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(double_->totalRequests(), 0);
+  }
+}
+
+// A program folder whose per-user folder cannot be made (a read-only share or
+// a system install; as tests run as root, its "UsersFiles" is a file here):
+// the web commands keep their answers in the private folder below the
+// runtime folder and say so.
+TEST_F(CliWebCommandsTest, AProgramFolderTheUserCannotWriteStillAnswers) {
+  VELMORA_REQUIRE_FIXTURES();
+  writeServices("x");
+  std::ofstream(folder_ / "UsersFiles") << "a file where the folder should be";
+  const testsupport::RuntimeFolderFor runtime(folder_ / "runtime");
+  const std::string out = (folder_ / "out.csv").string();
+  const Result r = cli({"run", "reverse-geocode", "--service", "gsi", "--program-folder", folder_.string(),
+                        table_, "-o", out});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("は使えません"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("応答を読み書きできませんでした"), std::string::npos) << r.err;
+  EXPECT_TRUE(std::filesystem::is_directory(folder_ / "runtime" / "velmora-user-files"));
 }
 
 // The rebuilt municipality list reaches the program folder's database file.

@@ -9,6 +9,7 @@
 
 #include "common/folders.h"
 #include "common/temp_file.h"
+#include "support/runtime_folder.h"
 
 namespace fs = std::filesystem;
 using velmora::Folders;
@@ -192,22 +193,7 @@ TEST(ExclusiveTempFile, EachUseGetsItsOwnOwnerOnlyFileRemovedAfterwards) {
   EXPECT_THROW(velmora::ExclusiveTempFile(folder / "missing", "x", ".txt", "y"), std::runtime_error);
 }
 
-// Sets XDG_RUNTIME_DIR for one test and puts the old value back.
-class RuntimeFolderFor {
- public:
-  explicit RuntimeFolderFor(const fs::path& folder) {
-    if (const char* v = std::getenv("XDG_RUNTIME_DIR")) old_ = v;
-    fs::create_directories(folder);
-    ::chmod(folder.c_str(), 0700);
-    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-  }
-  ~RuntimeFolderFor() {
-    old_ ? ::setenv("XDG_RUNTIME_DIR", old_->c_str(), 1) : ::unsetenv("XDG_RUNTIME_DIR");
-  }
-
- private:
-  std::optional<std::string> old_;
-};
+using velmora::testsupport::RuntimeFolderFor;
 
 TEST_F(FoldersTest, APerUserFolderSomeoneElseControlsIsReplacedByAPrivateOne) {
   const RuntimeFolderFor runtime(root_ / "runtime");
@@ -245,6 +231,23 @@ TEST_F(FoldersTest, APerUserFolderSomeoneElseControlsIsReplacedByAPrivateOne) {
          if (::geteuid() == 0) (void)::chown(f.c_str(), 65534, 65534);
        },
        false},
+      {"UsersFiles of this user that anyone may write, without the sticky bit",
+       [](const fs::path& f, const fs::path&) { ::chmod(f.c_str(), 0777); }, true},
+      {"UsersFiles of this user that its group may write",
+       [](const fs::path& f, const fs::path&) { ::chmod(f.c_str(), 0775); }, false},
+      {"UsersFiles a link to a folder elsewhere",
+       [this](const fs::path& f, const fs::path&) {
+         fs::remove_all(f);
+         fs::create_directories(root_ / "planted");
+         fs::create_directory_symlink(root_ / "planted", f);
+       },
+       true},
+      {"UsersFiles a file: the per-user folder cannot be made",
+       [](const fs::path& f, const fs::path&) {
+         fs::remove_all(f);
+         std::ofstream(f) << "not a folder";
+       },
+       true},
   };
   for (const auto& c : cases) {
     const fs::path program = root_ / "program";
@@ -265,6 +268,7 @@ TEST_F(FoldersTest, APerUserFolderSomeoneElseControlsIsReplacedByAPrivateOne) {
       EXPECT_NE(folders.userFolderNotice().find(usual.string() + " は使えません"), std::string::npos)
           << c.name << ": " << folders.userFolderNotice();
       EXPECT_FALSE(fs::exists(root_ / "planted" / "Velmora.Ini")) << c.name;
+      EXPECT_FALSE(fs::exists(root_ / "planted" / "pc_taro")) << c.name << ": a link was followed";
     } else {
       EXPECT_EQ(folders.userFolder(), usual) << c.name;
       EXPECT_EQ(folders.userFolderNotice(), "") << c.name;
@@ -273,6 +277,45 @@ TEST_F(FoldersTest, APerUserFolderSomeoneElseControlsIsReplacedByAPrivateOne) {
     EXPECT_EQ(velmora::PrivateFolderProblem(folders.userFolder()), "") << c.name;
     EXPECT_EQ(velmora::PrivateFolderProblem(temp.parent_path()), "") << c.name;
   }
+}
+
+TEST_F(FoldersTest, AProgramFolderTheUserCannotWriteLeadsToThePrivateFolder) {
+  // Root writes everywhere, so the folder that cannot be made lies below a
+  // file: the same refusal a read-only share gives.
+  const RuntimeFolderFor runtime(root_ / "runtime");
+  std::ofstream(root_ / "plain") << "a file, not a folder";
+  Folders folders(root_ / "plain" / "Velmora", MachineIdentity{"pc", "taro"});
+  const fs::path settings = folders.userFilePath("Velmora.Ini");
+  EXPECT_EQ(settings, root_ / "runtime" / "velmora-user-files" / "pc_taro" / "Velmora.Ini");
+  EXPECT_NE(folders.userFolderNotice().find("を作れません"), std::string::npos) << folders.userFolderNotice();
+  const fs::path temp = folders.tempResponseFile(5);
+  EXPECT_TRUE(fs::is_directory(temp.parent_path()));
+  EXPECT_EQ(velmora::PrivateFolderProblem(temp.parent_path()), "");
+}
+
+TEST_F(FoldersTest, ARelativeProgramFolderIsMadeAbsoluteOnce) {
+  const fs::path before = fs::current_path();
+  fs::create_directories(root_ / "VR");
+  fs::current_path(root_);
+  const struct {
+    const char* given;
+    fs::path expected;
+  } cases[] = {
+      {"VR", root_ / "VR"}, {"./VR", root_ / "VR"}, {"VR/", root_ / "VR"},
+      {".", root_},         {"./", root_},          {"VR/../VR", root_ / "VR"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(velmora::AbsoluteFolder(c.given), c.expected) << c.given;
+    Folders folders(c.given, MachineIdentity{"pc", "taro"});
+    EXPECT_EQ(folders.programFolder(), c.expected) << c.given;
+    EXPECT_TRUE(folders.userFilePath("Temp/").is_absolute()) << c.given;
+  }
+  // Decided where it is read: a later change of the current folder does not
+  // move it.
+  Folders folders("VR", MachineIdentity{"pc", "taro"});
+  fs::current_path(before);
+  EXPECT_EQ(folders.databasePath(), root_ / "VR" / "DataBase" / "GeoCoder.Sqlite");
+  EXPECT_EQ(velmora::AbsoluteFolder(""), fs::path());
 }
 
 TEST_F(FoldersTest, AFolderBelowThePerUserFolderThatIsALinkIsNotWrittenThrough) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -117,6 +118,30 @@ TEST(IniFile, DiskWriteReplacesTheFileWhole) {
   EXPECT_EQ(IniFile::Load(path).readString("StringGrid", "FontName", ""), "ＭＳ Ｐゴシック");
   EXPECT_FALSE(std::filesystem::exists(dir / "Velmora.Ini.tmp"));
   EXPECT_FALSE(ini.save(dir / "no such folder" / "Velmora.Ini"));
+  std::filesystem::remove_all(dir);
+}
+
+// Settings follow the one rule for files written whole: a link at the
+// settings file stays and its target is replaced; a file planted at the old
+// fixed temporary name is never written through.
+TEST(IniFile, DiskWriteKeepsALinkAndNeverWritesThroughAPlantedName) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("velmora_ini_link_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "real");
+  std::ofstream(dir / "real" / "Velmora.Ini") << "[Old]\nKey=1\n";
+  std::filesystem::create_symlink("real/Velmora.Ini", dir / "Velmora.Ini");
+  std::ofstream(dir / "victim") << "kept";
+  std::filesystem::create_symlink(dir / "victim", dir / "Velmora.Ini.tmp");
+  IniFile ini;
+  ini.writeInt("MapZoom", "GoogleMap", 15);
+  ASSERT_TRUE(ini.save(dir / "Velmora.Ini"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "Velmora.Ini"));
+  EXPECT_EQ(IniFile::Load(dir / "real" / "Velmora.Ini").readInt("MapZoom", "GoogleMap", 0), 15);
+  std::ifstream victim(dir / "victim");
+  std::string text;
+  victim >> text;
+  EXPECT_EQ(text, "kept");
   std::filesystem::remove_all(dir);
 }
 

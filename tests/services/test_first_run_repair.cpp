@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <functional>
 #include <map>
 
 #include "services/first_run_repair.h"
@@ -174,6 +175,40 @@ TEST(ExtractArchive, NeverWritesThroughALinkInsideTheTargetFolder) {
   in >> text;
   EXPECT_EQ(text, "old");
   fs::remove_all(scratch);
+}
+
+// Plain HTTP is for this machine only, decided from the parsed host (the
+// same rule for the archive's URL): a site named with user information
+// before a host is refused before it is asked, and a host line of Services.ini that could not
+// be read stops the repair before the probe is asked.
+TEST_F(FirstRunRepairTest, PlainHttpOnlyToThisMachineAndOnlyConfiguredHosts) {
+  const Folders f = folders();
+  publish(MakeZip(folder_, {{"Velmora/bin/GeographicLib/GeodSolve", "geod"}}));
+  const ServiceConfig configured = config_;
+  const std::string port =
+      configured.hosts.distributionSite.substr(configured.hosts.distributionSite.rfind(':'));
+  const struct {
+    const char* name;
+    std::function<void(ServiceHosts&)> change;
+    const char* problem;
+  } cases[] = {
+      {"a site behind user information",
+       [&](ServiceHosts& h) { h.distributionSite = "http://127.0.0.1:1@127.0.0.1" + port; },
+       "distribution site is not HTTPS"},
+      {"a host line that could not be read",
+       [](ServiceHosts& h) { h.unusable = "Services.ini の 3 行目のホストを読めません (DistributionSite)"; },
+       "3 行目"},
+  };
+  for (const auto& c : cases) {
+    config_ = configured;
+    c.change(config_.hosts);
+    const FirstRunRepairResult result = run(f);
+    ASSERT_FALSE(result.problems.empty()) << c.name;
+    EXPECT_NE(result.problems.front().find(c.problem), std::string::npos)
+        << c.name << ": " << result.problems.front();
+    EXPECT_EQ(double_->requestCount("/files/Velmora.zip"), 0) << c.name;
+    EXPECT_TRUE(NeedsFirstRunRepair(f)) << c.name;
+  }
 }
 
 TEST_F(FirstRunRepairTest, WithoutNetworkItSaysSo) {

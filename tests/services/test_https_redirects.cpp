@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "services/distribution_site.h"
 #include "services/http_client.h"
 
 namespace velmora::services {
@@ -18,8 +19,9 @@ namespace {
 // A server on 127.0.0.1 at a free port, listening on its own thread.
 class LocalServer {
  public:
-  explicit LocalServer(std::unique_ptr<httplib::Server> server) : server_(std::move(server)) {
-    port_ = server_->bind_to_any_port("127.0.0.1");
+  explicit LocalServer(std::unique_ptr<httplib::Server> server, const char* address = "127.0.0.1")
+      : server_(std::move(server)) {
+    port_ = server_->bind_to_any_port(address);
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -90,6 +92,81 @@ TEST(HttpsRedirects, NeverFallBackToPlainHttp) {
   const HttpResponse untrusted = MakeCurlHttpClient(HttpLimits{})->get(secureBase + "/answer");
   EXPECT_FALSE(untrusted.answered);
   EXPECT_EQ(untrusted.body, "");
+}
+
+TEST(DistributionSite, ThisMachineIsTheParsedHostNotATextPrefix) {
+  const struct {
+    const char* url;
+    bool thisMachine;
+    bool allowed;
+  } cases[] = {
+      {"http://127.0.0.1:8080/download", true, true},
+      {"http://localhost", true, true},
+      {"http://LOCALHOST:80/x", true, true},
+      {"http://[::1]:8080/", true, true},
+      {"https://www.velmora.example/download", false, true},
+      {"http://www.velmora.example/download", false, false},
+      {"http://localhost:x@otherhost/download", false, false},
+      {"http://127.0.0.1:1@127.0.0.2/download", false, false},
+      {"http://127.0.0.1@evil.example/", false, false},
+      {"http://127.0.0.1.example.com/", false, false},
+      {"http://localhost.example/", false, false},
+      {"http://127.0.0.2/", false, false},
+      {"http://localhost:80abc/", false, false},
+      {"http://localhost\\@evil.example/", false, false},
+      {"ftp://127.0.0.1/", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsThisMachineUrl(c.url), c.thisMachine) << c.url;
+    EXPECT_EQ(IsDistributionUrlAllowed(c.url), c.allowed) << c.url;
+  }
+}
+
+// A site on this machine may speak plain HTTP, but a redirect from it to
+// another host over plain HTTP is refused before that host is asked.
+TEST(DistributionSite, EveryRedirectIsHeldToTheRule) {
+  LocalServer local(std::make_unique<httplib::Server>());
+  LocalServer other(std::make_unique<httplib::Server>(), "127.0.0.2");
+  ASSERT_GT(local.port(), 0);
+  if (other.port() <= 0) GTEST_SKIP() << "127.0.0.2 cannot be bound here";
+  const std::string localBase = "http://127.0.0.1:" + std::to_string(local.port());
+  const std::string otherBase = "http://127.0.0.2:" + std::to_string(other.port());
+  int otherAnswers = 0;
+  other.server().Get("/download", [&](const httplib::Request&, httplib::Response& r) {
+    ++otherAnswers;
+    r.set_content("other host", "text/plain");
+  });
+  local.server().Get("/download", [](const httplib::Request&, httplib::Response& r) {
+    r.set_content("local page", "text/plain");
+  });
+  local.server().Get("/to-other", [&](const httplib::Request&, httplib::Response& r) {
+    r.set_redirect(otherBase + "/download");
+  });
+  local.server().Get("/to-local", [&](const httplib::Request&, httplib::Response& r) {
+    r.set_redirect("http://localhost:" + std::to_string(local.port()) + "/download");
+  });
+  local.server().Get("/to-userinfo", [&](const httplib::Request&, httplib::Response& r) {
+    r.set_redirect("http://127.0.0.1:1@127.0.0.2:" + std::to_string(other.port()) + "/download");
+  });
+  HttpLimits limits;
+  limits.totalTimeoutMs = 5000;
+  const std::unique_ptr<HttpClient> client = MakeDistributionHttpClient(limits);
+
+  const HttpResponse followed = client->get(localBase + "/to-local");
+  EXPECT_EQ(followed.status, 200) << followed.error;
+  EXPECT_EQ(followed.body, "local page");
+  for (const char* path : {"/to-other", "/to-userinfo"}) {
+    const HttpResponse refused = client->get(localBase + path);
+    EXPECT_FALSE(refused.answered) << path;
+    EXPECT_NE(refused.error.find("redirect not allowed"), std::string::npos) << path << ": " << refused.error;
+  }
+  const HttpResponse direct =
+      client->get("http://127.0.0.1:1@127.0.0.2:" + std::to_string(other.port()) + "/download");
+  EXPECT_FALSE(direct.answered);
+  EXPECT_EQ(otherAnswers, 0);
+  // The ordinary client is not bound by the rule.
+  EXPECT_EQ(MakeCurlHttpClient(limits)->get(localBase + "/to-other").body, "other host");
+  EXPECT_EQ(otherAnswers, 1);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "services/service_config.h"
 #include "services/service_urls.h"
@@ -201,6 +205,52 @@ TEST(ServiceConfig, HostEntriesThatCannotBeReadNeverFallBackToTheRealHost) {
     }
   }
   std::filesystem::remove(file);
+}
+
+// Services.ini is read only when it is a regular file of a sane size: a FIFO
+// would hang every command, a link to /dev/zero would fill the memory. Such a
+// file is refused by name and no host is used, not even the public defaults.
+TEST(ServiceConfig, OnlyARegularFileOfSaneSizeIsRead) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("velmora_services_kinds_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const struct {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* reason;
+  } cases[] = {
+      {"a FIFO", [](const std::filesystem::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+       "通常のファイルではありません"},
+      {"a link to /dev/zero",
+       [](const std::filesystem::path& f) { std::filesystem::create_symlink("/dev/zero", f); },
+       "通常のファイルではありません"},
+      {"a folder", [](const std::filesystem::path& f) { std::filesystem::create_directory(f); },
+       "通常のファイルではありません"},
+      {"a file over the bound",
+       [](const std::filesystem::path& f) {
+         std::ofstream(f) << "# " << std::string(kMaxServiceConfigBytes, 'x') << "\n";
+       },
+       "大きすぎます"},
+  };
+  for (const auto& c : cases) {
+    const auto file = folder / "Services.ini";
+    std::filesystem::remove_all(file);
+    c.make(file);
+    const ServiceConfigLoad load = LoadServiceConfig(file);  // returns at once
+    EXPECT_NE(load.config.hosts.unusable.find(file.string() + " を読めません"), std::string::npos)
+        << c.name << ": " << load.config.hosts.unusable;
+    EXPECT_NE(load.config.hosts.unusable.find(c.reason), std::string::npos) << c.name;
+    ASSERT_EQ(load.problems.size(), 1u) << c.name;
+  }
+  // A link to a regular file is read as the file.
+  std::filesystem::remove_all(folder / "Services.ini");
+  std::ofstream(folder / "real.ini") << "YahooMapApi=http://127.0.0.1:8080\n";
+  std::filesystem::create_symlink("real.ini", folder / "Services.ini");
+  const ServiceConfigLoad linked = LoadServiceConfig(folder / "Services.ini");
+  EXPECT_EQ(linked.config.hosts.yahooMapApi, "http://127.0.0.1:8080");
+  EXPECT_EQ(linked.config.hosts.unusable, "");
+  std::filesystem::remove_all(folder);
 }
 
 TEST(ServiceConfig, ProgramTimeLimitInSeconds) {

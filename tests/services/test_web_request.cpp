@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "services/service_urls.h"
 #include "services/web_request.h"
 #include "support/program_folder_fixture.h"
@@ -149,6 +153,26 @@ TEST_F(WebRequestTest, DownloadToFileAndReachability) {
   EXPECT_FALSE(IsInternetReachable(*http_, ServiceDouble::RefusingHosts().reachabilityProbe));
   double_->failAll(Failure::Http500);
   EXPECT_FALSE(IsInternetReachable(*http_, hosts.reachabilityProbe));
+}
+
+TEST_F(WebRequestTest, ADownloadThroughALinkKeepsTheLinkAndReplacesItsTarget) {
+  VELMORA_REQUIRE_FIXTURES();
+  const ServiceHosts hosts = double_->hosts();
+  std::filesystem::create_directories(folder_ / "real");
+  std::ofstream(folder_ / "real" / "muni.js") << "old";
+  std::filesystem::create_symlink("real/muni.js", folder_ / "muni.js");
+  ASSERT_TRUE(DownloadToFile(*http_, GsiMuniListUrl(hosts), folder_ / "muni.js"));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder_ / "muni.js"));
+  EXPECT_EQ(std::filesystem::file_size(folder_ / "real" / "muni.js"),
+            testsupport::Fixture("gsi_muni.js").size());
+  // A failed download leaves the old file whole and no temporary file beside it.
+  double_->failPath("/js/muni.js", Failure::Http500);
+  EXPECT_FALSE(DownloadToFile(*http_, GsiMuniListUrl(hosts), folder_ / "muni.js"));
+  EXPECT_EQ(std::filesystem::file_size(folder_ / "real" / "muni.js"),
+            testsupport::Fixture("gsi_muni.js").size());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_ / "real"),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -141,6 +142,28 @@ TEST_F(SelfUpdateTest, ADigestMismatchKeepsAndInstallsNothing) {
   EXPECT_TRUE(fs::is_empty(scratch_ / "Temp"));
 }
 
+// A saved archive follows the one rule for files written whole: a link at
+// the chosen name stays and its target is replaced; a refused download keeps
+// the old file.
+TEST_F(SelfUpdateTest, SavingOverALinkKeepsTheLink) {
+  publish(goodArchive());
+  const PublishedArchive archive = find();
+  ASSERT_TRUE(archive.found()) << archive.problem;
+  Write(scratch_ / "Archives" / "kept.zip", "old archive");
+  fs::create_symlink("../Archives/kept.zip", scratch_ / "Downloads" / "Velmora.zip");
+  std::string problem;
+  ASSERT_TRUE(SaveArchive(*http_, archive, scratch_ / "Downloads" / "Velmora.zip", problem)) << problem;
+  EXPECT_TRUE(fs::is_symlink(scratch_ / "Downloads" / "Velmora.zip"));
+  EXPECT_EQ(Read(scratch_ / "Archives" / "kept.zip"), Read(scratch_ / "published.zip"));
+
+  PublishedArchive wrong = archive;
+  wrong.sha256 = std::string(64, 'a');
+  EXPECT_FALSE(SaveArchive(*http_, wrong, scratch_ / "Downloads" / "Velmora.zip", problem));
+  EXPECT_NE(problem.find("SHA-256"), std::string::npos) << problem;
+  EXPECT_EQ(Read(scratch_ / "Archives" / "kept.zip"), Read(scratch_ / "published.zip"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch_ / "Archives"), fs::directory_iterator()), 1);
+}
+
 TEST_F(SelfUpdateTest, AnUnreadablePublishedDigestFindsNoArchive) {
   publish(goodArchive(), "not-a-digest");
   EXPECT_FALSE(find().found());
@@ -235,6 +258,67 @@ TEST_F(SelfUpdateTest, AProgramOutsideAPortableInstallIsNotReplaced) {
   EXPECT_NE(result.problem.find("DataBase"), std::string::npos) << result.problem;
   EXPECT_EQ(Read(program_), "old program");
   EXPECT_FALSE(fs::exists(scratch_ / "Velmora" / "DataBase"));
+}
+
+// Every refused or failed update leaves the program folder exactly as it was:
+// no staged "velmora(5.3.2)", no backup, the old program in place.
+TEST_F(SelfUpdateTest, AFailedUpdateLeavesNothingStaged) {
+  const RenameFile failFirst = [this](const fs::path& from, const fs::path& to) {
+    return from == program_ ? false : RenameOnDisk(from, to);
+  };
+  const RenameFile failSecond = [this](const fs::path& from, const fs::path& to) {
+    if (to == program_ && from.filename() != "velmora(5.3.1.001).ex_") return false;
+    return RenameOnDisk(from, to);
+  };
+  const struct {
+    const char* name;
+    std::function<std::string()> archive;
+    std::function<void(const fs::path& folder)> prepare;
+    RenameFile rename;
+    const char* problem;  // part of the reason
+  } cases[] = {
+      {"a program folder its group can write", [this] { return goodArchive(); },
+       [](const fs::path& f) { ::chmod(f.c_str(), 0775); }, RenameOnDisk, "others can write"},
+      {"an archive with two top folders",
+       [this] {
+         return MakeZip(scratch_, {{"Velmora/velmora", "new program"}, {"Other/velmora", "other program"}});
+       },
+       [](const fs::path&) {}, RenameOnDisk, "one top folder"},
+      {"an archive with a file beside its top folder",
+       [this] {
+         return MakeZip(scratch_, {{"Velmora/velmora", "new program"}, {"README", "x"}});
+       },
+       [](const fs::path&) {}, RenameOnDisk, "one top folder"},
+      {"a failed first rename", [this] { return goodArchive(); }, [](const fs::path&) {}, failFirst,
+       "cannot rename the program"},
+      {"a failed second rename", [this] { return goodArchive(); }, [](const fs::path&) {}, failSecond,
+       "the program is unchanged"},
+  };
+  for (const auto& c : cases) {
+    publish(c.archive());
+    const ProgramReplacement r = request(download());
+    c.prepare(scratch_ / "Velmora");
+    const auto before = Snapshot(scratch_ / "Velmora");
+    const ReplaceResult result = ReplaceProgram(r, c.rename);
+    EXPECT_FALSE(result.replaced) << c.name;
+    EXPECT_NE(result.problem.find(c.problem), std::string::npos) << c.name << ": " << result.problem;
+    EXPECT_EQ(Snapshot(scratch_ / "Velmora"), before) << c.name;
+    EXPECT_FALSE(fs::exists(scratch_ / "Velmora" / "velmora(5.3.2)")) << c.name << ": left staged";
+    EXPECT_TRUE(fs::is_empty(scratch_ / "Temp")) << c.name;
+    ::chmod((scratch_ / "Velmora").c_str(), 0755);
+  }
+}
+
+TEST_F(SelfUpdateTest, ASecondRenameWhoseUndoFailsStillLeavesNothingStaged) {
+  publish(goodArchive());
+  const RenameFile failBothWays = [this](const fs::path& from, const fs::path& to) {
+    return to == program_ ? false : RenameOnDisk(from, to);
+  };
+  const ReplaceResult result = ReplaceProgram(request(download()), failBothWays);
+  EXPECT_FALSE(result.replaced);
+  EXPECT_NE(result.problem.find("velmora(5.3.1.001).ex_"), std::string::npos) << result.problem;
+  EXPECT_EQ(Read(scratch_ / "Velmora" / "velmora(5.3.1.001).ex_"), "old program");
+  EXPECT_FALSE(fs::exists(scratch_ / "Velmora" / "velmora(5.3.2)"));
 }
 
 TEST(BackupProgramPath, CountsUpFromOneWhenTheNameIsTaken) {

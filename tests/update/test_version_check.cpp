@@ -2,7 +2,12 @@
 // distribution page of the local service double.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "services/distribution_site.h"
 #include "services/first_run_repair.h"
 #include "support/service_double.h"
 #include "support/service_fixtures.h"
@@ -56,6 +61,9 @@ TEST(RequiresHttps, OnlyThisMachineMaySpeakPlainHttp) {
   EXPECT_TRUE(RequiresHttps("http://localhost.example"));
   EXPECT_TRUE(RequiresHttps("http://www.velmora.example"));
   EXPECT_TRUE(RequiresHttps("https://www.velmora.example"));
+  // Decided from the parsed host: user information names another host.
+  EXPECT_TRUE(RequiresHttps("http://localhost:x@otherhost/download"));
+  EXPECT_TRUE(RequiresHttps("http://127.0.0.1:1@127.0.0.2/download"));
 }
 
 class VersionCheckTest : public ::testing::Test {
@@ -122,6 +130,57 @@ TEST(VersionCheck, APlainHttpSiteIsNotAskedWhenHttpsIsRequired) {
   serviceDouble.setPublishedVersion("9.0");
   const auto http = services::MakeCurlHttpClient();
   const VersionCheck result = CheckPublishedVersion(*http, serviceDouble.hosts(), "5.3.1.001", true);
+  EXPECT_EQ(result.outcome, VersionCheck::Outcome::NoPage);
+  EXPECT_EQ(serviceDouble.requestCount("/download"), 0);
+}
+
+// A DistributionSite or ReachabilityProbe line that cannot be read stops the
+// check before anything is asked: neither the built-in public hosts nor any
+// other is used instead, and the line is named.
+TEST(VersionCheck, AnUnreadableSiteOrProbeLineAsksNothing) {
+  ServiceDouble serviceDouble(testsupport::FixturesFolder());
+  serviceDouble.setPublishedVersion("9.0");
+  const services::ServiceHosts h = serviceDouble.hosts();
+  const struct {
+    const char* name;
+    std::string text;
+    const char* named;
+  } cases[] = {
+      {"a site that is not a URL",
+       "ReachabilityProbe=" + h.reachabilityProbe + "\nDistributionSite=ftp://www.velmora.example\n",
+       "2 行目のホストを読めません (DistributionSite)"},
+      {"a probe that is not a URL",
+       "DistributionSite=" + h.distributionSite + "\nReachabilityProbe=www.google.com\n",
+       "2 行目のホストを読めません (ReachabilityProbe)"},
+      {"a probe without a host", "ReachabilityProbe=http:///\n", "1 行目"},
+  };
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("velmora_version_check_" + std::to_string(::getpid()) + ".ini");
+  for (const auto& c : cases) {
+    std::ofstream(file, std::ios::binary) << c.text;
+    const services::ServiceConfigLoad load = services::LoadServiceConfig(file);
+    const auto http = services::MakeCurlHttpClient();
+    const VersionCheck result = CheckPublishedVersion(*http, load.config.hosts, "5.3.1.001", false);
+    EXPECT_EQ(result.outcome, VersionCheck::Outcome::NotConfigured) << c.name;
+    EXPECT_NE(result.failureMessage().find(c.named), std::string::npos)
+        << c.name << ": " << result.failureMessage();
+    EXPECT_EQ(serviceDouble.requestCount("/"), 0) << c.name;
+    EXPECT_EQ(serviceDouble.requestCount("/download"), 0) << c.name;
+  }
+  std::filesystem::remove(file);
+}
+
+// A site named with user information is not this machine: over plain HTTP it
+// is never asked.
+TEST(VersionCheck, ASiteWithUserInformationIsNotThisMachine) {
+  ServiceDouble serviceDouble(testsupport::FixturesFolder());
+  serviceDouble.setPublishedVersion("9.0");
+  services::ServiceHosts hosts = serviceDouble.hosts();
+  const std::string port = hosts.distributionSite.substr(hosts.distributionSite.rfind(':'));
+  hosts.distributionSite = "http://localhost:x@127.0.0.1" + port;
+  const auto http = services::MakeDistributionHttpClient();
+  const VersionCheck result =
+      CheckPublishedVersion(*http, hosts, "5.3.1.001", RequiresHttps(hosts.distributionSite));
   EXPECT_EQ(result.outcome, VersionCheck::Outcome::NoPage);
   EXPECT_EQ(serviceDouble.requestCount("/download"), 0);
 }
