@@ -5,6 +5,7 @@
 #include "cli/table_file.h"
 #include "common/folders.h"
 #include "grid/column_letters.h"
+#include "services/program_location.h"
 
 namespace velmora::cli {
 namespace {
@@ -81,8 +82,8 @@ bool ApplyTableDesignations(const VerbLine& line, grid::TableDocument& document,
 }
 
 std::filesystem::path ProgramFolderOf(const VerbLine& line) {
-  return line.options.has("program-folder") ? std::filesystem::path(line.options.text("program-folder"))
-                                            : Folders::ExecutableFolder();
+  if (line.options.has("program-folder")) return line.options.text("program-folder");
+  return services::PrepareProgramInstall(Folders::ExecutableFolder()).programFolder;
 }
 
 DisplayFormatSettings DisplayFormatOf(const VerbLine& line,
