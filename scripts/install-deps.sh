@@ -16,6 +16,7 @@ packages=(
   libjs-leaflet libjs-leaflet.markercluster
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-noto-cjk
+  help2man lintian appstream dpkg-dev
 )
 
 missing=()

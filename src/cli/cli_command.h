@@ -52,6 +52,9 @@ CliCommand VersionCheckCommand();
 
 /// `run COMMAND …` with the words after "run".
 int RunColumnCommand(const std::vector<std::string>& args, CliIo& io);
+/// The declaration of every `run` command ("run latlon-decimal", "run sort",
+/// …; a command with variants once, its variant option among its options).
+std::vector<VerbSpec> RunCommandSpecs();
 /// `latlon …` with the words after "latlon".
 int RunLatLon(const std::vector<std::string>& args, CliIo& io);
 

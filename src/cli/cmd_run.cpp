@@ -221,6 +221,21 @@ void PrintRunCommands(std::ostream& out) {
 
 }  // namespace
 
+std::vector<VerbSpec> RunCommandSpecs() {
+  std::vector<VerbSpec> specs;
+  std::string_view previous;
+  for (const CommandEntry& entry : commands::AllCommands()) {
+    if (entry.cliName.empty() || entry.cliName == previous) continue;  // variants once
+    previous = entry.cliName;
+    specs.push_back(RunSpec(entry));
+    if (const std::string_view option = commands::CliVariantOption(entry.cliName); !option.empty())
+      specs.back().options.push_back({{option.substr(2), OptionKind::Text, "VARIANT", ""}});
+  }
+  specs.push_back(MunicipalitiesCommand().spec);
+  for (const CliCommand& operation : TableOperations()) specs.push_back(operation.spec);
+  return specs;
+}
+
 int RunColumnCommand(const std::vector<std::string>& args, CliIo& io) {
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     PrintRunCommands(args.empty() ? io.err : io.out);

@@ -5,6 +5,7 @@
 #include "cli/table_file.h"
 #include "common/folders.h"
 #include "grid/column_letters.h"
+#include "services/program_location.h"
 
 namespace velmora::cli {
 namespace {
@@ -83,8 +84,8 @@ bool ApplyTableDesignations(const VerbLine& line, grid::TableDocument& document,
 std::filesystem::path ProgramFolderOf(const VerbLine& line) {
   // Made absolute where it is read: the same folder for every use, whatever
   // a command later changes ("VR", "./VR" and "." below the current folder).
-  return line.options.has("program-folder") ? AbsoluteFolder(line.options.text("program-folder"))
-                                            : Folders::ExecutableFolder();
+  if (line.options.has("program-folder")) return AbsoluteFolder(line.options.text("program-folder"));
+  return services::PrepareProgramInstall(Folders::ExecutableFolder()).programFolder;
 }
 
 DisplayFormatSettings DisplayFormatOf(const VerbLine& line,
