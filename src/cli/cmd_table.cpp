@@ -260,19 +260,26 @@ int RunXlsx(const std::vector<std::string>& args, CliIo& io) {
     append = true;
   }
   if (a.file.empty() || a.out.empty()) return Usage(io.err, usage);
-  std::error_code ec;
-  if (!append && std::filesystem::exists(tools::XlsxFileName(a.out), ec)) {
-    io.err << "xlsx: " << tools::XlsxFileName(a.out) << " exists; add --append to add a sheet to it\n";
+  const auto exists = [&io](const std::string& file) {
+    io.err << "xlsx: " << file << " exists; add --append to add a sheet to it\n";
     return kExitFailure;
-  }
+  };
+  std::error_code ec;
+  if (!append && std::filesystem::exists(tools::XlsxFileName(a.out), ec))
+    return exists(tools::XlsxFileName(a.out));
   grid::TableDocument doc;
   StreamContext ctx(io.err);
   if (!Load(a, doc, ctx, "xlsx", io.err)) return kExitFailure;
   try {
-    const tools::XlsxExportResult r = tools::ExportTableToXlsx(doc, a.out, ctx);
+    // Without --append a workbook that appears meanwhile (another export to
+    // the same name) is refused as one that was there first.
+    const tools::XlsxExportResult r = tools::ExportTableToXlsx(
+        doc, a.out, ctx,
+        append ? tools::XlsxExistingWorkbook::AskToAddSheet : tools::XlsxExistingWorkbook::Refuse);
     if (r.outcome != tools::XlsxExportResult::Outcome::Written) {
       if (r.outcome == tools::XlsxExportResult::Outcome::NothingToExport)
         io.err << "xlsx: the table is empty\n";
+      if (r.outcome == tools::XlsxExportResult::Outcome::Exists) return exists(r.file);
       return kExitFailure;
     }
     io.out << "file: " << r.file << "\nsheet: " << r.sheetName << "\n";
