@@ -47,6 +47,13 @@ struct Table : testsupport::CommandTable {
   long double number(int col, int row) const { return ParseDecimal(cell(col, row)).value_or(NAN); }
 };
 
+// The geocentric command's options: X, Y, Z with `digits` decimals.
+CommandOptions XyzDigits(int digits) {
+  CommandOptions options;
+  options.setInteger(kXyzDigitsOption, digits);
+  return options;
+}
+
 class DatumCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(Services().started()); }
@@ -173,15 +180,11 @@ TEST_F(DatumCommandsTest, YahooAnswersAndErrorsAsStored) {
 TEST_F(DatumCommandsTest, GeocentricXyzUsesTheGeoidHeightAndGoesBack) {
   REQUIRE_GEOID_MODEL();
   Table t({{"東京", "35.681236", "139.767125"}, {"不明", "abc", "def"}});
-  const CommandOutcome o = t.run("ActionGetChisin_xyz", [] {
-    CommandOptions digits;
-    digits.setInteger(kXyzDigitsOption, 3);
-    return digits;
-  }());
+  const CommandOutcome o = t.run("ActionGetChisin_xyz", XyzDigits(3));
   ASSERT_TRUE(o.result.ran);
   const int x = o.result.firstResultCol;
-  // The geoid column stands before X, Y, Z (the elevation command is not part
-  // of this build, so its heights count as 0 m and the user is told).
+  // The geoid column stands before X, Y, Z (the elevation service has no
+  // value for this point, so its height counts as 0 m and the user is told).
   EXPECT_EQ(t.cell(x - 1, 1), kGeoidTitle);
   const long double geoid = t.number(x - 1, 2);
   std::string error;
@@ -268,11 +271,7 @@ TEST_F(DatumCommandsTest, GeocentricXyzNeverTakesAFailedHeightStepForZeroMetres)
 
   // The service's elevation of a known point, plus its geoid height.
   Table t({{"向原", "35.38121266833199", "139.11849975585938"}});
-  const CommandOutcome o = t.run("ActionGetChisin_xyz", [] {
-    CommandOptions digits;
-    digits.setInteger(kXyzDigitsOption, 3);
-    return digits;
-  }());
+  const CommandOutcome o = t.run("ActionGetChisin_xyz", XyzDigits(3));
   ASSERT_TRUE(o.result.ran);
   const int x = o.result.firstResultCol;
   EXPECT_EQ(t.cell(x - 2, 2), "550");
