@@ -196,19 +196,27 @@ constexpr VerbOption kXlsxOptions[] = {
 
 int RunXlsx(const VerbLine& line, CliIo& io) {
   const std::string& out = OutputOf(line);
-  std::error_code ec;
-  if (!line.options.flag("append") && std::filesystem::exists(tools::XlsxFileName(out), ec)) {
-    io.err << "xlsx: " << TerminalSafe(tools::XlsxFileName(out))
+  const bool append = line.options.flag("append");
+  const auto exists = [&io](const std::string& file) {
+    io.err << "xlsx: " << TerminalSafe(file)
            << " は既にあります。シートを追加するには --append を付けてください\n";
     return kExitFailure;
-  }
+  };
+  std::error_code ec;
+  if (!append && std::filesystem::exists(tools::XlsxFileName(out), ec))
+    return exists(tools::XlsxFileName(out));
   grid::TableDocument doc;
   StreamContext ctx(io.err);
   if (const std::optional<int> failed = Load(line, doc, ctx, "xlsx", io.err)) return *failed;
   try {
-    const tools::XlsxExportResult r = tools::ExportTableToXlsx(doc, out, ctx);
+    // Without --append a workbook that appears meanwhile (another export to
+    // the same name) is refused as one that was there first.
+    const tools::XlsxExportResult r = tools::ExportTableToXlsx(
+        doc, out, ctx,
+        append ? tools::XlsxExistingWorkbook::AskToAddSheet : tools::XlsxExistingWorkbook::Refuse);
     if (r.outcome != tools::XlsxExportResult::Outcome::Written) {
       if (r.outcome == tools::XlsxExportResult::Outcome::NothingToExport) io.err << "xlsx: 表が空です\n";
+      if (r.outcome == tools::XlsxExportResult::Outcome::Exists) return exists(r.file);
       return kExitFailure;
     }
     io.out << "file: " << r.file << "\nsheet: " << r.sheetName << "\n";

@@ -184,32 +184,68 @@ grid::ColumnCommandResult RunGsiTky2Jgd(CommandEnv& env, DatumDirection directio
 
 // ---- geocentric ------------------------------------------------------------
 
-// The first result column of a command run, 0 when it added none.
-int ResultColumn(const CommandOutcome& outcome) {
+// How a height step of the geocentric command (the elevation, the geoid
+// height) ended, for the rows that read its column.
+struct HeightStep {
+  std::string_view name;  ///< "標高", "ジオイド高"
+  int column = 0;         ///< its result column, 0 when it added none
+  /// The step ran to its end (also when it removed its column again, with
+  /// no data rows to work on); false: it did not run, and said why.
+  bool ran = false;
+  /// Why the rows it left empty may lack their value for another reason
+  /// than "no value there" (a row error, a stop at a row, "中断"); empty
+  /// when every empty cell is a point without a value.
+  std::string failure;
+};
+
+// Runs a height step with its defaults.
+HeightStep RunHeightStep(const CommandEntry& entry, std::string_view name, CommandEnv& env) {
+  const CommandOutcome outcome = RunCommand(entry, env, DefaultOptions(entry, env.displayFormat));
   const grid::ColumnCommandResult& r = outcome.result;
-  return r.ran && r.resultColCount > 0 && !r.columnsRemoved ? r.firstResultCol : 0;
+  HeightStep step;
+  step.name = name;
+  step.ran = r.ran && (r.resultColCount > 0 || r.columnsRemoved);
+  step.column = step.ran && !r.columnsRemoved ? r.firstResultCol : 0;
+  if (r.rowsWithError > 0)
+    step.failure = r.firstError;
+  else if (r.stoppedAtRow > 0)
+    step.failure = std::to_string(r.stoppedAtRow) + "行目で終了: " + r.stopReason;
+  else if (r.discontinued)
+    step.failure = "中断";
+  return step;
 }
 
-// X, Y, Z of every row from its pair and the heights of the helper commands'
-// columns (0: that height unknown, taken as 0 m), appended in `env`.
+// X, Y, Z of every row from its pair and the heights of the two steps'
+// columns, appended in `env`. A height cell that is not a number is taken as
+// 0 m (the user is told once) when its step ran cleanly, as the point then
+// has no value there; when the step failed on some rows, such a row is an
+// error that names the step instead of a point tens of metres off.
 grid::ColumnCommandResult XyzColumnsAfter(CommandEnv& env, const grid::LatLonColumns& columns,
-                                          int elevationCol, int geoidCol) {
+                                          const HeightStep& elevation, const HeightStep& geoid) {
   grid::ColumnCommand command;
   command.titles = {"楕円体GRS80地心直交座標 x", "楕円体GRS80地心直交座標 y", "楕円体GRS80地心直交座標 z"};
   command.stoppable = true;
   command.removeColumnsWhenNoDataRows = true;
   command.stepOnlyPassedRows = true;
   auto unknown = std::make_shared<bool>(false);
-  command.computeRow = [columns, elevationCol, geoidCol, unknown, settings = env.displayFormat](
+  command.computeRow = [columns, elevation, geoid, unknown, settings = env.displayFormat](
                            const grid::Grid& g, int row, grid::RowCells& out) {
     const std::optional<LatLon> p = ReadCellLatLon(g, columns, row, settings);
     if (!p) return false;
-    const auto height = [&](int col) -> long double {
-      const std::optional<long double> v = col > 0 ? Number(g.cell(col, row)) : std::nullopt;
-      if (!v) *unknown = true;
-      return v.value_or(0);
+    // Counted as unknown only for a row that is computed.
+    bool takenAsZero = false;
+    const auto height = [&](const HeightStep& step) -> long double {
+      const std::optional<long double> v = step.column > 0 ? Number(g.cell(step.column, row)) : std::nullopt;
+      if (v) return *v;
+      if (!step.failure.empty())
+        throw std::runtime_error(std::string(step.name) + "が得られません (" + std::string(step.name) +
+                                 "の処理で失敗: " + step.failure + ")");
+      takenAsZero = true;
+      return 0;
     };
-    const long double h = height(elevationCol) + height(geoidCol);
+    const long double elevationMetres = height(elevation);
+    const long double h = elevationMetres + height(geoid);
+    if (takenAsZero) *unknown = true;
     const Xyz xyz = GeodeticToXyz(*p, h, kGrs80);
     out.set(0, FormatFixed(xyz.x, settings.xyzDigits));
     out.set(1, FormatFixed(xyz.y, settings.xyzDigits));
@@ -222,22 +258,25 @@ grid::ColumnCommandResult XyzColumnsAfter(CommandEnv& env, const grid::LatLonCol
   return result;
 }
 
-// Runs a helper command with its defaults; its first result column, 0 when it
-// added none.
-int RunHelperCommand(const CommandEntry& entry, CommandEnv& env) {
-  return ResultColumn(RunCommand(entry, env, DefaultOptions(entry, env.displayFormat)));
-}
-
 grid::ColumnCommandResult RunLatLonToXyz(CommandEnv& env, const CommandOptions& options) {
   grid::LatLonColumns columns;
   if (!DesignatedColumns(env, columns)) return {};
   env.displayFormat.xyzDigits = options.integer(kXyzDigitsOption);
   // One Undo takes back the elevation, the geoid height and X, Y, Z together.
+  // A step that did not run at all (it has told why) ends the command
+  // before X, Y, Z: every height of that kind is missing.
   return grid::RunCompositeCommand(env.frame, [&](grid::CommandEnvironment& steps) {
     CommandEnv inner{steps, env.displayFormat, env.services};
-    const int elevationCol = RunHelperCommand(GsiElevationCommand(), inner);
-    const int geoidCol = RunHelperCommand(GeoidCommand(), inner);
-    return XyzColumnsAfter(inner, columns, elevationCol, geoidCol);
+    const auto notRun = [&inner](const HeightStep& step) {
+      inner.context().message(grid::MessageKind::Error, XyzStepFailedMessage(step.name),
+                              grid::MessageButtons::Ok);
+      return grid::ColumnCommandResult{};
+    };
+    const HeightStep elevation = RunHeightStep(GsiElevationCommand(), "標高", inner);
+    if (!elevation.ran) return notRun(elevation);
+    const HeightStep geoid = RunHeightStep(GeoidCommand(), "ジオイド高", inner);
+    if (!geoid.ran) return notRun(geoid);
+    return XyzColumnsAfter(inner, columns, elevation, geoid);
   });
 }
 
@@ -406,6 +445,10 @@ const std::array kGeocentricCommands = {
 };
 
 }  // namespace
+
+std::string XyzStepFailedMessage(std::string_view step) {
+  return std::string(step) + "を求められなかったため、地心直交座標XYZを計算しませんでした";
+}
 
 CommandOptions ToCommandOptions(const XyzColumns& columns) {
   CommandOptions options;

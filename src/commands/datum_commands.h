@@ -13,10 +13,14 @@
 //     requests in ten seconds, after a warning the user can abort.
 // "緯度経度→地心直交座標XYZ(楕円体GRS80)" first runs the elevation and the
 // geoid-height commands, then adds X, Y, Z from latitude, longitude and
-// elevation + geoid height; "地心直交座標xyz→緯度経度+楕円体高" goes back from
+// elevation + geoid height (a point without a value of either counts it as
+// 0 m; a step that did not run ends the command, and a row whose height is
+// missing because its step failed is a row error naming the step);
+// "地心直交座標xyz→緯度経度+楕円体高" goes back from
 // three chosen columns.
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "commands/command_registry.h"
@@ -33,6 +37,9 @@ inline constexpr std::string_view kTky2JgdWarning =
     "10秒に制限されています。\r\n大量処理は、別のサービスメニューを使用することをお勧めします";
 inline constexpr std::string_view kUnknownHeightsMessage =
     "標高、ジオイド高の不明な地点は、それぞれ 0m で計算しました";
+/// Shown when the elevation or the geoid-height step of the geocentric
+/// command did not run ("標高", "ジオイド高"): no X, Y, Z are computed.
+std::string XyzStepFailedMessage(std::string_view step);
 inline constexpr std::string_view kNoParameterGridMessage =
     "測地系変換パラメータ(TKY2JGDPara)がデータベースにありません。\n"
     "国土地理院のパラメータファイル TKY2JGD.par を velmora-cli import-par で読み込んでください";

@@ -68,21 +68,31 @@ int IndexIn(std::string_view table, char c) {
   return i == std::string_view::npos ? -1 : static_cast<int>(i);
 }
 
+// Metres of one degree of latitude (and of longitude on the equator), near
+// enough for the spares below.
+constexpr Real kMetresPerDegree = 111320;
+
 // Whether a point read back lies where a text of `zone` and band `band`
 // (index in kBandLetters) can stand: within the band (a southern band also
 // covers the degree below its limit, where the writer's truncation toward
 // zero puts it) and within the zone's 6°, each with half a degree to spare
 // for the square corners of the shorter MGRS forms and other writers'
-// rounding.
+// rounding. Near a pole, where the zone's 6° shrink to metres and a metre of
+// easting turns the longitude by degrees, the zone has 2 km to spare.
 bool WithinBandAndZone(int zone, int band, Real lat, Real lon) {
   constexpr Real kSpare = 0.5L;
+  constexpr Real kPolarSpareMetres = 2000;
   const std::size_t b = static_cast<std::size_t>(band);
   const bool southern = IndexIn(kSouthernLetters, kBandLetters[b]) >= 0;
   const Real lower = kBandLimits[b] - (southern && band > 0 ? 1 : 0);
   const Real upper = b + 1 < std::size(kBandLimits) ? kBandLimits[b + 1] : 90;
+  if (!(lat >= lower - kSpare && lat <= upper + kSpare)) return false;
+  const Real metresPerDegree = kMetresPerDegree * std::cos(lat * kDegree);
+  if (metresPerDegree * kSpare < kPolarSpareMetres &&
+      std::fabs(lon - UtmCentralMeridian(zone)) * metresPerDegree <= 3 * metresPerDegree + kPolarSpareMetres)
+    return true;
   const Real centre = UtmCentralMeridian(zone);
-  return lat >= lower - kSpare && lat <= upper + kSpare && lon >= centre - 3 - kSpare &&
-         lon <= centre + 3 + kSpare;
+  return lon >= centre - 3 - kSpare && lon <= centre + 3 + kSpare;
 }
 
 // The inverse projection shared by both readers. northing is the true
@@ -124,6 +134,11 @@ UtmReading InverseUtm(int zone, int band, Real easting, Real northing) {
       UtmCentralMeridian(zone) + (d - (1 + 2 * t1 + c1) * d3 / 6 +
                                   (5 - 2 * c1 + 28 * t1 - 3 * c1 * c1 + 8 * kEp2 + 24 * t1 * t1) * d5 / 120) /
                                      cosPhi1 / kDegree;
+  // A text for a pole lies up to a metre beyond it (the writer truncates the
+  // northing, and the forward series and these formulas differ there by
+  // centimetres): read as the pole itself.
+  constexpr Real kPoleSpare = 2 / kMetresPerDegree;
+  if (std::fabs(lat) > 90 && std::fabs(lat) <= 90 + kPoleSpare) lat = lat < 0 ? -90 : 90;
   if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 90) return {};
   if (!WithinBandAndZone(zone, band, lat, lon)) return {};
   return {true, {lat, lon}};

@@ -161,6 +161,7 @@ ColumnCommandResult RunBatchCommand(CommandEnvironment& env, const BatchCommand&
   CommandContext& ctx = env.context;
   using Progress = BatchCommand::CollectProgress;
   const bool showsProgress = command.collectProgress != Progress::Hidden;
+  RunState collecting = RunState::Run;  // Stop or Closing: the rows after went unread
   {
     const Grid& grid = doc.grid();
     const int first = doc.firstDataRow();
@@ -169,7 +170,10 @@ ColumnCommandResult RunBatchCommand(CommandEnvironment& env, const BatchCommand&
     for (int row = first; row < grid.rowCount(); ++row) {
       if (command.collectRow) command.collectRow(grid, row);
       if (command.collectProgress == Progress::Stepped) ctx.stepProgress();
-      if (ctx.poll() != RunState::Run) break;
+      if (const RunState state = ctx.poll(); state != RunState::Run) {
+        if (row + 1 < grid.rowCount()) collecting = state;
+        break;
+      }
     }
     if (command.stoppable) ctx.showStopCommand(false);
   }
@@ -177,11 +181,17 @@ ColumnCommandResult RunBatchCommand(CommandEnvironment& env, const BatchCommand&
     if (showsProgress) ctx.finishProgress();  // nothing is written: the bar goes with the command
     return {};
   }
-  return AppendAndWrite(env, command.titles, command.removeColumnsWhenNoDataRows, showsProgress,
-                        command.fillsEveryRow, [&](int k, int n, ColumnCommandResult& result) {
-                          BatchWriter writer(doc, ctx, k, n, result);
-                          if (command.writeAll) command.writeAll(writer);
-                        });
+  ColumnCommandResult result =
+      AppendAndWrite(env, command.titles, command.removeColumnsWhenNoDataRows, showsProgress,
+                     command.fillsEveryRow, [&](int k, int n, ColumnCommandResult& r) {
+                       BatchWriter writer(doc, ctx, k, n, r);
+                       if (command.writeAll) command.writeAll(writer);
+                     });
+  if (collecting != RunState::Run) {
+    result.discontinued = true;
+    result.closing = result.closing || collecting == RunState::Closing;
+  }
+  return result;
 }
 
 ColumnCommandResult RunCompositeCommand(CommandEnvironment& env, const CompositeSteps& steps) {

@@ -241,7 +241,9 @@ struct BatchCommand {
 
 /// Runs `command` in the frame: collect, compute, then record, append and
 /// write. Refused (ran == false) while another command holds the gate, and
-/// ran == false with nothing changed when the computation failed.
+/// ran == false with nothing changed when the computation failed. A Stop
+/// (or the closing) while rows were still to be collected is reported as
+/// `discontinued` (`closing`).
 ColumnCommandResult RunBatchCommand(CommandEnvironment& env, const BatchCommand& command);
 
 /// The steps of a composite command: its helper commands and its own columns,

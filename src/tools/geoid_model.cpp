@@ -5,15 +5,12 @@
 #include <cstdint>
 #include <fstream>
 #include <istream>
-#include <limits>
 #include <sstream>
 
 #include "common/number_format.h"
 
 namespace velmora::tools {
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A spacing written rounded ("0.016667") as the exact fraction it stands for.
 double ExactStep(double written) {
@@ -126,7 +123,7 @@ std::optional<GeoidModel> GeoidModel::Read(std::istream& in, const std::string& 
         error = name + ":" + std::to_string(lineNumber) + ": more values than the header announces";
         return std::nullopt;
       }
-      model.values_.push_back(IsNoValue(v) ? kNaN : v);
+      model.values_.push_back(IsNoValue(v) ? kGeoidNoValue : v);
     }
     if (line.find_first_not_of(" \t\r", pos) != std::string::npos) {
       error = name + ":" + std::to_string(lineNumber) + ": not a number: " + line.substr(pos, 20);
@@ -166,7 +163,7 @@ std::optional<double> GeoidModel::height(double latitude, double longitude) cons
   double sum = 0;
   for (int k = 0; k < 4; ++k) {
     if (w[k] == 0) continue;
-    if (std::isnan(n[k])) return std::nullopt;
+    if (n[k] == kGeoidNoValue) return std::nullopt;
     sum += w[k] * n[k];
   }
   return sum;

@@ -15,7 +15,10 @@
 //   N = (1−t)(1−u) N00 + (1−t) u N01 + t (1−u) N10 + t u N11.
 // A corner whose weight is exactly 0 is not used (a point on a grid line or
 // node only needs the nodes it lies between); any used corner without a
-// value, or a point outside the grid, gives no height.
+// value, or a point outside the grid, gives no height. A used corner that is
+// not a finite number ("nan", "inf" in the file) is not taken for "no
+// value": the height is then not finite either, so the caller sees an answer
+// that is no height rather than a point outside the model.
 
 #include <cstddef>
 #include <filesystem>
@@ -42,7 +45,8 @@ class GeoidModel {
   static std::optional<GeoidModel> Read(std::istream& in, const std::string& name, std::string& error);
 
   /// Geoid height in metres at latitude/longitude (decimal degrees), or
-  /// nullopt when the model has no value there.
+  /// nullopt when the model has no value there; not finite when a node it
+  /// uses is not a finite number.
   std::optional<double> height(double latitude, double longitude) const;
 
   double south() const { return south_; }
@@ -59,7 +63,7 @@ class GeoidModel {
   int rows_ = 0;
   int columns_ = 0;
   std::string version_;
-  std::vector<double> values_;  ///< row-major from the south-west; NaN for no value
+  std::vector<double> values_;  ///< row-major from the south-west; exactly kGeoidNoValue for no value
 };
 
 /// The fixed-width input record of the geoid program for a row: the point

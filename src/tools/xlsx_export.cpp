@@ -155,6 +155,9 @@ std::string ReadEntry(zip_t* archive, const char* name, ZipReadBudget& budget, b
       break;
     case ZipPartProblem::TooLarge:
       Refuse(std::string(name) + " is larger than a workbook part may be");
+    case ZipPartProblem::PackageTooLarge:
+      Refuse("the package holds more than a workbook may (" + std::to_string(kXlsxPackageLimit >> 20) +
+             " MiB of parts read)");
     case ZipPartProblem::Unreadable:
       Refuse(std::string("cannot read ") + name);
   }
@@ -463,6 +466,17 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
   return true;
 }
 
+// Places the new workbook `temp` as `target` only where no file is: false
+// when one is there (it is left as it is).
+bool PlaceWhereNoneIs(const fs::path& temp, const fs::path& target, const std::string& shownName) {
+  if (::link(temp.c_str(), target.c_str()) == 0) return true;  // the temporary name is removed on the way out
+  if (errno == EEXIST) return false;
+  // A file system without hard links: a rename that never replaces.
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST) return false;
+  throw XlsxExportError("cannot save " + shownName + ": " + std::strerror(errno));
+}
+
 }  // namespace
 
 std::string XlsxFileName(const std::string& chosen) {
@@ -518,8 +532,22 @@ bool FileInUse(const std::string& path) {
 }
 
 XlsxExportResult ExportTableToXlsx(const grid::TableDocument& doc, const std::string& chosen,
-                                   grid::CommandContext& ctx) {
+                                   grid::CommandContext& ctx, XlsxExistingWorkbook existing) {
   XlsxExportResult result;
+  result.file = XlsxFileName(chosen);
+  // A workbook under the name: a sheet is added to it only when asked for.
+  const auto mayAddSheetTo = [&](const std::string& name) {
+    if (existing == XlsxExistingWorkbook::Refuse) {
+      result.outcome = XlsxExportResult::Outcome::Exists;
+      return false;
+    }
+    if (ctx.message(MessageKind::Confirmation, "｢" + name + "｣" + " にページを追加します",
+                    MessageButtons::YesAbort) != MessageAnswer::Yes) {
+      result.outcome = XlsxExportResult::Outcome::Declined;
+      return false;
+    }
+    return true;
+  };
   const grid::Grid& g = doc.grid();
   if (g.colCount() <= 1 || g.rowCount() <= 1) return result;
   if (FileInUse(chosen)) {
@@ -533,12 +561,10 @@ XlsxExportResult ExportTableToXlsx(const grid::TableDocument& doc, const std::st
     result.outcome = XlsxExportResult::Outcome::ReadOnly;
     return result;
   }
-  if (fs::exists(chosen, ec) &&
-      ctx.message(MessageKind::Confirmation, "｢" + chosen + "｣" + " にページを追加します",
-                  MessageButtons::YesAbort) != MessageAnswer::Yes) {
-    result.outcome = XlsxExportResult::Outcome::Declined;
-    return result;
-  }
+  // The question goes by the name as chosen, a refusal by the name written.
+  const bool workbookThere = fs::exists(result.file, ec);
+  const bool refuse = existing == XlsxExistingWorkbook::Refuse;
+  if (fs::exists(refuse ? result.file : chosen, ec) && !mayAddSheetTo(chosen)) return result;
   ctx.startProgress(kProgressSteps);
   ctx.showFileStatus(chosen + "を起動中");
   ctx.showStopCommand(true);
@@ -550,7 +576,6 @@ XlsxExportResult ExportTableToXlsx(const grid::TableDocument& doc, const std::st
       ctx.showFileStatus({});
     }
   } finish{ctx};
-  result.file = XlsxFileName(chosen);
   ctx.stepProgress();
   // The cells as they are now: columns are shared until changed, and the
   // window may change the grid while the export lets input run.
@@ -573,20 +598,17 @@ XlsxExportResult ExportTableToXlsx(const grid::TableDocument& doc, const std::st
       result.outcome = XlsxExportResult::Outcome::Stopped;
       return result;
     }
-    // Placed only where no workbook has appeared meanwhile (another run's):
-    // that one gets the sheet added instead of being replaced.
-    const bool linked = ::link(temp.c_str(), target.c_str()) == 0;
-    const int error = linked ? 0 : errno;
-    if (!linked && error != EEXIST) {
-      // A file system without hard links: an ordinary rename.
-      fs::rename(temp, target, ec);
-      if (ec) throw XlsxExportError("cannot save " + result.file + ": " + ec.message());
-    }
-    if (error != EEXIST) {
+    // Placed only where no workbook has appeared meanwhile (another
+    // export's): that one is never replaced, and a sheet is added to it
+    // only as to a workbook that was there first.
+    if (PlaceWhereNoneIs(temp, target, result.file)) {
       result.outcome = XlsxExportResult::Outcome::Written;
       return result;
     }
     fs::remove(temp, ec);
+    if (!mayAddSheetTo(result.file)) return result;
+  } else if (!workbookThere && !mayAddSheetTo(result.file)) {
+    return result;  // it appeared after the first look
   }
   // The lock is held from the first read to the final rename, so two
   // additions at once each add their sheet.

@@ -51,16 +51,25 @@ bool IsExactXlsxNumber(std::string_view text);
 /// file ".~lock.NAME#" lies beside it. A read-only file is not in use.
 bool FileInUse(const std::string& path);
 
+/// What the export does with a workbook that exists under the name, also
+/// one that appears while the new workbook is being written (another export
+/// to the same name at the same time): the same as when it was there first.
+enum class XlsxExistingWorkbook {
+  AskToAddSheet,  ///< "にページを追加します" (Yes adds a sheet, Abort ends as Declined)
+  Refuse,         ///< ends as Exists; nothing is written
+};
+
 struct XlsxExportResult {
-  enum class Outcome { NothingToExport, InUse, Declined, Stopped, Written, ReadOnly };
+  enum class Outcome { NothingToExport, InUse, Declined, Stopped, Written, ReadOnly, Exists };
   Outcome outcome = Outcome::NothingToExport;
-  std::string file;       ///< the file written
+  std::string file;       ///< the file written (or found there, for Exists)
   std::string sheetName;  ///< the sheet the table went to
   bool appended = false;  ///< a sheet was added to an existing workbook
 };
 
 /// "Excelに出力" after the save dialog chose `chosen`: the in-use and
-/// read-only checks, the add-a-sheet question (Yes / Abort), progress over 10
+/// read-only checks, the add-a-sheet question (Yes / Abort; or the refusal,
+/// see XlsxExistingWorkbook), progress over 10
 /// steps (four of them spread over the rows) with the status texts in the
 /// file status panel, then the workbook. The sheet is written row by row to
 /// a scratch file (xlsx_sheet_part.h), so memory stays near that of the
@@ -68,10 +77,12 @@ struct XlsxExportResult {
 /// context after every row and while it packs, and a Stop (or the window
 /// closing) ends it as Stopped with no file written or changed. A sheet is added to an existing workbook
 /// under the lock of xlsx_package_guard.h (reading it within its limits); through a link, the workbook it
-/// points to is written. A new workbook is placed only where none has appeared meanwhile, else the sheet is
-/// added to that one. Throws XlsxExportError when writing fails or the existing workbook cannot be extended.
-/// Opening the file is left to the caller.
+/// points to is written. A new workbook is placed only where none is (a link or a rename that never
+/// replaces); when one has appeared meanwhile, `existing` decides as for a workbook that was there first.
+/// Throws XlsxExportError when writing fails or the existing workbook cannot be extended. Opening the file
+/// is left to the caller.
 XlsxExportResult ExportTableToXlsx(const grid::TableDocument& doc, const std::string& chosen,
-                                   grid::CommandContext& ctx);
+                                   grid::CommandContext& ctx,
+                                   XlsxExistingWorkbook existing = XlsxExistingWorkbook::AskToAddSheet);
 
 }  // namespace velmora::tools

@@ -21,8 +21,12 @@ ZipPart ReadZipPart(zip_t* archive, const char* name, ZipReadBudget& budget) {
     return part;
   }
   const std::uint64_t limit = std::min(kXlsxPartLimit, budget.left);
+  // Which limit a part of `size` bytes passes.
+  const auto tooLarge = [](std::uint64_t size) {
+    return size > kXlsxPartLimit ? ZipPartProblem::TooLarge : ZipPartProblem::PackageTooLarge;
+  };
   if ((st.valid & ZIP_STAT_SIZE) != 0 && st.size > limit) {
-    part.problem = ZipPartProblem::TooLarge;
+    part.problem = tooLarge(st.size);
     return part;
   }
   zip_file_t* file = zip_fopen(archive, name, 0);
@@ -41,7 +45,7 @@ ZipPart ReadZipPart(zip_t* archive, const char* name, ZipReadBudget& budget) {
     }
     if (got == 0) break;
     if (part.bytes.size() + static_cast<std::uint64_t>(got) > limit) {
-      part.problem = ZipPartProblem::TooLarge;
+      part.problem = tooLarge(part.bytes.size() + static_cast<std::uint64_t>(got));
       break;
     }
     part.bytes.append(block, static_cast<std::size_t>(got));

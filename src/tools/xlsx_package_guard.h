@@ -34,8 +34,10 @@ struct ZipReadBudget {
   std::uint64_t left = kXlsxPackageLimit;
 };
 
-/// Why a part was not read.
-enum class ZipPartProblem { None, Missing, Unreadable, TooLarge };
+/// Why a part was not read: TooLarge when the part itself passes
+/// kXlsxPartLimit, PackageTooLarge when it fits that limit but the package
+/// read so far would pass kXlsxPackageLimit with it.
+enum class ZipPartProblem { None, Missing, Unreadable, TooLarge, PackageTooLarge };
 
 struct ZipPart {
   ZipPartProblem problem = ZipPartProblem::None;

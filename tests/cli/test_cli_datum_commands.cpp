@@ -9,6 +9,7 @@
 #include "cli/cli_command.h"
 #include "support/program_folder_fixture.h"
 #include "support/runtime_folder.h"
+#include "support/service_double.h"
 
 namespace velmora::cli {
 namespace {
@@ -80,7 +81,15 @@ TEST_F(CliDatumCommandsTest, DatumCommandsByNameAndDirection) {
        {"run", "geoid", "--program-folder", folder, in},
        1,
        "ジオイドモデルのファイルがありません"},
+      // The elevation service does not answer and there is no geoid model:
+      // no X, Y, Z computed with 0 m, and the step is named.
+      {"xyz without its heights",
+       {"run", "xyz", "--program-folder", folder, in, "-o", out},
+       1,
+       "ジオイド高を求められなかったため、地心直交座標XYZを計算しませんでした"},
   };
+  std::ofstream(folder_ / "Services.ini")
+      << "[Hosts]\nGsiElevation=" << testsupport::ServiceDouble::RefusingHosts().gsiElevation << "\n";
   for (const Case& c : cases) {
     fs::remove(out);
     const Run run = cli(c.words);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@
 #include "grid/edit_history.h"
 #include "support/command_services_fixture.h"
 #include "support/command_table.h"
+#include "support/scratch_files.h"
 #include "support/scripted_context.h"
+#include "support/service_double.h"
 #include "tools/geoid_model.h"
 
 namespace velmora::commands {
@@ -43,6 +46,13 @@ struct Table : testsupport::CommandTable {
   }
   long double number(int col, int row) const { return ParseDecimal(cell(col, row)).value_or(NAN); }
 };
+
+// The geocentric command's options: X, Y, Z with `digits` decimals.
+CommandOptions XyzDigits(int digits) {
+  CommandOptions options;
+  options.setInteger(kXyzDigitsOption, digits);
+  return options;
+}
 
 class DatumCommandsTest : public ::testing::Test {
  protected:
@@ -170,15 +180,11 @@ TEST_F(DatumCommandsTest, YahooAnswersAndErrorsAsStored) {
 TEST_F(DatumCommandsTest, GeocentricXyzUsesTheGeoidHeightAndGoesBack) {
   REQUIRE_GEOID_MODEL();
   Table t({{"東京", "35.681236", "139.767125"}, {"不明", "abc", "def"}});
-  const CommandOutcome o = t.run("ActionGetChisin_xyz", [] {
-    CommandOptions digits;
-    digits.setInteger(kXyzDigitsOption, 3);
-    return digits;
-  }());
+  const CommandOutcome o = t.run("ActionGetChisin_xyz", XyzDigits(3));
   ASSERT_TRUE(o.result.ran);
   const int x = o.result.firstResultCol;
-  // The geoid column stands before X, Y, Z (the elevation command is not part
-  // of this build, so its heights count as 0 m and the user is told).
+  // The geoid column stands before X, Y, Z (the elevation service has no
+  // value for this point, so its height counts as 0 m and the user is told).
   EXPECT_EQ(t.cell(x - 1, 1), kGeoidTitle);
   const long double geoid = t.number(x - 1, 2);
   std::string error;
@@ -207,6 +213,73 @@ TEST_F(DatumCommandsTest, GeocentricXyzUsesTheGeoidHeightAndGoesBack) {
   ASSERT_TRUE(t.history.undo(t.ctx));
   EXPECT_EQ(t.doc.grid().colCount(), 5);
   EXPECT_FALSE(t.history.canUndo());
+}
+
+// A height step that failed never passes for 0 m: a step that did not run
+// ends the command before X, Y, Z (naming the step); rows a step failed on
+// are errors naming it. A point the services have no value for still counts
+// as 0 m, and a known elevation is used.
+TEST_F(DatumCommandsTest, GeocentricXyzNeverTakesAFailedHeightStepForZeroMetres) {
+  REQUIRE_GEOID_MODEL();
+  VELMORA_REQUIRE_FIXTURES();
+  testsupport::ServiceDouble& services = Services().serviceDouble();
+  const testsupport::ScratchFiles files("velmora_xyz_steps");
+  const fs::path noHeights = files.script("no-heights", "printf '   2  A x y INF\\r\\n' > \"$2\"\n");
+  constexpr const char* kElevationPath = "/general/dem/scripts/getelevation.php";
+  struct Case {
+    const char* name;
+    std::function<void(Table&)> prepare;
+    const char* stepMessage;  ///< the command ends before X, Y, Z with this message
+    const char* rowError;     ///< or its row is an error with this reason
+  };
+  const Case cases[] = {
+      {"no history for the elevation service", [](Table& t) { t.env.services.lookup = nullptr; },
+       "標高を求められなかったため、地心直交座標XYZを計算しませんでした", nullptr},
+      {"no geoid model", [](Table& t) { t.env.services.geoidModel = "/nonexistent/gsigeo2011_ver2_1.asc"; },
+       "ジオイド高を求められなかったため、地心直交座標XYZを計算しませんでした", nullptr},
+      {"the elevation service fails",
+       [&services, kElevationPath](Table&) {
+         services.failPath(kElevationPath, testsupport::Failure::Http500);
+       },
+       nullptr, "row 2: 標高が得られません (標高の処理で失敗: row 2: "},
+      {"the geoid program answers no height",
+       [&noHeights](Table& t) { t.env.services.geoidProgram = noHeights; }, nullptr,
+       "row 2: ジオイド高が得られません (ジオイド高の処理で失敗: row 2: ジオイド高ではない答え: INF)"},
+  };
+  for (const Case& c : cases) {
+    Table t({{"東京", "35.681236", "139.767125"}});
+    c.prepare(t);
+    const CommandOutcome o = t.run("ActionGetChisin_xyz");
+    services.failPath(kElevationPath, testsupport::Failure::None);
+    for (const ScriptedContext::Message& m : t.ctx.messages)
+      EXPECT_NE(m.text, kUnknownHeightsMessage) << c.name;
+    if (c.stepMessage != nullptr) {
+      EXPECT_FALSE(o.result.ran) << c.name;
+      ASSERT_FALSE(t.ctx.messages.empty()) << c.name;
+      EXPECT_EQ(t.ctx.messages.back().text, c.stepMessage) << c.name;
+      for (int col = 1; col < t.cols(); ++col)
+        EXPECT_NE(t.cell(col, 1), "楕円体GRS80地心直交座標 x") << c.name;
+      continue;
+    }
+    ASSERT_TRUE(o.result.ran) << c.name;
+    EXPECT_EQ(t.cell(o.result.firstResultCol, 2), "") << c.name;
+    EXPECT_EQ(o.result.rowsPassed, 0) << c.name;
+    EXPECT_EQ(o.result.rowsWithError, 1) << c.name;
+    EXPECT_TRUE(o.allRowsFailed) << c.name;
+    EXPECT_EQ(o.result.firstError.rfind(c.rowError, 0), 0u) << c.name << ": " << o.result.firstError;
+  }
+
+  // The service's elevation of a known point, plus its geoid height.
+  Table t({{"向原", "35.38121266833199", "139.11849975585938"}});
+  const CommandOutcome o = t.run("ActionGetChisin_xyz", XyzDigits(3));
+  ASSERT_TRUE(o.result.ran);
+  const int x = o.result.firstResultCol;
+  EXPECT_EQ(t.cell(x - 2, 2), "550");
+  const Xyz expected =
+      GeodeticToXyz({35.38121266833199L, 139.11849975585938L}, 550 + t.number(x - 1, 2), kGrs80);
+  EXPECT_EQ(t.cell(x, 2), FormatFixed(expected.x, 3));
+  EXPECT_EQ(t.cell(x + 2, 2), FormatFixed(expected.z, 3));
+  EXPECT_EQ(o.result.rowsPassed, 1);
 }
 
 TEST_F(DatumCommandsTest, XyzToLatLonHeightFormats) {

@@ -1,7 +1,6 @@
 // The geoid-height and geodesic commands on small tables.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "grid/edit_history.h"
 #include "support/command_services_fixture.h"
 #include "support/command_table.h"
+#include "support/scratch_files.h"
 #include "support/scripted_context.h"
 #include "tools/geodesic_texts.h"
 #include "tools/geoid_model.h"
@@ -45,7 +45,21 @@ struct Table : testsupport::CommandTable {
 class ToolCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(Services().started()); }
+  // Models and stand-in programs of one test, removed after it.
+  testsupport::ScratchFiles files_{"velmora_geoid_scripts"};
 };
+
+TEST(GeoidTestFiles, TheirFolderGoesWithThem) {
+  fs::path folder;
+  {
+    const testsupport::ScratchFiles files("velmora_geoid_scripts");
+    folder = files.folder();
+    files.script("program", "exit 0\n");
+    files.file("model.asc", "35 139 0.016667 0.025 2 2 1 v\n1 2 3 4\n");
+    ASSERT_TRUE(fs::exists(folder / "program"));
+  }
+  EXPECT_FALSE(fs::exists(folder)) << "left behind: " << folder;
+}
 
 TEST_F(ToolCommandsTest, GeoidHeightsThroughTheProgram) {
   REQUIRE_GEOID_MODEL();
@@ -76,24 +90,10 @@ TEST_F(ToolCommandsTest, GeoidHeightsThroughTheProgram) {
     EXPECT_NE(entry.path().filename().string().rfind("geoid-", 0), 0u) << entry.path();
 }
 
-// A file of the test's own (a model, or with `script` a stand-in for the
-// geoid program: a shell script).
-fs::path TestFile(const std::string& name, const std::string& text, bool script = false) {
-  const fs::path folder = fs::temp_directory_path() / ("velmora_geoid_scripts_" + std::to_string(::getpid()));
-  fs::create_directories(folder);
-  const fs::path file = folder / name;
-  std::ofstream(file) << (script ? "#!/bin/sh\n" : "") << text;
-  fs::permissions(file, fs::perms::owner_all);
-  return file;
-}
-fs::path ScriptProgram(const std::string& name, const std::string& script) {
-  return TestFile(name, script, true);
-}
-
 TEST_F(ToolCommandsTest, GeoidAnswersThatAreNotHeightsAreRowErrors) {
   REQUIRE_GEOID_MODEL();
   Table t({{"a", "35.1", "139.1"}, {"b", "35.2", "139.2"}, {"c", "35.3", "139.3"}, {"d", "35.4", "139.4"}});
-  t.env.services.geoidProgram = ScriptProgram(
+  t.env.services.geoidProgram = files_.script(
       "heights", "printf '   2  A x y INF\\r\\n   3  A x y 1" + std::string(309, '0') +
                      ".0000\\r\\n   4  A x y -200.5\\r\\n   5  A x y 36.7250\\r\\n' > \"$2\"\n");
   const CommandOutcome o = t.run("ActionAddGeoGsiGo");
@@ -106,6 +106,51 @@ TEST_F(ToolCommandsTest, GeoidAnswersThatAreNotHeightsAreRowErrors) {
   EXPECT_EQ(o.result.rowsPassed, 1);
   EXPECT_EQ(o.result.rowsWithError, 3);
   EXPECT_NE(o.result.firstError.find("INF"), std::string::npos) << o.result.firstError;
+}
+
+// A node of the model that is not a height, whatever its spelling, makes the
+// row an error; a point outside the model stays an empty cell without one.
+TEST_F(ToolCommandsTest, AModelNodeThatIsNoHeightIsARowErrorWhateverItIs) {
+  for (const char* value : {"nan", "NaN", "inf", "-inf", "1e308", "-250"}) {
+    // 2 x 3 nodes from 35N 139E, the odd one in the south-east corner: the
+    // first point's cell does not use it, the second point lies on it.
+    const fs::path model = files_.file(
+        "model.asc", " 35.00000 139.00000 0.016667 0.025000    2    3 1 v\r\n  10.0000  11.0000 " +
+                         std::string(value) + "\r\n  20.0000  21.0000  22.0000\r\n");
+    Table t({{"inside", "35.01", "139.01"}, {"odd", "35", "139.05"}, {"outside", "34", "138"}});
+    t.env.services.geoidModel = model;
+    const CommandOutcome o = t.run("ActionAddGeoGsiGo");
+    ASSERT_TRUE(o.result.ran) << value;
+    const int col = o.result.firstResultCol;
+    EXPECT_NE(t.cell(col, 2), "") << value;
+    EXPECT_EQ(t.cell(col, 3), "") << value;
+    EXPECT_EQ(t.cell(col, 4), "") << value;
+    EXPECT_EQ(o.result.rowsPassed, 1) << value;
+    EXPECT_EQ(o.result.rowsWithError, 1) << value;
+    EXPECT_NE(o.result.firstError.find("row 3: ジオイド高ではない答え"), std::string::npos)
+        << value << ": " << o.result.firstError;
+  }
+}
+
+// Point numbers are four digits: from grid row 10,000 on they wrap, and the
+// answers still belong to their rows.
+TEST_F(ToolCommandsTest, ATableReachingGridRow10000RunsThroughTheGeoid) {
+  REQUIRE_GEOID_MODEL();
+  std::vector<std::vector<std::string>> rows(10000, {"p", "35.681236", "139.767125"});
+  rows.back() = {"last", "35.5", "139.5"};
+  Table t(rows);
+  ASSERT_EQ(t.doc.grid().rowCount(), 10002);
+  const CommandOutcome o = t.run("ActionAddGeoGsiGo");
+  ASSERT_TRUE(o.result.ran) << (t.ctx.messages.empty() ? "" : t.ctx.messages.back().text);
+  std::string error;
+  const auto model = tools::GeoidModel::Load(testsupport::KantoGeoidModel(), error);
+  ASSERT_TRUE(model) << error;
+  const int col = o.result.firstResultCol;
+  const std::string tokyo = FormatFixed(*model->height(35.681236, 139.767125), 4);
+  for (const int row : {2, 9999, 10000}) EXPECT_EQ(t.cell(col, row), tokyo) << row;
+  EXPECT_EQ(t.cell(col, 10001), FormatFixed(*model->height(35.5, 139.5), 4));
+  EXPECT_EQ(o.result.rowsPassed, 10000);
+  EXPECT_EQ(o.result.rowsWithError, 0);
 }
 
 TEST_F(ToolCommandsTest, GeoidFailuresAreToldAndLeaveTheGridAsItWas) {
@@ -123,12 +168,12 @@ TEST_F(ToolCommandsTest, GeoidFailuresAreToldAndLeaveTheGridAsItWas) {
       // exits 0 without writing: an earlier run's output must not be read
       {"no output", "/bin/true", {}, "結果がありません"},
       {"answers in another order",
-       ScriptProgram("order", "printf '   9  A x y 1.0\\r\\n' > \"$2\"\n"),
+       files_.script("order", "printf '   9  A x y 1.0\\r\\n' > \"$2\"\n"),
        {},
        "点番号 (9) が入力の点番号 (2)"},
       {"the program's own reason for refusing the model",
        {},
-       TestFile("bad-model.asc", "35 139 0.016667 0.025 100000 100000 1 v\n"),
+       files_.file("bad-model.asc", "35 139 0.016667 0.025 100000 100000 1 v\n"),
        "the header announces 10000000000 values"},
   };
   for (const Case& c : cases) {

@@ -197,6 +197,25 @@ TEST(MgrsTextToLatLon, RoundTripWithinAMetreAndAHalf) {
       }
     }
   }
+  // At and next to the poles, where a metre of easting turns the longitude
+  // by degrees and the text of the pole itself lies just beyond it
+  // (regression: "31 A 500000 2035" and "31AEA0000002035", written for
+  // latitude -90, were not read back).
+  for (const long double lat : {-90.0L, -89.9999L, -89.5L, 89.9999L, 90.0L}) {
+    for (const long double lon : {-179.0L, 0.0L, 3.0L, 139.0L, 180.0L}) {
+      for (const MgrsStyle style : {MgrsStyle::kUtm1m, MgrsStyle::kMgrs1m}) {
+        const std::string text = MgrsTextOf(style, {lat, lon});
+        const UtmReading back = style == MgrsStyle::kUtm1m ? UtmTextToLatLon(text) : MgrsTextToLatLon(text);
+        ASSERT_TRUE(back.ok) << lat << " " << lon << " " << text;
+        EXPECT_LT(MetresBetween(back.point.latitude, back.point.longitude, lat, lon), 1.5)
+            << lat << " " << lon << " " << text;
+      }
+    }
+  }
+  for (const UtmReading& pole : {UtmTextToLatLon("31 A 500000 2035"), MgrsTextToLatLon("31AEA0000002035")}) {
+    ASSERT_TRUE(pole.ok);
+    EXPECT_EQ(pole.point.latitude, -90);
+  }
   const UtmReading found = MgrsTextToLatLon("04DED0000099999");
   ASSERT_TRUE(found.ok);
   EXPECT_NEAR(static_cast<double>(found.point.latitude), -72.9957, 1e-4);
@@ -228,6 +247,8 @@ TEST(UtmReaders, PointsOutsideTheirBandOrZoneGiveNoResult) {
       {"54 S 9392420 3952437", true},  // an easting far outside the zone (longitude 274° once)
       {"54 S -92420000 3952437", true}, {"01 C 99999999 1", true},  // longitude 1880° once
       {"54NUE9242052437", false},                                   // the sample square under band "N"
+      {"31 A 500000 1000", true},                                   // a kilometre beyond the south pole
+      {"31AEA0000001000", false},
   };
   for (const auto& row : rows) {
     const UtmReading r = row.utm ? UtmTextToLatLon(row.text) : MgrsTextToLatLon(row.text);

@@ -301,6 +301,8 @@ TEST(BatchCommandFrame, StopWhileCollectingComputesTheRowsReadSoFar) {
   EXPECT_EQ(f.doc.grid().cellText(2, 1), "25%");
   EXPECT_EQ(f.doc.grid().cellText(2, 2), "75%");
   EXPECT_EQ(f.doc.grid().cellText(2, 3), "4");  // the sum of the two, below them
+  EXPECT_TRUE(r.discontinued) << "the rows not read are told as stopped";
+  EXPECT_FALSE(r.closing);
 }
 
 TEST(BatchCommandFrame, RefusedWhileAnotherCommandRuns) {

@@ -262,6 +262,18 @@ TEST_F(GeoJsonFiles, WorkingFilesHaveABomAndCrLfAndEmptyTextsRemoveTheirFile) {
   EXPECT_TRUE(line.starts_with("\xEF\xBB\xBF{\r\n  \"type\": \"Feature\",\r\n"));
   EXPECT_EQ(line.find("\r\r"), std::string::npos);
   EXPECT_EQ(ReadWorkingText(dir / "GpxL.GeoJson"), two.texts.lineString);
+  // A text that already holds CR LF (an edited text, a label with a line
+  // break) keeps one CR per line.
+  const std::pair<std::string, std::string> written[] = {
+      {"{\r\n  \"a\": 1\r\n}\n", "{\r\n  \"a\": 1\r\n}\r\n"},
+      {"\r\n", "\r\n"},
+      {"\n\n", "\r\n\r\n"},
+      {"a\rb\r\r\nc", "a\rb\r\r\nc"},
+  };
+  for (const auto& [text, bytes] : written) {
+    ASSERT_TRUE(WriteWorkingText(dir / "edited.GeoJson", text));
+    EXPECT_EQ(Read(dir / "edited.GeoJson"), "\xEF\xBB\xBF" + bytes) << text;
+  }
   EXPECT_TRUE(fs::exists(dir / "MapOnGpxLineExif.Html"));
   // A table with one valid row leaves no LineString of the table before.
   const GeoJsonOutputs one = make({{"lat", "lon"}, {"35", "139"}, {"x", "y"}});

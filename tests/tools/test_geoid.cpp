@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -55,6 +56,24 @@ TEST(GeoidModel, BilinearHeightsAndTheNoValueRules) {
     if (h) {
       EXPECT_NEAR(*h, *c.height, 1e-9) << c.name;
     }
+  }
+}
+
+// A node that is not a finite number is no "no value" node: the heights that
+// use it are not finite, and the program writes them so (never 999.0000).
+TEST(GeoidModel, ANodeThatIsNoNumberGivesNoFiniteHeightNotNoValue) {
+  for (const char* value : {"nan", "-nan", "inf", "-inf"}) {
+    std::istringstream in(std::string(" 35 139 0.016667 0.025 2 2 1 v\r\n 10.0 ") + value +
+                          "\r\n 20.0 21.0\r\n");
+    std::string error;
+    const auto model = GeoidModel::Read(in, "odd", error);
+    ASSERT_TRUE(model) << value << ": " << error;
+    const std::optional<double> h = model->height(35, 139.025);
+    ASSERT_TRUE(h.has_value()) << value;
+    EXPECT_FALSE(std::isfinite(*h)) << value;
+    EXPECT_TRUE(model->height(35, 139).has_value()) << value << ": a node beside it is still read";
+    const std::string line = GeoidOutputLine(2, GeoidRecordPoint{2, 35, 139.025}, h);
+    EXPECT_EQ(line.find("999.0000"), std::string::npos) << value << ": " << line;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "support/file_bytes.h"
 #include "support/scripted_context.h"
@@ -121,6 +122,45 @@ TEST_F(ProgramRunnerTest, AHungProgramIsStoppedByItsTimeLimit) {
   EXPECT_EQ(result.exitCode, -1);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
   EXPECT_NE(DescribeFailure(run, result).find("制限時間"), std::string::npos);
+}
+
+// What the program started goes with it: a program that starts a child of
+// its own (here a shell starting "sleep" in the background and waiting) is
+// ended at its time limit or by "中断", and so is the child.
+TEST_F(ProgramRunnerTest, TheProgramsOwnChildrenEndWithItOnATimeOutOrAStop) {
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds timeLimit;
+    int stopAtPoll;  ///< 0: no Stop
+    RunOutcome outcome;
+  };
+  const Case cases[] = {
+      {"time-out", 400ms, 0, RunOutcome::TimedOut},
+      {"stop", 0ms, 8, RunOutcome::Cancelled},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    // A length of sleep no other process has.
+    const std::string seconds = "31." + std::to_string(getpid()) + std::to_string(++n);
+    const fs::path started = folder_ / ("started" + std::to_string(n));
+    ProgramRun run{"/bin/sh",
+                   {"-c", "/bin/sleep \"$0\" & : > \"$1\"; wait", seconds, started.string()},
+                   folder_,
+                   {},
+                   c.timeLimit};
+    testsupport::ScriptedContext ctx;
+    ctx.answers.push_back(grid::MessageAnswer::Yes);  // confirm 中断
+    if (c.stopAtPoll > 0) ctx.pressStopAtPoll = {c.stopAtPoll};
+    const RunResult result = RunProgramWithNotice(run, "", ctx);
+    EXPECT_EQ(result.outcome, c.outcome) << c.name;
+    EXPECT_TRUE(fs::exists(started)) << c.name << ": the child was started before the end";
+    // The kill is sent before the run returns; the child may take a moment
+    // to be gone.
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (ProcessesWithArgument(seconds) > 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(ProcessesWithArgument(seconds), 0) << c.name << ": the program's child still runs";
+  }
 }
 
 TEST_F(ProgramRunnerTest, StopInTheNoticeKillsTheProgramAndEverythingIsClosed) {

@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/file_bytes.h"
@@ -357,17 +359,23 @@ TEST_F(XlsxExportTest, APackageThatCannotBeExtendedIsRefusedAndLeftAlone) {
 // Rewrites the package argv[1] as argv[2]: "bomb" puts 65 MiB of blanks
 // (about 64 KiB deflated) into xl/styles.xml; "lie-large" declares 4 GiB for
 // xl/workbook.xml in the zip directory; "lie-small" is the bomb with a
-// declared size of 100 bytes.
+// declared size of 100 bytes; "total" pads the workbook, its relationships
+// and the content types with 50 MiB of blanks each (every part within the
+// part limit, together over the package limit).
 constexpr const char* kHostilePackage = R"PY(
 import sys, zipfile, struct
 src, dst, mode = sys.argv[1], sys.argv[2], sys.argv[3]
+padded = ("xl/workbook.xml", "xl/_rels/workbook.xml.rels", "[Content_Types].xml")
 with zipfile.ZipFile(src) as zin, zipfile.ZipFile(dst, "w", zipfile.ZIP_DEFLATED, compresslevel=1) as zout:
     for item in zin.infolist():
         data = zin.read(item.filename)
-        if mode != "lie-large" and item.filename == "xl/styles.xml":
+        if mode in ("bomb", "lie-small") and item.filename == "xl/styles.xml":
             data = b"<a>" + b" " * (65 << 20) + b"</a>"
+        if mode == "total" and item.filename in padded:
+            end = data.rfind(b"</")
+            data = data[:end] + b" " * (50 << 20) + data[end:]
         zout.writestr(item.filename, data)
-if mode == "bomb":
+if mode in ("bomb", "total"):
     sys.exit(0)
 name = b"xl/workbook.xml" if mode == "lie-large" else b"xl/styles.xml"
 size = 0xFFFFFFF0 if mode == "lie-large" else 100
@@ -401,8 +409,9 @@ XlsxExportResult Export(const grid::TableDocument& doc, const fs::path& file) {
 }
 
 // A workbook whose directory declares a huge part, or whose part inflates
-// far beyond what a workbook part may hold, is refused before it is read
-// whole, and left untouched.
+// far beyond what a workbook part may hold (also one declaring a small
+// size), or whose parts together pass what a package may hold, is refused
+// with its own reason before it is read whole, and left untouched.
 TEST_F(XlsxExportTest, AHostilePackageIsRefusedWithinItsLimitsAndLeftAlone) {
   if (!fs::exists(kPython)) GTEST_SKIP() << "no python3";
   const grid::TableDocument doc = SmallTable();
@@ -410,7 +419,16 @@ TEST_F(XlsxExportTest, AHostilePackageIsRefusedWithinItsLimitsAndLeftAlone) {
   ASSERT_EQ(Export(doc, plain).outcome, XlsxExportResult::Outcome::Written);
   const fs::path script = folder_ / "hostile.py";
   { std::ofstream(script) << kHostilePackage; }
-  for (const char* mode : {"lie-large", "bomb", "lie-small"}) {
+  const struct {
+    const char* mode;
+    const char* reason;
+  } cases[] = {
+      {"lie-large", "(xl/workbook.xml is larger than a workbook part may be)"},
+      {"bomb", "(xl/styles.xml is larger than a workbook part may be)"},
+      {"lie-small", "(xl/styles.xml is larger than a workbook part may be)"},
+      {"total", "(the package holds more than a workbook may (128 MiB of parts read))"},
+  };
+  for (const auto& [mode, reason] : cases) {
     const fs::path book = folder_ / (std::string(mode) + ".xlsx");
     RunShell(std::string(kPython) + " " + script.string() + " " + plain.string() + " " + book.string() + " " +
              mode);
@@ -421,8 +439,7 @@ TEST_F(XlsxExportTest, AHostilePackageIsRefusedWithinItsLimitsAndLeftAlone) {
       ExportTableToXlsx(doc, book.string(), ctx);
       ADD_FAILURE() << mode << ": accepted";
     } catch (const XlsxExportError& e) {
-      EXPECT_NE(std::string(e.what()).find("既存のブックにシートを追加できません"), std::string::npos)
-          << mode << ": " << e.what();
+      EXPECT_EQ(std::string(e.what()), std::string("既存のブックにシートを追加できません ") + reason) << mode;
     }
     EXPECT_EQ(Bytes(book), before) << mode;
     fs::remove(book);
@@ -430,6 +447,68 @@ TEST_F(XlsxExportTest, AHostilePackageIsRefusedWithinItsLimitsAndLeftAlone) {
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder_)) ++entries;
   EXPECT_EQ(entries, 2u) << "no temporary file is left behind";
+}
+
+// A context whose first poll lets `meanwhile` run: another export to the same
+// name that finishes while this one writes its rows.
+struct RacingContext : ScriptedContext {
+  std::function<void()> meanwhile;
+  grid::RunState poll() override {
+    if (meanwhile) std::exchange(meanwhile, nullptr)();
+    return ScriptedContext::poll();
+  }
+};
+
+// Two exports to one new name at once: the first one's workbook is never
+// replaced, and the second treats it as a workbook that was there first
+// (the add-a-sheet question, or the refusal of the command line).
+TEST_F(XlsxExportTest, AWorkbookThatAppearsMeanwhileIsTreatedAsOneThatWasThereFirst) {
+  const grid::TableDocument doc = SmallTable();
+  using Outcome = XlsxExportResult::Outcome;
+  struct Case {
+    const char* name;
+    XlsxExistingWorkbook existing;
+    grid::MessageAnswer answer;
+    Outcome outcome;
+    bool asked;
+  };
+  const Case cases[] = {
+      {"asked and declined", XlsxExistingWorkbook::AskToAddSheet, grid::MessageAnswer::Abort,
+       Outcome::Declined, true},
+      {"asked and added", XlsxExistingWorkbook::AskToAddSheet, grid::MessageAnswer::Yes, Outcome::Written,
+       true},
+      {"refused", XlsxExistingWorkbook::Refuse, grid::MessageAnswer::Yes, Outcome::Exists, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const fs::path book = folder_ / ("race" + std::to_string(++n) + ".xlsx");
+    std::string theirs;
+    RacingContext ctx;
+    ctx.meanwhile = [&] {
+      ASSERT_EQ(Export(doc, book).outcome, Outcome::Written) << c.name;
+      theirs = Bytes(book);
+    };
+    ctx.answers.push_back(c.answer);
+    const XlsxExportResult r = ExportTableToXlsx(doc, book.string(), ctx, c.existing);
+    EXPECT_FALSE(theirs.empty()) << c.name << ": the other export ran first";
+    EXPECT_EQ(r.outcome, c.outcome) << c.name;
+    EXPECT_EQ(r.file, book.string()) << c.name;
+    std::vector<std::string> questions;
+    for (const ScriptedContext::Message& m : ctx.messages)
+      if (m.kind == grid::MessageKind::Confirmation) questions.push_back(m.text);
+    EXPECT_EQ(questions, c.asked ? std::vector<std::string>{"｢" + book.string() + "｣ にページを追加します"}
+                                 : std::vector<std::string>{})
+        << c.name;
+    if (c.outcome == Outcome::Written) {
+      EXPECT_TRUE(r.appended) << c.name;
+      EXPECT_EQ(r.sheetName, "Sheet2") << c.name;
+    } else {
+      EXPECT_EQ(Bytes(book), theirs) << c.name;
+    }
+  }
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder_)) ++entries;
+  EXPECT_EQ(entries, std::size(cases)) << "no temporary file is left behind";
 }
 
 TEST_F(XlsxExportTest, ReadOnlyAndLinkedWorkbooks) {

@@ -135,6 +135,26 @@ TEST(XlsxSheetPart, TextsLongerThanASpreadsheetHoldsAreRefused) {
   }
 }
 
+// A scratch file whose buffered bytes cannot reach the disk (a full disk:
+// /dev/full takes writes into the buffer and fails when it is flushed)
+// fails the sheet at its end, never a short sheet taken for the whole.
+TEST(XlsxSheetPart, AScratchFileThatCannotBeFlushedFailsTheSheet) {
+  std::unique_ptr<std::FILE, decltype(&std::fclose)> full(std::fopen("/dev/full", "wb"), &std::fclose);
+  if (!full) GTEST_SKIP() << "no /dev/full";
+  ASSERT_EQ(std::setvbuf(full.get(), nullptr, _IOFBF, 1 << 20), 0);
+  grid::TableDocument doc;
+  FillDocument(doc, {{"a", "b"}, {"1", "2"}, {"3", "4"}}, true);
+  const grid::GridSnapshot cells = doc.grid().snapshot();
+  XlsxSheetPartWriter writer(full.get(), cells, true);
+  for (int row = 1; row < cells.rowCount(); ++row) writer.writeRow(row);
+  try {
+    writer.finish();
+    ADD_FAILURE() << "the sheet was taken as written";
+  } catch (const XlsxExportError& e) {
+    EXPECT_STREQ(e.what(), "cannot write the sheet");
+  }
+}
+
 TEST(XlsxSheetPart, ColumnNamesWidthsAndReferences) {
   const std::pair<int, const char*> names[] = {{0, "A"},   {25, "Z"},   {26, "AA"},
                                                {51, "AZ"}, {701, "ZZ"}, {702, "AAA"}};
