@@ -85,6 +85,9 @@ class CurlHttpClient : public HttpClient {
     return perform(url, false, keepWaiting);
   }
   HttpResponse head(const std::string& url) override { return perform(url, true, KeepWaiting()); }
+  HttpResponse head(const std::string& url, const KeepWaiting& keepWaiting) override {
+    return perform(url, true, keepWaiting);
+  }
 
  private:
   HttpResponse perform(const std::string& url, bool headOnly, const KeepWaiting& keepWaiting) {
