@@ -80,8 +80,9 @@ int PointIconAnchorX(int iconIndex, int size) {
 }
 
 std::string MakePointGeoJson(const grid::Grid& grid, const std::vector<ValidPoint>& points,
-                             const GeoJsonOptions& options) {
+                             const GeoJsonOptions& options, grid::CommandContext* progress) {
   if (points.empty()) return {};
+  if (progress) progress->startProgress(static_cast<int>(points.size()));
   const std::string size = std::to_string(options.pointIconSize);
   const std::string anchorX = std::to_string(PointIconAnchorX(options.pointIconIndex, options.pointIconSize));
   const std::string iconUrl = JsonStringContent(std::string(kPointIconLocation) +
@@ -134,6 +135,7 @@ std::string MakePointGeoJson(const grid::Grid& grid, const std::vector<ValidPoin
     Line(out, 10, {p.lon, ", ", p.lat});
     out += tail;
     if (i + 1 < points.size()) Line(out, 0, {","});
+    if (progress) progress->stepProgress();
   }
   Line(out, 2, {"]"});
   Line(out, 0, {"}"});
@@ -180,8 +182,8 @@ std::string MakeLineStringGeoJson(const std::vector<ValidPoint>& points, const G
 }
 
 GeoJsonTexts MakeGeoJsonTexts(const grid::Grid& grid, const std::vector<ValidPoint>& points,
-                              const GeoJsonOptions& options) {
-  return {MakePointGeoJson(grid, points, options), MakeMultiPointGeoJson(points, options),
+                              const GeoJsonOptions& options, grid::CommandContext* progress) {
+  return {MakePointGeoJson(grid, points, options, progress), MakeMultiPointGeoJson(points, options),
           MakeLineStringGeoJson(points, options)};
 }
 

@@ -70,8 +70,10 @@ std::string DelphiColourText(ColourValue colour);
 int PointIconAnchorX(int iconIndex, int size);
 
 /// The FeatureCollection of Point features; empty when `points` is empty.
+/// With `progress`, its progress runs over the points and steps once per
+/// feature written.
 std::string MakePointGeoJson(const grid::Grid& grid, const std::vector<ValidPoint>& points,
-                             const GeoJsonOptions& options);
+                             const GeoJsonOptions& options, grid::CommandContext* progress = nullptr);
 /// The MultiPoint feature (its geometry under "geometry"); empty when
 /// `points` is empty.
 std::string MakeMultiPointGeoJson(const std::vector<ValidPoint>& points, const GeoJsonOptions& options);
@@ -84,8 +86,8 @@ struct GeoJsonTexts {
   std::string lineString;
 };
 
-/// All three texts of a table at once.
+/// All three texts of a table at once (`progress` as for the Point text).
 GeoJsonTexts MakeGeoJsonTexts(const grid::Grid& grid, const std::vector<ValidPoint>& points,
-                              const GeoJsonOptions& options);
+                              const GeoJsonOptions& options, grid::CommandContext* progress = nullptr);
 
 }  // namespace velmora::maps

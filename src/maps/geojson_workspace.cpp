@@ -63,9 +63,10 @@ std::string MakeDisplayedPage(const GeoJsonTexts& texts, std::string_view centre
 }
 
 GeoJsonOutputs MakeGeoJsonOutputs(const grid::Grid& grid, const std::vector<ValidPoint>& points,
-                                  const GeoJsonOptions& options, const TemplateFolder& templates) {
+                                  const GeoJsonOptions& options, const TemplateFolder& templates,
+                                  grid::CommandContext* progress) {
   GeoJsonOutputs out;
-  out.texts = MakeGeoJsonTexts(grid, points, options);
+  out.texts = MakeGeoJsonTexts(grid, points, options, progress);
   if (!points.empty()) out.centre = points.front().lat + "," + points.front().lon;
   const GeoJsonTexts safe = ScriptSafeTexts(out.texts);
   const std::string_view displayed = DisplayedPageTemplate(out.texts);

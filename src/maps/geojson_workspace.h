@@ -44,9 +44,11 @@ struct TemplateFolder {
 };
 
 /// Runs "作成": the three texts of `points`, then the displayed page, then
-/// the pages of map types 1 and 4.
+/// the pages of map types 1 and 4. With `progress`, the Point text steps it
+/// once per feature.
 GeoJsonOutputs MakeGeoJsonOutputs(const grid::Grid& grid, const std::vector<ValidPoint>& points,
-                                  const GeoJsonOptions& options, const TemplateFolder& templates);
+                                  const GeoJsonOptions& options, const TemplateFolder& templates,
+                                  grid::CommandContext* progress = nullptr);
 
 /// The displayed page of `texts` alone ("修正をMapに反映" uses the text as
 /// edited instead). Empty when no template fits or it cannot be read.

@@ -8,6 +8,7 @@
 #include "maps/geojson_texts.h"
 #include "maps/json_text.h"
 #include "support/fill_document.h"
+#include "support/scripted_context.h"
 
 namespace velmora::maps {
 namespace {
@@ -25,6 +26,17 @@ Table MakeTable(const std::vector<std::vector<std::string>>& rows) {
   FillDocument(t.doc, rows);
   t.points = CollectValidPoints(t.doc, 1, 2, {});
   return t;
+}
+
+// The Point text steps its progress once per feature, over the valid points.
+TEST(GeoJsonTexts, PointTextStepsItsProgressPerFeature) {
+  const Table t = MakeTable({{"lat", "lon"}, {"35.5", "139.25"}, {"bad", "1"}, {"36", "140"}, {"37", "141"}});
+  testsupport::ScriptedContext progress;
+  const GeoJsonTexts texts = MakeGeoJsonTexts(t.doc.grid(), t.points, {}, &progress);
+  EXPECT_FALSE(texts.point.empty());
+  EXPECT_EQ(progress.progressStarts, 1);
+  EXPECT_EQ(progress.progressMaximum, 3);
+  EXPECT_EQ(progress.progressSteps, 3);
 }
 
 TEST(GeoJsonTexts, PointTextLineByLine) {

@@ -48,6 +48,15 @@ TEST(MapPoint, EverySelectionShape) {
        false},
       {"invalid pair of two cells falls back", {4, 3, 5, 3}, "34.7024854", "135.4959506", 1, 2, 3, false},
       {"three columns use the designations", {1, 2, 3, 2}, "35.681236", "139.767125", 1, 2, 2, false},
+      // Its two end cells (A and E) would make a valid pair of their own.
+      {"five columns use the designations, not their end cells",
+       {1, 2, 5, 2},
+       "35.681236",
+       "139.767125",
+       1,
+       2,
+       2,
+       false},
       {"two rows give no point", {1, 2, 2, 3}, "", "", -1, -1, -1, false},
       {"a row without a valid pair", {1, 4, 1, 4}, "", "", 1, 2, 4, false},
   };
