@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <climits>
 
@@ -27,6 +28,12 @@ GridHeader::GridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
 void GridHeader::setTitleRowShown(bool shown) {
   title_row_ = shown;
   updateGeometries();
+  viewport()->update();
+}
+
+void GridHeader::setSelectedTitle(int logicalIndex) {
+  if (selected_title_ == logicalIndex) return;
+  selected_title_ = logicalIndex;
   viewport()->update();
 }
 
@@ -60,6 +67,10 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     painter->drawLine(bottom.topLeft(), bottom.topRight());
     painter->setPen(pal.windowText().color());
     painter->drawText(top, Qt::AlignCenter, letter);
+    if (logicalIndex == selected_title_) {
+      painter->fillRect(bottom.adjusted(0, 1, -1, -1), pal.highlight());
+      painter->setPen(Qt::white);
+    }
     const QString title = model()->headerData(logicalIndex, Qt::Horizontal, GridModel::TitleRole).toString();
     const bool numeric = grid::IsNumericForAlignment(title.toStdString());
     painter->setClipRect(bottom.adjusted(0, 0, -1, -1));
@@ -147,6 +158,7 @@ void GridView::setGridModel(GridModel* model) {
   delegate_ = new CellDelegate(model->document(), this);
   setItemDelegate(delegate_);
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+    if (current.isValid()) header_->setSelectedTitle(-1);
     if (current.isValid())
       Q_EMIT cellSelected(model_->gridColumn(current.column()), model_->gridRow(current.row()));
   });
@@ -154,6 +166,7 @@ void GridView::setGridModel(GridModel* model) {
   // the default width); the document's widths are applied afterwards.
   connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { setting_widths_ = true; });
   connect(model, &QAbstractItemModel::modelReset, this, [this] {
+    header_->setSelectedTitle(-1);
     setting_widths_ = false;
     applyColumnWidths();
   });
@@ -162,7 +175,22 @@ void GridView::setGridModel(GridModel* model) {
   });
 }
 
-void GridView::applyTitleRow() { header_->setTitleRowShown(model_ && model_->document().titleRow()); }
+void GridView::applyTitleRow() {
+  const bool shown = model_ && model_->document().titleRow();
+  header_->setTitleRowShown(shown);
+  if (!shown) header_->setSelectedTitle(-1);
+}
+
+bool GridView::selectTitleCell(int col) {
+  if (!model_ || !model_->document().titleRow() || col < 1 || col > model_->columnCount()) return false;
+  const int logical = col - 1;
+  selectionModel()->clearSelection();
+  selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+  header_->setSelectedTitle(logical);
+  if (model_->rowCount() > 0) scrollTo(model_->index(0, logical));
+  verticalScrollBar()->setValue(0);
+  return true;
+}
 
 void GridView::applyColumnWidths() {
   if (!model_) return;

@@ -24,6 +24,10 @@ class GridHeader : public QHeaderView {
  public:
   explicit GridHeader(QWidget* parent = nullptr);
   void setTitleRowShown(bool shown);
+  /// The title cell of one column (a logical index, -1 for none) shown as
+  /// selected: highlight colour, white text.
+  void setSelectedTitle(int logicalIndex);
+  int selectedTitle() const { return selected_title_; }
   QSize sizeHint() const override;
 
  protected:
@@ -35,6 +39,7 @@ class GridHeader : public QHeaderView {
   int headerHeight() const;
 
   bool title_row_ = false;
+  int selected_title_ = -1;
 };
 
 /// Paints data cells: designated columns in their colours, numbers
@@ -81,6 +86,12 @@ class GridView : public QTableView {
   /// Selects the grid cells of `cells` (data cells only) and makes the first
   /// of them current.
   void selectGridCells(const maps::GridSelection& cells);
+  /// Selects the title cell of grid column `col` (the title row stands in
+  /// the column header): no data cell stays selected or current, the column
+  /// scrolls into view with the table at its top. Ends when a data cell
+  /// becomes current or the title row goes. False when there is no such
+  /// title cell.
+  bool selectTitleCell(int col);
 
  Q_SIGNALS:
   /// Ctrl+wheel: +1 or -1 point.

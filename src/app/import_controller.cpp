@@ -14,8 +14,9 @@ ImportController::ImportController(grid::TableImporter& importer, const Folders&
     : QObject(window), importer_(importer), folders_(folders), window_(window) {}
 
 void ImportController::openWithDialog() {
+  if (!mayReplaceTable()) return;
   const QString path = QFileDialog::getOpenFileName(window_, "ファイルを開く");
-  if (!path.isEmpty()) openPath(path);
+  if (!path.isEmpty()) loadPath(path);
 }
 
 void ImportController::importWithWaitCursor(const std::function<grid::ImportOutcome()>& load) {
@@ -26,6 +27,10 @@ void ImportController::importWithWaitCursor(const std::function<grid::ImportOutc
 }
 
 void ImportController::openPath(const QString& path) {
+  if (mayReplaceTable()) loadPath(path);
+}
+
+void ImportController::loadPath(const QString& path) {
   importWithWaitCursor([&] { return importer_.openTableFile(path.toStdString()); });
 }
 
@@ -35,11 +40,13 @@ QStringList ImportController::demoFiles() const {
 }
 
 void ImportController::openDemo(const QString& fileName) {
+  if (!mayReplaceTable()) return;
   const std::filesystem::path path = folders_.demoDataFolder() / fileName.toStdString();
   importWithWaitCursor([&] { return importer_.openTableFile(path, false); });
 }
 
 void ImportController::pasteClipboard() {
+  if (!mayReplaceTable()) return;
   const QString text = QApplication::clipboard()->text();
   importWithWaitCursor([&] { return importer_.pasteText(text.toStdString()); });
 }
@@ -50,6 +57,7 @@ void ImportController::dropPaths(const QStringList& paths) {
                 grid::MessageButtons::Ok);
     return;
   }
+  if (!mayReplaceTable()) return;
   importWithWaitCursor([&] { return importer_.openDroppedFile(paths.front().toStdString()); });
 }
 

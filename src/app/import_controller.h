@@ -18,6 +18,11 @@ class ImportController : public QObject {
  public:
   ImportController(grid::TableImporter& importer, const Folders& folders, QWidget* window);
 
+  /// Asked before every load below replaces the table (before the file
+  /// dialog of "ファイルを開く"): false keeps the table and loads nothing.
+  /// The window asks there whether unsaved changes are to be saved.
+  void setReplaceCheck(std::function<bool()> mayReplaceTable) { may_replace_ = std::move(mayReplaceTable); }
+
   /// "ファイルを開く": a file dialog without a type filter, then the front door.
   void openWithDialog();
   void openPath(const QString& path);
@@ -41,10 +46,13 @@ class ImportController : public QObject {
  private:
   /// Runs one load with the hourglass cursor and reports its outcome.
   void importWithWaitCursor(const std::function<grid::ImportOutcome()>& load);
+  bool mayReplaceTable() const { return !may_replace_ || may_replace_(); }
+  void loadPath(const QString& path);
 
   grid::TableImporter& importer_;
   const Folders& folders_;
   QWidget* window_;
+  std::function<bool()> may_replace_;
 };
 
 }  // namespace velmora::app

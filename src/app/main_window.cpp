@@ -22,8 +22,10 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <optional>
 
 #include "app/column_command_runner.h"
+#include "app/command_input_guard.h"
 #include "app/config_form.h"
 #include "app/coordinate_dialogs.h"
 #include "app/database_commands.h"
@@ -67,6 +69,8 @@ constexpr const char* kChosenSystemKey = "選択系";
 // Shown with the database's reason on the next line.
 constexpr std::string_view kPlaneSystemsUnreadable = "平面直角座標系の表を読めません";
 constexpr std::string_view kUsedFileListNotCleared = "ファイルの使用履歴を削除できませんでした";
+// Asked before unsaved changes would be lost.
+constexpr const char* kSaveChangesQuestion = "変更を保存しますか";
 }  // namespace
 
 namespace {
@@ -115,6 +119,7 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
                                          std::string(update::RunningVersion())},
                                         actions_.action("ActionUpgrade"), this);
   import_ = new ImportController(*importer_, session_.folders, this);
+  import_->setReplaceCheck([this] { return mayDiscardTable(); });
   connect(import_, &ImportController::importFinished, this, &MainWindow::afterImport);
   config_form_ = new ConfigForm(session_.settings.config, this);
   column_commands_ = new ColumnCommandRunner(commandEnvironment(), *config_form_, this);
@@ -209,6 +214,12 @@ void MainWindow::runCommand(const std::function<void()>& command) {
     QApplication::beep();
     return;
   }
+  // Meanwhile only "中断", the command's own dialogs and the window manager
+  // act on the windows; other input is dropped, also what is still queued
+  // when the command ends.
+  std::optional<CommandInputGuard> guard;
+  if (!guarding_input_) guard.emplace(actions_.action("ActionStop"));
+  guarding_input_ = true;
   try {
     command();
   } catch (const std::exception& e) {
@@ -219,6 +230,11 @@ void MainWindow::runCommand(const std::function<void()>& command) {
     ShowMessage(this, grid::MessageKind::Error, "エラーで処理を終了しました。\n" + text,
                 grid::MessageButtons::Ok);
   }
+  if (guard) {
+    guard->finish();
+    guard.reset();
+    guarding_input_ = false;
+  }
   context_->finishProgress();
   refreshHistoryActions();
   if (close_after_command_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -226,6 +242,15 @@ void MainWindow::runCommand(const std::function<void()>& command) {
 
 grid::CommandEnvironment MainWindow::commandEnvironment() {
   return {session_.document, session_.history, session_.gate, *context_};
+}
+
+bool MainWindow::mayDiscardTable() {
+  if (initialising_ || !session_.document.hasUnsavedChanges()) return true;
+  enum { kSave = 0, kDiscard = 1 };
+  const int chosen = ShowChoice(this, grid::MessageKind::Confirmation, kSaveChangesQuestion,
+                                {"保存する", "保存しない", "キャンセル"});
+  if (chosen == kSave) return table_commands_->saveWithDialog(grid::kCommaDelimiter);
+  return chosen == kDiscard;
 }
 
 void MainWindow::undo() {
@@ -391,7 +416,9 @@ void MainWindow::wireActions() {
   };
   on("ActionCSVToStringGrid", [this] { import_->openWithDialog(); });
   on("ActionCopyFromClipboard", [this] { import_->pasteClipboard(); });
-  on("ActionSelectFotoFolder", [this] { photo_import_->chooseFolder(); });
+  on("ActionSelectFotoFolder", [this] {
+    if (mayDiscardTable()) photo_import_->chooseFolder();
+  });
   on("ActionDownLoardExifTool", [this] { photo_import_->showExifTool(); });
   on("ActionDownloadNewVer", [this] { update_commands_->downloadNewVersion(); });
   on("ActionUpgrade", [this] { update_commands_->downloadNewVersion(); });
@@ -815,6 +842,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // Unsaved changes: saved, discarded, or the window stays.
+  if (view_->isVisible() && !mayDiscardTable()) {
+    event->ignore();
+    return;
+  }
   // The grid as it is becomes the last-state file, and the newest recent
   // file; the window is gone from the screen while it is written.
   if (view_->isVisible()) {
@@ -835,7 +867,10 @@ void MainWindow::dropEvent(QDropEvent* event) {
   for (const QUrl& url : event->mimeData()->urls())
     if (url.isLocalFile()) paths << url.toLocalFile();
   event->acceptProposedAction();
-  runCommand([this, paths] { import_->dropPaths(paths); });
+  // The load (and a question before it) runs once the drop has ended.
+  QMetaObject::invokeMethod(
+      this, [this, paths] { runCommand([this, paths] { import_->dropPaths(paths); }); },
+      Qt::QueuedConnection);
 }
 
 }  // namespace velmora::app

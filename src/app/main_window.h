@@ -72,7 +72,14 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
 
   /// Runs a user command unless another one is running: an exception ends
   /// it where it was, and a close asked for meanwhile happens afterwards.
+  /// While it runs, other input to the windows is dropped
+  /// (CommandInputGuard).
   void runCommand(const std::function<void()>& command);
+
+  /// Before the table is replaced or the window closes: with unsaved changes
+  /// asks "変更を保存しますか" ("保存する" runs the comma save's dialog,
+  /// "保存しない" goes on, "キャンセル" stops). True when the table may go.
+  bool mayDiscardTable();
 
   /// For tests and the start sequence.
   const MenuActions& actions() const { return actions_; }
@@ -167,6 +174,7 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   bool initialising_ = false;
   bool shown_once_ = false;
   bool close_after_command_ = false;
+  bool guarding_input_ = false;  ///< a command's input guard is in place
   bool updating_controls_ = false;
 };
 

@@ -7,14 +7,18 @@
 namespace velmora::app {
 namespace {
 
-// One line of the tree: depth (0 = menu bar), caption, command name.
+// One line of the tree: depth (0 = menu bar), caption, command name and the
+// hint shown as the item's tool tip and in the status bar (none when empty).
 // A caption "-" is a separator; an empty name with deeper lines below is a
 // submenu; a name starting with "#" names the submenu for later lookup.
 struct MenuLine {
   int depth;
   const char* caption;
   const char* name;
+  const char* hint = "";
 };
+
+constexpr const char* kFromFirstRowHint = "先頭行を基点とした距離";
 
 constexpr MenuLine kMenu[] = {
     {0, "ファイル(&Z)", ""},
@@ -96,8 +100,8 @@ constexpr MenuLine kMenu[] = {
     {1, "２点間の距離(GeographicLib)(&C)", "ActionDistanceGeographicLib"},
     {1, "移動距離(Yahoo)(&L)", "ActionMovingDistanceYahoo"},
     {1, "移動距離(Geographiclib)(&B)", "ActionMovingDistanceGeographiclib"},
-    {1, "基点からの距離(Yahoo)(&V)", "ActionDistanceFromBasePoint"},
-    {1, "基点からの距離(Geographiclib)(&E)", "ActionDistanceFromBasePointGeographiclib"},
+    {1, "基点からの距離(Yahoo)(&V)", "ActionDistanceFromBasePoint", kFromFirstRowHint},
+    {1, "基点からの距離(Geographiclib)(&E)", "ActionDistanceFromBasePointGeographiclib", kFromFirstRowHint},
     {1, "-", ""},
     {1, "X,Y→多角形の面積、重心、周長(&D)", "ActionGetPolygonArea"},
     {1, "緯度・経度→周長、面積(Geographiclib)(&F)", "ActionPlanimeterGeographiclib"},
@@ -201,6 +205,7 @@ MenuActions BuildMainMenu(QMenuBar* bar, QObject* owner) {
     if (hasChildren) {
       QMenu* menu = line.depth == 0 ? bar->addMenu(caption) : open[line.depth - 1]->addMenu(caption);
       open[line.depth] = menu;
+      menu->setToolTipsVisible(true);
       if (name.startsWith('#')) result.menus.insert(name.mid(1), menu);
       continue;
     }
@@ -214,6 +219,10 @@ MenuActions BuildMainMenu(QMenuBar* bar, QObject* owner) {
       action = new QAction(caption, owner);
       action->setObjectName(name);
       action->setEnabled(false);
+      if (*line.hint != '\0') {
+        action->setToolTip(QString::fromUtf8(line.hint));
+        action->setStatusTip(QString::fromUtf8(line.hint));
+      }
       result.byName.insert(name, action);
     } else {
       // A command shown in a second place keeps that place's caption (its

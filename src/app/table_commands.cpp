@@ -57,12 +57,12 @@ void TableCommands::changed() {
   if (hooks_.gridReplaced) hooks_.gridReplaced();
 }
 
-void TableCommands::saveWithDialog(char delimiter) {
+bool TableCommands::saveWithDialog(char delimiter) {
   QFileDialog dialog(window_, QString(), QString(), "CSVファイル (*.csv);;すべてのファイル (*)");
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix("csv");
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  saveTo(dialog.selectedFiles().front(), delimiter);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  return saveTo(dialog.selectedFiles().front(), delimiter);
 }
 
 bool TableCommands::saveTo(const QString& file, char delimiter) {
@@ -74,6 +74,7 @@ bool TableCommands::saveTo(const QString& file, char delimiter) {
                 grid::MessageButtons::Ok);
     return false;
   }
+  doc_.markSaved();
   if (hooks_.recordRecentFile) hooks_.recordRecentFile(file.toStdString());
   return true;
 }
@@ -115,13 +116,15 @@ void TableCommands::showFindWindow() {
     connect(find_window_, &FindWindow::cellChosen, this, [this](int col, int row) {
       auto* model = qobject_cast<GridModel*>(view_.model());
       if (model == nullptr) return;
-      // The title row stands in the column header: a hit there makes the
-      // column's first data row current, with the title in view above it.
-      const bool title = model->modelRow(row) < 0;
-      const QModelIndex index = model->index(title ? 0 : model->modelRow(row), col - 1);
+      // The title row stands in the column header: a hit there selects the
+      // title cell in the header.
+      if (model->modelRow(row) < 0) {
+        view_.selectTitleCell(col);
+        return;
+      }
+      const QModelIndex index = model->index(model->modelRow(row), col - 1);
       if (!index.isValid()) return;
       view_.setCurrentIndex(index);
-      if (title) view_.scrollToTop();
     });
   }
   PlaceToolWindow(*find_window_, *window_);

@@ -41,10 +41,11 @@ class TableCommands : public QObject {
                 Hooks hooks);
 
   /// "CSVファイルに保存(カンマ区切り)" / "(タブ区切り)": the save dialog, then
-  /// saveTo.
-  void saveWithDialog(char delimiter);
-  /// The save itself; a failure is told with the file and the reason, and
-  /// the recent-files list is then left alone.
+  /// saveTo. True when the table was saved.
+  bool saveWithDialog(char delimiter);
+  /// The save itself; the saved cells count as saved for the question
+  /// before another table replaces them. A failure is told with the file
+  /// and the reason, and the recent-files list is then left alone.
   bool saveTo(const QString& file, char delimiter);
   void copySelection();
   void copyAll();

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QProgressDialog>
 #include <QScopeGuard>
 
 #include "app/message_box.h"
@@ -18,6 +19,13 @@ namespace {
 constexpr const char* kDownloadFailed = "ダウンロードに失敗しました。";
 constexpr const char* kDownloadOrUpdateFailed = "何らかの理由によりダウンロード・更新に失敗しました。";
 constexpr const char* kUpdateFailed = "何らかの理由で更新に失敗しました。";
+constexpr const char* kCheckingText = "最新バージョンを確認しています…";
+
+/// A check that ran out of time: the usual failure and why.
+std::string TimedOutText(std::chrono::milliseconds limit) {
+  return std::string(update::kVersionNotFoundMessage) + "\r\n配布サイトが" +
+         std::to_string((limit.count() + 999) / 1000) + "秒以内に応答しませんでした。";
+}
 
 QString FromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -51,21 +59,62 @@ std::unique_ptr<services::HttpClient> UpdateCommands::downloadClient() const {
   return services::MakeDistributionHttpClient(limits);
 }
 
+BackgroundVersionCheck::Request UpdateCommands::checkRequest(bool findArchive) const {
+  BackgroundVersionCheck::Request request;
+  request.hosts = setup_.session.services->hosts;
+  request.runningVersion = setup_.runningVersion;
+  request.requireHttps = requireHttps();
+  request.findArchive = findArchive;
+  request.timeLimit = check_time_limit_;
+  return request;
+}
+
 void UpdateCommands::checkAtStart() {
-  update::VersionCheck check;
-  {
-    const WaitCursor wait;
-    const auto http = services::MakeDistributionHttpClient();
-    const auto probe = services::MakeCurlHttpClient();
-    check = update::CheckPublishedVersion(*http, setup_.session.services->hosts, setup_.runningVersion,
-                                          requireHttps(), probe.get());
-  }
+  if (checkingAtStart()) return;
+  delete start_check_;
+  start_check_ = new BackgroundVersionCheck(checkRequest(false), this);
+  start_check_ended_ = false;
+  connect(start_check_, &BackgroundVersionCheck::finished, this, &UpdateCommands::startCheckEnded);
+  start_check_->start();
+}
+
+bool UpdateCommands::checkingAtStart() const { return start_check_ != nullptr && !start_check_ended_; }
+
+void UpdateCommands::startCheckEnded() {
+  start_check_ended_ = true;
+  const BackgroundVersionCheck::Result& ended = start_check_->result();
+  const update::VersionCheck& check = ended.check;
+  if (ended.timedOut) setup_.session.context->trace("version check: no answer within the time limit");
   if (!check.problem.empty()) setup_.session.context->trace("version check: " + check.problem);
   upgrade_->setVisible(check.updateAvailable());
-  if (check.outcome == update::VersionCheck::Outcome::NoInternet ||
-      check.outcome == update::VersionCheck::Outcome::NotConfigured)
+  // At start a missing connection is only mentioned: offices without a
+  // route to the internet would see a box at every start.
+  if (check.outcome == update::VersionCheck::Outcome::NoInternet && !ended.timedOut)
+    setup_.session.context->showStatus(check.failureMessage());
+  // A host line the user must mend is worth a box, at start too.
+  if (check.outcome == update::VersionCheck::Outcome::NotConfigured)
     setup_.session.context->message(grid::MessageKind::Information, check.failureMessage(),
                                     grid::MessageButtons::Ok);
+}
+
+std::optional<BackgroundVersionCheck::Result> UpdateCommands::checkWithProgress() {
+  BackgroundVersionCheck worker(checkRequest(true), nullptr);
+  QProgressDialog box(kCheckingText, "中止", 0, 0, window_);
+  box.setWindowTitle("最新バージョンの確認");
+  box.setWindowModality(Qt::WindowModal);
+  box.setMinimumDuration(0);
+  box.setAutoReset(false);
+  box.setAutoClose(false);
+  connect(&worker, &BackgroundVersionCheck::finished, &box, &QDialog::accept);
+  worker.start();
+  // Ends when the worker has finished (accepted) or the user left the box
+  // ("中止", Escape, closing it).
+  const bool ended = box.exec() == QDialog::Accepted;
+  if (!ended) {
+    worker.cancel();
+    return std::nullopt;
+  }
+  return worker.result();
 }
 
 std::filesystem::path UpdateCommands::saveArchiveAs(const update::PublishedArchive& archive) {
@@ -95,19 +144,16 @@ std::filesystem::path UpdateCommands::saveArchiveAs(const update::PublishedArchi
 }
 
 void UpdateCommands::downloadNewVersion() {
-  update::VersionCheck check;
-  update::PublishedArchive archive;
-  {
-    const WaitCursor wait;
-    const auto http = services::MakeDistributionHttpClient();
-    const auto probe = services::MakeCurlHttpClient();
-    check = update::CheckPublishedVersion(*http, setup_.session.services->hosts, setup_.runningVersion,
-                                          requireHttps(), probe.get());
-    if (check.checked())
-      archive = update::FindPublishedArchive(*http, setup_.session.services->hosts, check.downloadPage,
-                                             requireHttps());
-  }
+  const std::optional<BackgroundVersionCheck::Result> ended = checkWithProgress();
+  if (!ended) return;  // cancelled: nothing more to say
+  const update::VersionCheck& check = ended->check;
+  const update::PublishedArchive& archive = ended->archive;
   if (!check.problem.empty()) setup_.session.context->trace("version check: " + check.problem);
+  if (ended->timedOut) {
+    setup_.session.context->message(grid::MessageKind::Information, TimedOutText(check_time_limit_),
+                                    grid::MessageButtons::Ok);
+    return;
+  }
   if (!check.checked()) {
     setup_.session.context->message(grid::MessageKind::Information, check.failureMessage(),
                                     grid::MessageButtons::Ok);
@@ -166,8 +212,9 @@ void UpdateCommands::downloadNewVersion() {
   if (setup_.session.context->message(grid::MessageKind::Information, question,
                                       grid::MessageButtons::YesNo) != grid::MessageAnswer::Yes)
     return;
+  // The window may stay (its table is not saved yet): then no restart.
   restart_ = true;
-  window_->close();
+  if (!window_->close()) restart_ = false;
 }
 
 }  // namespace velmora::app

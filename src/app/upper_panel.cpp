@@ -95,6 +95,8 @@ QWidget* UpperPanel::buildForwardTab() {
   pos_add_edit_->setObjectName("EditPosAddCol");
   chimei_hokan_edit_ = new QLineEdit;
   chimei_hokan_edit_->setObjectName("EditChimeiHokan");
+  chimei_hokan_edit_->setToolTip("地名の先頭に補完する都道府県市区町村等");
+  chimei_hokan_edit_->setPlaceholderText(chimei_hokan_edit_->toolTip());
   req_pos_add_label_ = SampleLabel("ReqPosAddLabel");
   grid->addWidget(new QLabel("地名列"), 0, 0);
   grid->addWidget(pos_add_edit_, 0, 1);

@@ -46,6 +46,10 @@ void TableDocument::setEncodingName(std::string name) {
   tell(&DocumentListener::sourceChanged);
 }
 
+bool TableDocument::hasUnsavedChanges() const {
+  return grid_.rowCount() > 1 && !grid_.snapshot().sameCells(saved_);
+}
+
 void TableDocument::writeColumnLetters() {
   {
     Grid::Batch batch(grid_);

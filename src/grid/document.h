@@ -75,8 +75,20 @@ class TableDocument {
   /// towards `from`); its width travels with it.
   void moveColumn(int from, int to);
 
-  /// Tells the listeners that a load replaced the whole table.
-  void notifyTableLoaded() { tell(&DocumentListener::tableLoaded); }
+  /// Tells the listeners that a load replaced the whole table, which counts
+  /// as saved from then on.
+  void notifyTableLoaded() {
+    markSaved();
+    tell(&DocumentListener::tableLoaded);
+  }
+
+  /// Whether the cells differ from those last loaded or saved: there is a
+  /// table (a data row at least) and a cell, a row or a column changed since.
+  /// The picture of the saved cells shares its columns with the grid, so the
+  /// test costs one pointer comparison per unchanged column.
+  bool hasUnsavedChanges() const;
+  /// The cells as they are now count as saved (a load, a save to a file).
+  void markSaved() { saved_ = grid_.snapshot(); }
 
   /// Column widths in pixels as fitted by the commands (the view applies
   /// them); a column never fitted has kDefaultColumnWidth.
@@ -103,6 +115,7 @@ class TableDocument {
   }
 
   Grid grid_;
+  GridSnapshot saved_;  ///< the cells as last loaded or saved
   bool title_row_ = false;
   Designations designations_;
   std::string source_label_;

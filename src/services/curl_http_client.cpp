@@ -86,8 +86,9 @@ class CurlHttpClient : public HttpClient {
   HttpResponse get(const std::string& url, const KeepWaiting& keepWaiting) override {
     return limits_.allowedUrl ? performChecked(url, false, keepWaiting) : perform(url, false, keepWaiting);
   }
-  HttpResponse head(const std::string& url) override {
-    return limits_.allowedUrl ? performChecked(url, true, KeepWaiting()) : perform(url, true, KeepWaiting());
+  HttpResponse head(const std::string& url) override { return head(url, KeepWaiting()); }
+  HttpResponse head(const std::string& url, const KeepWaiting& keepWaiting) override {
+    return limits_.allowedUrl ? performChecked(url, true, keepWaiting) : perform(url, true, keepWaiting);
   }
 
  private:

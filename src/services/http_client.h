@@ -2,10 +2,11 @@
 // The seam to the network: plain HTTP(S) GET and HEAD. The program uses the
 // libcurl implementation; tests pass their own or point it at a local server.
 //
-// Requests run on the calling thread. A GET may be given a `KeepWaiting`
-// hook: the client calls it over and over while the transfer runs (so the
-// caller can pump its window messages) and abandons the transfer as soon as
-// it returns false.
+// Requests run on the calling thread. A GET or HEAD may be given a
+// `KeepWaiting` hook: the client calls it over and over while the transfer
+// runs (so the caller can pump its window messages, or a worker thread can
+// look at a cancel flag) and abandons the transfer as soon as it returns
+// false.
 
 #include <cstddef>
 #include <functional>
@@ -75,6 +76,32 @@ class HttpClient {
   /// GET that waits until the transfer ends or a limit is hit.
   HttpResponse get(const std::string& url) { return get(url, KeepWaiting()); }
   virtual HttpResponse head(const std::string& url) = 0;
+  /// HEAD, calling `keepWaiting` as get does. A client that cannot leave a
+  /// transfer midway waits as head(url) does.
+  virtual HttpResponse head(const std::string& url, const KeepWaiting& keepWaiting) {
+    (void)keepWaiting;
+    return head(url);
+  }
+};
+
+/// A client that leaves every request of `inner` (GET and HEAD) as soon as
+/// `guard` returns false, besides the request's own KeepWaiting: a request
+/// the caller cancels, or a time limit of the caller's own for a whole series
+/// of requests. `inner` must outlive it; an empty guard never stops.
+class GuardedHttpClient : public HttpClient {
+ public:
+  GuardedHttpClient(HttpClient& inner, KeepWaiting guard) : inner_(inner), guard_(std::move(guard)) {}
+  using HttpClient::get;
+  HttpResponse get(const std::string& url, const KeepWaiting& keepWaiting) override;
+  HttpResponse head(const std::string& url) override { return head(url, KeepWaiting()); }
+  HttpResponse head(const std::string& url, const KeepWaiting& keepWaiting) override;
+
+ private:
+  bool keepGoing() const;
+  KeepWaiting both(const KeepWaiting& keepWaiting) const;
+
+  HttpClient& inner_;
+  KeepWaiting guard_;
 };
 
 /// libcurl client: only http and https (also for redirects), TLS peer and

@@ -14,6 +14,25 @@ namespace {
 constexpr std::string_view kDateTimeOriginal = "DateTimeOriginal";
 constexpr std::string_view kGpsDateTime = "GPSDateTime";
 constexpr std::string_view kFileName = "FileName";
+constexpr std::string_view kMimeType = "MIMEType";
+constexpr std::string_view kError = "Error";
+constexpr std::string_view kWarning = "Warning";
+/// Files named in a message, at most.
+constexpr std::size_t kNamedFiles = 10;
+
+// A file ExifTool reads photo tags from: an image or a video.
+bool IsImageType(std::string_view mime) { return mime.starts_with("image/") || mime.starts_with("video/"); }
+
+// "N件" and the first kNamedFiles lines, then "…".
+template <typename Item, typename Line>
+std::string CountedList(const std::vector<Item>& items, Line line) {
+  std::string text = " (" + std::to_string(items.size()) + "件):";
+  for (std::size_t i = 0; i < items.size() && i < kNamedFiles; ++i) text += "\r\n" + line(items[i]);
+  if (items.size() > kNamedFiles) text += "\r\n…";
+  return text;
+}
+
+std::string UnreadableLine(const UnreadablePhoto& photo) { return photo.name + " (" + photo.reason + ")"; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -109,19 +128,48 @@ std::optional<PhotoTable> ReshapeExifToolCsv(std::string_view exifToolCsv) {
   int dateColumn = -1;
   int gpsColumn = -1;
   int nameColumn = -1;
+  int mimeColumn = -1;
+  int errorColumn = -1;
+  int warningColumn = -1;
   for (int i = 1; i < headerFields; ++i) {
-    if (field(1, i) == kFileName && nameColumn < 0) nameColumn = i;
-    if (field(1, i) == kDateTimeOriginal && dateColumn < 0) dateColumn = i;
-    if (field(1, i) == kGpsDateTime && gpsColumn < 0) gpsColumn = i;
+    const std::string_view name = field(1, i);
+    if (name == kFileName && nameColumn < 0) nameColumn = i;
+    if (name == kDateTimeOriginal && dateColumn < 0) dateColumn = i;
+    if (name == kGpsDateTime && gpsColumn < 0) gpsColumn = i;
+    if (name == kMimeType && mimeColumn < 0) mimeColumn = i;
+    if (name == kError && errorColumn < 0) errorColumn = i;
+    if (name == kWarning && warningColumn < 0) warningColumn = i;
   }
+  const auto judging = [&](int i) { return i == mimeColumn || i == errorColumn || i == warningColumn; };
   const int width = parsed.colCount - 1;  // fields of the longest record
+  // Whether a record carries any of the photo tags (every column but the
+  // file name and the judging ones).
+  const auto anyTag = [&](int record) {
+    for (int i = 1; i < width; ++i)
+      if (i != nameColumn && !judging(i) && !field(record, i).empty()) return true;
+    return false;
+  };
 
   PhotoTable table;
   table.japanTime = gpsColumn > 0;
-  table.images = records - 1;
   table.csv.reserve(exifToolCsv.size() + static_cast<std::size_t>(records) * 24);
   for (int record = 1; record <= records; ++record) {
     const bool header = record == 1;
+    if (!header) {
+      const std::string_view error = field(record, errorColumn);
+      const std::string_view warning = field(record, warningColumn);
+      if (error.empty() && mimeColumn > 0 && !IsImageType(field(record, mimeColumn))) {
+        table.skipped.emplace_back(field(record, nameColumn));
+        continue;
+      }
+      ++table.images;
+      if (!error.empty())
+        table.unreadable.push_back({std::string(field(record, nameColumn)), std::string(error)});
+      else if (!warning.empty() && !anyTag(record))
+        table.unreadable.push_back({std::string(field(record, nameColumn)), std::string(warning)});
+      else
+        ++table.readable;
+    }
     bool first = true;
     const auto append = [&table, &first](std::string_view text) {
       if (!first) table.csv += ',';
@@ -139,6 +187,7 @@ std::optional<PhotoTable> ReshapeExifToolCsv(std::string_view exifToolCsv) {
       if (!field(record, i).empty()) fields = i + 1;
     fields = std::max(fields, std::min(headerFields, width));
     for (int i = 1; i < fields; ++i) {
+      if (judging(i)) continue;
       const std::string_view text = field(record, i);
       if (!header && (i == dateColumn || i == gpsColumn))
         append(SlashedDate(text));
@@ -173,11 +222,26 @@ std::string ProblemCharactersIn(std::string_view folder) {
 
 std::string NoPhotosMessage(std::string_view folder) {
   return std::string(
-             "恐れ入りますが、ExifTool.exeがフォルダを認識できません\r\n"
+             "恐れ入りますが、ExifToolがフォルダを認識できません\r\n"
              "フォルダ名に問題を起こす日本語文字が含まれているためと思われます\r\n\r\n"
              "フォルダの名称を変えて、再試行してください\r\n\r\n"
              "含まれている不都合文字：") +
          ProblemCharactersIn(folder);
+}
+
+std::string NoReadableImagesMessage(std::string_view folder, const std::vector<std::string>& skipped,
+                                    const std::vector<UnreadablePhoto>& unreadable) {
+  std::string text = "フォルダ「" + std::string(folder) + "」には、ExifToolで読み取れる画像がありません。";
+  if (!skipped.empty())
+    text += "\r\n\r\n画像ではないため読み飛ばしたファイル" +
+            CountedList(skipped, [](const std::string& name) { return name; });
+  if (!unreadable.empty()) text += "\r\n\r\n読み取れなかった画像" + CountedList(unreadable, UnreadableLine);
+  return text;
+}
+
+std::string UnreadablePhotosMessage(const std::vector<UnreadablePhoto>& unreadable) {
+  if (unreadable.empty()) return {};
+  return "読み取れなかった画像があります。その行は空欄です" + CountedList(unreadable, UnreadableLine);
 }
 
 }  // namespace velmora::tools

@@ -14,6 +14,15 @@
 //      the GPS time (UTC, with its zone letter "Z") plus nine hours, written
 //      "yyyy/mm/dd hh:nn:ss". An image without GPS time gets an empty cell;
 //      so does one whose GPS time cannot be read, and its file is named.
+//   4. The columns MIMEType, Error and Warning (asked for to judge the
+//      files) are left out of the table:
+//      - a file ExifTool could not read (an Error: empty, unknown format …),
+//        or one with a Warning that yielded none of the tags asked for (a
+//        damaged image), stays a row with empty cells and is named with
+//        ExifTool's reason;
+//      - a file whose type is neither an image nor a video (a text file
+//        beside the photos) is left out and named as skipped.
+//      Without a MIMEType column every line is taken as an image.
 // Every other field is kept as ExifTool wrote it ("35 deg 40' 52.45\" N").
 
 #include <optional>
@@ -32,15 +41,27 @@ inline constexpr std::string_view kJapanTimeTitle = "Gps日本時刻";
 /// next day in Japan. Empty when the text is not such a date and time.
 std::optional<std::string> JapanTimeOfGpsTime(std::string_view gpsDateTime);
 
+/// A file ExifTool could not read, and its reason in ExifTool's words.
+struct UnreadablePhoto {
+  std::string name;
+  std::string reason;
+  bool operator==(const UnreadablePhoto&) const = default;
+};
+
 struct PhotoTable {
   /// The reshaped table as CSV text: header and one line per image, lines
   /// ended by CR LF, fields quoted where needed.
   std::string csv;
-  int images = 0;          ///< data lines
+  int images = 0;          ///< data lines (readable and unreadable images)
+  int readable = 0;        ///< data lines of images read without a problem
   bool japanTime = false;  ///< the "Gps日本時刻" column was added
   /// Images whose GPS time is not empty but could not be read: their file
   /// names (the FileName field).
   std::vector<std::string> unreadableGpsTimes;
+  /// Images ExifTool could not read or found damaged (rows kept, empty).
+  std::vector<UnreadablePhoto> unreadable;
+  /// Files that are no images (left out of the table), by file name.
+  std::vector<std::string> skipped;
 };
 
 /// The steps above. Empty when the answer has fewer than two lines (ExifTool
@@ -57,7 +78,18 @@ inline constexpr std::string_view kProblemCharacters =
 /// The problem characters that occur in `folder` (UTF-8), in list order.
 std::string ProblemCharactersIn(std::string_view folder);
 
-/// The error box shown when ExifTool answered no image for `folder`.
+/// The error box shown when ExifTool could not see into `folder`, whose name
+/// holds problem characters (see ProblemCharactersIn).
 std::string NoPhotosMessage(std::string_view folder);
+
+/// The box shown when `folder` holds no image ExifTool can read: the files
+/// left out (no images) and the images that could not be read, each counted
+/// and named (the first ten).
+std::string NoReadableImagesMessage(std::string_view folder, const std::vector<std::string>& skipped,
+                                    const std::vector<UnreadablePhoto>& unreadable);
+
+/// The warning after a load with images that could not be read: their count
+/// and names with ExifTool's reasons (the first ten); empty when none.
+std::string UnreadablePhotosMessage(const std::vector<UnreadablePhoto>& unreadable);
 
 }  // namespace velmora::tools

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "common/temp_file.h"
 #include "grid/command_context.h"
 #include "grid/import.h"
@@ -32,6 +34,16 @@ std::string UnreadableGpsMessage(const std::vector<std::string>& names) {
   return text;
 }
 
+// The names of the files directly in `folder`, in name order.
+std::vector<std::string> FilesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (std::error_code kind; it->is_regular_file(kind)) names.push_back(it->path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 }  // namespace
 
 fs::path FindExifTool(const fs::path& programFolder) {
@@ -48,9 +60,19 @@ std::vector<std::string> ExifToolArguments(const fs::path& folder) {
   // "-fast2": no trailers and no maker notes are read; the tags asked for
   // come from the EXIF and GPS blocks, and reading them alone takes about a
   // quarter less time on a large folder.
-  return {
-      "-fast2",       "-csv",         "-SourceFile",   "-FileName",    "-DateTimeOriginal",
-      "-GPSDateTime", "-GPSLatitude", "-GPSLongitude", "-GPSAltitude", absolute.lexically_normal().string()};
+  return {"-fast2",
+          "-csv",
+          "-SourceFile",
+          "-FileName",
+          "-DateTimeOriginal",
+          "-GPSDateTime",
+          "-GPSLatitude",
+          "-GPSLongitude",
+          "-GPSAltitude",
+          "-MIMEType",
+          "-Error",
+          "-Warning",
+          absolute.lexically_normal().string()};
 }
 
 std::string NoExifToolMessage() {
@@ -106,8 +128,21 @@ PhotoFolderResult OpenPhotoFolder(const fs::path& folder, const Folders& folders
   }
   const std::string folderText = run.arguments.back();
   std::optional<PhotoTable> table = ReshapeExifToolCsv(answer);
-  if (!table)
-    return tell(PhotoFolderOutcome::NoPhotos, grid::MessageKind::Error, NoPhotosMessage(folderText));
+  if (!table) {
+    // ExifTool saw no file: an empty folder, or files of no type it knows
+    // (which it passes over in a folder).
+    const std::vector<std::string> files = FilesIn(folder);
+    if (!files.empty() && !ProblemCharactersIn(folderText).empty())
+      return tell(PhotoFolderOutcome::NoPhotos, grid::MessageKind::Error, NoPhotosMessage(folderText));
+    return tell(PhotoFolderOutcome::NoPhotos, grid::MessageKind::Warning,
+                NoReadableImagesMessage(folderText, files, {}));
+  }
+  if (table->readable == 0) {
+    result.skipped = std::move(table->skipped);
+    result.unreadable = std::move(table->unreadable);
+    return tell(PhotoFolderOutcome::NoPhotos, grid::MessageKind::Warning,
+                NoReadableImagesMessage(folderText, result.skipped, result.unreadable));
+  }
 
   std::unique_ptr<ExclusiveTempFile> csv;
   try {
@@ -126,9 +161,13 @@ PhotoFolderResult OpenPhotoFolder(const fs::path& folder, const Folders& folders
   result.outcome = PhotoFolderOutcome::Loaded;
   result.images = table->images;
   result.unreadableGps = std::move(table->unreadableGpsTimes);
+  result.unreadable = std::move(table->unreadable);
+  result.skipped = std::move(table->skipped);
+  // One warning for what could not be read: whole images, then GPS times.
+  std::string warning = UnreadablePhotosMessage(result.unreadable);
   if (!result.unreadableGps.empty())
-    ctx.message(grid::MessageKind::Warning, UnreadableGpsMessage(result.unreadableGps),
-                grid::MessageButtons::Ok);
+    warning += (warning.empty() ? "" : "\r\n\r\n") + UnreadableGpsMessage(result.unreadableGps);
+  if (!warning.empty()) ctx.message(grid::MessageKind::Warning, warning, grid::MessageButtons::Ok);
   return result;
 }
 

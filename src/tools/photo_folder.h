@@ -10,13 +10,21 @@
 //      a command. Its answer goes to a private folder made for this run below
 //      the per-user "Temp" (removed afterwards); the notice
 //      "Exif情報を抽出中！！" and "中断" are shown, the time limit applies.
-//   3. An answer of fewer than two lines (no image answered): the error box
-//      NoPhotosMessage; the grid is not changed. A program that cannot be
-//      started, runs too long or breaks down gets the runner's message.
+//   3. No image that ExifTool could read, and the grid is not changed:
+//      - ExifTool answered nothing (fewer than two lines) although the
+//        folder holds files, and the folder's name holds problem characters:
+//        the error box NoPhotosMessage;
+//      - otherwise (an empty folder, only files that are no images or that
+//        could not be read) NoReadableImagesMessage, naming them.
+//      ExifTool ends with code 1 when a file could not be read; its answer
+//      for the others stands, so the answer decides, not the code. A program
+//      that cannot be started, runs too long or breaks down gets the
+//      runner's message.
 //   4. The answer is reshaped (exif_table.h), written as "tempExif.csv"
 //      (UTF-8 with a byte-order mark, so that its encoding is never guessed)
 //      and parsed into the grid with the label folder + "内のExif情報から".
-//      Images whose GPS time could not be read are named in a warning.
+//      One warning names the images that could not be read (their rows stay,
+//      empty) and those whose GPS time could not be read.
 // The caller records the folder in the recent-files list once it loaded.
 
 #include <chrono>
@@ -25,6 +33,7 @@
 #include <vector>
 
 #include "common/folders.h"
+#include "tools/exif_table.h"
 
 namespace velmora::grid {
 class CommandContext;
@@ -46,7 +55,7 @@ std::filesystem::path FindExifTool(const std::filesystem::path& programFolder);
 /// ExifTool's arguments for `folder` (made absolute): "-fast2" (no maker
 /// notes, no trailers), "-csv", the tags SourceFile, FileName,
 /// DateTimeOriginal, GPSDateTime, GPSLatitude, GPSLongitude and GPSAltitude,
-/// then the folder.
+/// the file judging tags MIMEType, Error and Warning, then the folder.
 std::vector<std::string> ExifToolArguments(const std::filesystem::path& folder);
 
 /// The message when no ExifTool is there.
@@ -60,7 +69,7 @@ struct ExifToolSetup {
 enum class PhotoFolderOutcome {
   NotAFolder,     ///< nothing done
   Loaded,         ///< the grid holds the photo table
-  NoPhotos,       ///< ExifTool answered no image; the error box was shown
+  NoPhotos,       ///< no image ExifTool could read; the user was told
   ProgramFailed,  ///< ExifTool missing, not started, too slow or broken down; told
   Stopped,        ///< the user stopped ExifTool
   LoadFailed,     ///< the table could not be written or parsed; told
@@ -68,8 +77,10 @@ enum class PhotoFolderOutcome {
 
 struct PhotoFolderResult {
   PhotoFolderOutcome outcome = PhotoFolderOutcome::NotAFolder;
-  int images = 0;                          ///< data rows loaded
-  std::vector<std::string> unreadableGps;  ///< file names whose GPS time could not be read
+  int images = 0;                           ///< data rows loaded
+  std::vector<std::string> unreadableGps;   ///< file names whose GPS time could not be read
+  std::vector<UnreadablePhoto> unreadable;  ///< images that could not be read (rows kept)
+  std::vector<std::string> skipped;         ///< files that are no images
   bool loaded() const { return outcome == PhotoFolderOutcome::Loaded; }
 };
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 
+#include "common/number_format.h"
 #include "tools/xlsx_export.h"
 #include "tools/xlsx_text.h"
 #include "tools/xlsx_workbook_package.h"
@@ -45,6 +46,13 @@ bool NeedsEscaping(std::string_view text) {
     if (c < 0x20 || c == '_' || c == '&' || c == '<' || c == '>') return true;
   }
   return false;
+}
+
+// Whether a byte may belong to a blank at either end of a text (TrimBlanks'
+// blanks: ASCII ones and the ideographic space).
+bool MayBeBlankByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b <= 0x20 || b >= 0x80;
 }
 
 bool IsPreservedSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
@@ -147,9 +155,13 @@ void XlsxSheetPartWriter::appendCell(int col, int row) {
     buffer_ += "\"/>";
     return;
   }
-  if (IsExactXlsxNumber(cell)) {
+  // A number padded with blanks (the decimal columns align their texts so)
+  // is still a number; the blanks stay in the grid only.
+  std::string_view number = cell;
+  if (MayBeBlankByte(number.front()) || MayBeBlankByte(number.back())) number = TrimBlanks(number);
+  if (IsExactXlsxNumber(number)) {
     buffer_ += "\"><v>";
-    buffer_ += cell;
+    buffer_ += number;
     buffer_ += "</v></c>";
     return;
   }

@@ -4,8 +4,9 @@
 //
 // - Grid rows 1 … last and columns 1 … last (the letter row and the record
 //   numbers are left out) from cell A1.
-// - An empty cell is a blank cell; a text that IsExactXlsxNumber accepts is a
-//   number, written as the very text; any other text is an inline string:
+// - An empty cell is a blank cell; a text that IsExactXlsxNumber accepts,
+//   once its leading and trailing blanks (TrimBlanks) are left off, is a
+//   number, written as that text; any other text is an inline string:
 //   "_xHHHH_" protected as xlsx_text.h says, every control character but tab
 //   and line feed written as "_xHHHH_" (upper-case digits), "&", "<" and ">"
 //   as entities, and xml:space="preserve" when it starts or ends with a

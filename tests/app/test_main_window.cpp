@@ -292,6 +292,7 @@ class MainWindowTest : public QObject {
     accept_dialogs_ << "小数点位置";
     window_->actions().action("ActionLatLonFormatConv10")->trigger();
     QVERIFY(window_->statusPanel(0)->text().startsWith("変換 "));
+    session_->document.markSaved();  // as after a save: no question before the next table
     window_->importController()->openDemo("名所一覧_ShiftJIS.csv");
     QCOMPARE(window_->statusPanel(0)->text(), QString());
     const QString encoding = window_->statusPanel(2)->text();

@@ -1,7 +1,10 @@
 // The photo folder and update commands in the main window: a folder opened,
 // picked or dropped becomes the photo table with its label and recent-files
-// entry; a folder without photos shows the failure box; the version check
-// shows "(新しいバージョンが利用できます)" and asks with three buttons.
+// entry; a folder without readable images says so, one with an unreadable
+// image still loads and names it; the version check runs beside the window
+// (a slow site never holds it), shows "(新しいバージョンが利用できます)",
+// asks with three buttons, can be cancelled and gives up after its own time
+// limit; offline, the start only mentions it in the status bar.
 //
 // With VELMORA_SCREENSHOT_DIR set, the window and every box are saved there
 // as PNG files (run under xvfb-run with QT_QPA_PLATFORM=xcb to look at them).
@@ -10,8 +13,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -63,6 +68,29 @@ class PhotoUpdateWindowsTest : public QObject {
     return folder;
   }
 
+  /// A session and window whose Services.ini names `probe` as the
+  /// reachability probe (the double's own unless given).
+  void openWindow(const std::string& probe = {}) {
+    window_.reset();
+    session_.reset();
+    const velmora::services::ServiceHosts h = double_->hosts();
+    std::ofstream(fs::path(program_.path().toStdString()) / "Services.ini")
+        << "[Hosts]\nDistributionSite=" << h.distributionSite
+        << "\nDistributionFileServer=" << h.distributionFileServer
+        << "\nReachabilityProbe=" << (probe.empty() ? h.reachabilityProbe : probe) << "\n";
+    session_ =
+        std::make_unique<AppSession>(velmora::Folders(program_.path().toStdString(), {"pc", "tester"}));
+    window_ = std::make_unique<MainWindow>(*session_);
+    window_->resize(1100, 420);
+    window_->show();
+  }
+
+  /// The start check, run as the program runs it, until it has ended.
+  void checkAtStartAndWait() {
+    window_->updateCommands()->checkAtStart();
+    QTRY_VERIFY_WITH_TIMEOUT(!window_->updateCommands()->checkingAtStart(), 15000);
+  }
+
  private Q_SLOTS:
   void init() {
     if (velmora::tools::FindExifTool(program_.path().toStdString()).empty())
@@ -75,22 +103,15 @@ class PhotoUpdateWindowsTest : public QObject {
     QDir(program_.path()).mkpath("bin/GeographicLib");  // a normal install: no first-run repair
     double_ = std::make_unique<velmora::testsupport::ServiceDouble>(fs::path(VELMORA_SHARED_DIR) /
                                                                     "fixtures" / "services");
-    const velmora::services::ServiceHosts h = double_->hosts();
-    std::ofstream(fs::path(program_.path().toStdString()) / "Services.ini")
-        << "[Hosts]\nDistributionSite=" << h.distributionSite
-        << "\nDistributionFileServer=" << h.distributionFileServer
-        << "\nReachabilityProbe=" << h.reachabilityProbe << "\n";
-    session_ =
-        std::make_unique<AppSession>(velmora::Folders(program_.path().toStdString(), {"pc", "tester"}));
-    window_ = std::make_unique<MainWindow>(*session_);
-    window_->resize(1100, 420);
-    window_->show();
+    openWindow();
     messages_.clear();
     buttons_.clear();
     press_.clear();
     connect(&closer_, &QTimer::timeout, this, [this] {
       for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+        if (qobject_cast<QProgressDialog*>(w) != nullptr) {
+          continue;  // "checking": ends with the check, or the test cancels it
+        } else if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
           messages_ << box->text();
           QStringList captions;
           QAbstractButton* chosen = box->defaultButton();
@@ -140,20 +161,115 @@ class PhotoUpdateWindowsTest : public QObject {
              QString::fromStdString(folder.string()) + "内のExif情報から");
   }
 
-  void aFolderWithoutPhotosShowsTheFailureBox() {
+  void aFolderWithoutImagesSaysSoPlainly() {
     window_->photoImport()->openFolder(photoFolder("before"));
     QCOMPARE(session_->document.grid().rowCount(), 6);
-    const fs::path folder = photoFolder("表示", /*withPhotos=*/false);
+    const struct {
+      const char* name;
+      const char* file;  // none when empty
+      const char* skipped;
+    } cases[] = {{"表示", nullptr, nullptr}, {"説明だけ", "readme.txt", "readme.txt"}};
+    for (const auto& c : cases) {
+      messages_.clear();
+      const fs::path folder = photoFolder(c.name, /*withPhotos=*/false);
+      if (c.file != nullptr) std::ofstream(folder / c.file) << "about the photos";
+      window_->photoImport()->openFolder(folder);
+      QCOMPARE(session_->document.grid().rowCount(), 6);  // the table stays
+      QCOMPARE(messages_.size(), 1);
+      std::vector<std::string> skipped;
+      if (c.skipped != nullptr) skipped.push_back(c.skipped);
+      QCOMPARE(messages_[0],
+               QString::fromStdString(velmora::tools::NoReadableImagesMessage(folder.string(), skipped, {})));
+      QVERIFY(!messages_[0].contains("ExifTool.exe"));
+      QVERIFY(!messages_[0].contains("フォルダの名称を変えて"));
+    }
+  }
+
+  void aFolderWithAnUnreadableImageStillBecomesTheTable() {
+    const fs::path folder = photoFolder("一枚だけ壊れた");
+    std::ofstream(folder / "empty.jpg").close();
     window_->photoImport()->openFolder(folder);
-    QCOMPARE(session_->document.grid().rowCount(), 6);  // the table stays
+    QCOMPARE(session_->document.grid().rowCount(), 7);  // title, four photos and the empty one
     QCOMPARE(messages_.size(), 1);
-    QCOMPARE(messages_[0], QString::fromStdString(velmora::tools::NoPhotosMessage(folder.string())));
-    QVERIFY(messages_[0].endsWith("表"));
+    QVERIFY(messages_[0].startsWith("読み取れなかった画像があります。"));
+    QVERIFY(messages_[0].contains("empty.jpg (File is empty)"));
+    QCOMPARE(QString::fromStdString(session_->document.sourceLabel()),
+             QString::fromStdString(folder.string()) + "内のExif情報から");
+  }
+
+  void aSlowSiteNeverHoldsTheWindowAtStart() {
+    double_->setStall(std::chrono::milliseconds(8000));
+    double_->failPath("/download", velmora::testsupport::Failure::Timeout);
+    window_->updateCommands()->setCheckTimeLimit(std::chrono::milliseconds(1500));
+    QElapsedTimer clock;
+    clock.start();
+    window_->updateCommands()->checkAtStart();
+    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+    // The window's events run while the site keeps silent.
+    int ticks = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    tick.start(50);
+    QTest::qWait(500);
+    QVERIFY(window_->updateCommands()->checkingAtStart());
+    QVERIFY(ticks >= 5);
+    // Its own time limit ends it, long before the site would answer.
+    QTRY_VERIFY_WITH_TIMEOUT(!window_->updateCommands()->checkingAtStart(), 5000);
+    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!window_->actions().action("ActionUpgrade")->isVisible());
+    QVERIFY(messages_.isEmpty());
+    QCOMPARE(window_->statusPanel(0)->text(), QString());
+  }
+
+  void offlineTheStartOnlyMentionsItAndTheMenuCommandSaysIt() {
+    openWindow(velmora::testsupport::ServiceDouble::RefusingHosts().reachabilityProbe);
+    double_->setPublishedVersion("999.0");
+    checkAtStartAndWait();
+    QVERIFY(messages_.isEmpty());
+    QCOMPARE(window_->statusPanel(0)->text(), QString("インターネットに接続できません。"));
+    QVERIFY(!window_->actions().action("ActionUpgrade")->isVisible());
+    window_->actions().action("ActionDownloadNewVer")->trigger();
+    QCOMPARE(messages_, QStringList{"インターネットに接続できません。"});
+  }
+
+  void theMenuCheckShowsItIsCheckingAndCanBeCancelled() {
+    double_->setPublishedVersion("999.0");
+    double_->setStall(std::chrono::milliseconds(8000));
+    double_->failPath("/download", velmora::testsupport::Failure::Timeout);
+    QString shown;
+    QTimer::singleShot(400, this, [this, &shown] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* checking = qobject_cast<QProgressDialog*>(w); checking && checking->isVisible()) {
+          shown = checking->labelText();
+          shoot(window_.get(), "checking");
+          for (QPushButton* b : checking->findChildren<QPushButton*>())
+            if (b->text() == "中止") b->click();
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    window_->actions().action("ActionDownloadNewVer")->trigger();
+    QCOMPARE(shown, QString("最新バージョンを確認しています…"));
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(messages_.isEmpty());  // cancelled: nothing more is said
+  }
+
+  void theMenuCheckGivesUpAfterItsTimeLimit() {
+    double_->setStall(std::chrono::milliseconds(8000));
+    double_->failPath("/download", velmora::testsupport::Failure::Timeout);
+    window_->updateCommands()->setCheckTimeLimit(std::chrono::milliseconds(1000));
+    QElapsedTimer clock;
+    clock.start();
+    window_->actions().action("ActionDownloadNewVer")->trigger();
+    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(messages_.size(), 1);
+    QCOMPARE(messages_[0], QString::fromStdString(std::string(velmora::update::kVersionNotFoundMessage)) +
+                               "\r\n配布サイトが1秒以内に応答しませんでした。");
   }
 
   void aNewerPublishedVersionIsAnnouncedAndAsked() {
     double_->setPublishedVersion("999.0");
-    window_->updateCommands()->checkAtStart();
+    checkAtStartAndWait();
     QVERIFY(window_->actions().action("ActionUpgrade")->isVisible());
     QVERIFY(messages_.isEmpty());
     press_ = "中止";
@@ -166,7 +282,7 @@ class PhotoUpdateWindowsTest : public QObject {
 
   void anEqualVersionOffersOnlyTheDownload() {
     double_->setPublishedVersion(std::string(velmora::update::RunningVersion()));
-    window_->updateCommands()->checkAtStart();
+    checkAtStartAndWait();
     QVERIFY(!window_->actions().action("ActionUpgrade")->isVisible());
     window_->actions().action("ActionDownloadNewVer")->trigger();
     QCOMPARE(messages_.size(), 1);

@@ -257,14 +257,22 @@ class TableWindowsTest : public QObject {
     QCOMPARE(find->results()->item(1, 2)->text(), QString("大阪駅"));
     Q_EMIT find->results()->cellClicked(2, 0);
     QCOMPARE(window_->gridView()->currentIndex().row(), 2);
-    // A hit in the title row goes to its column, the title in view.
+    // A hit in the title row selects the title cell in the column header:
+    // no data cell stays current or selected.
     find->findEdit()->setText("経度");
     find->search();
     QCOMPARE(find->results()->rowCount(), 1);
     QCOMPARE(find->results()->item(0, 1)->text(), QString("1"));
     Q_EMIT find->results()->cellClicked(0, 0);
-    QCOMPARE(window_->gridView()->currentIndex().row(), 0);
-    QCOMPARE(window_->gridView()->currentIndex().column(), 2);
+    QCOMPARE(window_->gridView()->gridHeader()->selectedTitle(), 2);
+    QVERIFY(!window_->gridView()->currentIndex().isValid());
+    QVERIFY(window_->gridView()->selectionModel()->selectedIndexes().isEmpty());
+    // A data hit afterwards ends the title cell's selection.
+    find->findEdit()->setText("駅");
+    find->search();
+    Q_EMIT find->results()->cellClicked(1, 0);
+    QCOMPARE(window_->gridView()->currentIndex().row(), 1);
+    QCOMPARE(window_->gridView()->gridHeader()->selectedTitle(), -1);
     shoot(find, "search_window");
     find->close();
   }

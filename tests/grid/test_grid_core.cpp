@@ -10,12 +10,15 @@
 #include "grid/column_letters.h"
 #include "grid/document.h"
 #include "grid/grid.h"
+#include "grid/import.h"
 #include "grid/table_parser.h"
 
+using velmora::grid::ApplyParsedTable;
 using velmora::grid::ColumnName;
 using velmora::grid::DocumentListener;
 using velmora::grid::Grid;
 using velmora::grid::GridSnapshot;
+using velmora::grid::ParseTableText;
 using velmora::grid::TableDocument;
 
 TEST(ColumnName, FollowsTheSeventyTwoLetterAlphabet) {
@@ -94,6 +97,33 @@ TEST(Grid, SnapshotIsUnchangedByLaterEdits) {
   g.setCell(1, 2, "x");
   EXPECT_FALSE(g.snapshot().sameCells(snap));
   EXPECT_EQ(snap.cell(1, 2), "");
+}
+
+TEST(TableDocument, UnsavedChangesAreTheCellsThatDifferFromTheLoadedOnes) {
+  TableDocument doc;
+  EXPECT_FALSE(doc.hasUnsavedChanges());  // nothing loaded
+  ApplyParsedTable(doc, ParseTableText("a,b\nc,d\n"), "t.csv");
+  EXPECT_FALSE(doc.hasUnsavedChanges());
+  const struct {
+    const char* name;
+    void (*change)(TableDocument&);
+    bool unsaved;
+  } cases[] = {
+      {"a cell typed", [](TableDocument& d) { d.grid().setCell(1, 2, "x"); }, true},
+      {"a cell typed back as it was", [](TableDocument& d) { d.grid().setCell(1, 2, "c"); }, false},
+      {"the letters written again", [](TableDocument& d) { d.writeColumnLetters(); }, false},
+      {"a column inserted", [](TableDocument& d) { d.grid().insertColumns(1, 1); }, true},
+      {"two rows swapped", [](TableDocument& d) { d.grid().moveRow(1, 2); }, true},
+      {"the title row switched", [](TableDocument& d) { d.setTitleRow(true); }, false},
+      {"everything cleared", [](TableDocument& d) { d.grid().resize(1, 1); }, false},
+  };
+  for (const auto& c : cases) {
+    ApplyParsedTable(doc, ParseTableText("a,b\nc,d\n"), "t.csv");
+    c.change(doc);
+    EXPECT_EQ(doc.hasUnsavedChanges(), c.unsaved) << c.name;
+    doc.markSaved();
+    EXPECT_FALSE(doc.hasUnsavedChanges()) << c.name << ", saved";
+  }
 }
 
 TEST(Grid, MovesRowsAndColumns) {

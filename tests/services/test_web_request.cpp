@@ -175,5 +175,38 @@ TEST_F(WebRequestTest, ADownloadThroughALinkKeepsTheLinkAndReplacesItsTarget) {
             1);
 }
 
+TEST_F(WebRequestTest, AGuardLeavesGetAndHeadOfAStalledServerAtOnce) {
+  double_->setStall(std::chrono::milliseconds(8000));
+  double_->failAll(Failure::Timeout);
+  const ServiceHosts hosts = double_->hosts();
+  const struct {
+    const char* name;
+    bool head;
+  } cases[] = {{"GET", false}, {"HEAD", true}};
+  for (const auto& c : cases) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point giveUp = start + std::chrono::milliseconds(300);
+    GuardedHttpClient guarded(*http_, [giveUp] { return Clock::now() < giveUp; });
+    const HttpResponse response =
+        c.head ? guarded.head(hosts.reachabilityProbe) : guarded.get(hosts.distributionSite + "/download");
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    EXPECT_TRUE(response.cancelled) << c.name;
+    EXPECT_FALSE(response.answered) << c.name;
+    // Well before the client's own limit (3 s) and the server's answer (8 s).
+    EXPECT_LT(waited.count(), 1500) << c.name;
+    // A guard that has already said no sends nothing.
+    GuardedHttpClient closed(*http_, [] { return false; });
+    EXPECT_TRUE(
+        (c.head ? closed.head(hosts.reachabilityProbe) : closed.get(hosts.distributionSite)).cancelled)
+        << c.name;
+  }
+  // The request's own KeepWaiting still counts beside the guard.
+  double_->failAll(Failure::None);
+  GuardedHttpClient open(*http_, [] { return true; });
+  EXPECT_TRUE(open.head(hosts.reachabilityProbe).ok());
+  EXPECT_TRUE(open.get(hosts.reachabilityProbe, [] { return false; }).cancelled);
+}
+
 }  // namespace
 }  // namespace velmora::services

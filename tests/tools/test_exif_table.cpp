@@ -124,6 +124,59 @@ TEST(ReshapeExifToolCsv, AnUnreadableGpsTimeLeavesAnEmptyCellAndNamesTheImage) {
   EXPECT_EQ(table->unreadableGpsTimes, std::vector<std::string>{"2.jpg"});
 }
 
+TEST(ReshapeExifToolCsv, FilesAreJudgedByTypeErrorAndWarningWhichLeaveTheTable) {
+  // As Debian's ExifTool answers a folder with a photo, an empty image, a
+  // damaged one and a text file beside them.
+  const std::optional<PhotoTable> table = ReshapeExifToolCsv(
+      "SourceFile,FileName,DateTimeOriginal,GPSLatitude,MIMEType,Error,Warning\n"
+      "a/empty.jpg,empty.jpg,,,,File is empty,\n"
+      "a/broken.jpg,broken.jpg,,,image/jpeg,,JPEG format error\n"
+      "a/ok.jpg,ok.jpg,2002:07:13 15:58:28,54 deg,image/jpeg,,\n"
+      "a/minor.jpg,minor.jpg,,54 deg,image/jpeg,,[minor] Bad offset\n"
+      "a/clip.mp4,clip.mp4,,35 deg,video/mp4,,\n"
+      "a/notes.txt,notes.txt,,,text/plain,,\n");
+  ASSERT_TRUE(table.has_value());
+  EXPECT_EQ(table->csv,
+            "FileName,DateTimeOriginal,GPSLatitude\r\n"
+            "empty.jpg,,\r\n"
+            "broken.jpg,,\r\n"
+            "ok.jpg,2002/07/13 15:58:28,54 deg\r\n"
+            "minor.jpg,,54 deg\r\n"
+            "clip.mp4,,35 deg\r\n");
+  EXPECT_EQ(table->images, 5);
+  EXPECT_EQ(table->readable, 3);  // a warning with tags read is no failure
+  const std::vector<UnreadablePhoto> unreadable = {{"empty.jpg", "File is empty"},
+                                                   {"broken.jpg", "JPEG format error"}};
+  EXPECT_EQ(table->unreadable, unreadable);
+  EXPECT_EQ(table->skipped, std::vector<std::string>{"notes.txt"});
+}
+
+TEST(ReshapeExifToolCsv, AFolderOfTextFilesHasNoImage) {
+  const std::optional<PhotoTable> table =
+      ReshapeExifToolCsv("SourceFile,FileName,MIMEType\na/readme.txt,readme.txt,text/plain\n");
+  ASSERT_TRUE(table.has_value());
+  EXPECT_EQ(table->images, 0);
+  EXPECT_EQ(table->readable, 0);
+  EXPECT_EQ(table->skipped, std::vector<std::string>{"readme.txt"});
+}
+
+TEST(NoReadableImagesMessage, CountsAndNamesWhatWasSkippedAndWhatCouldNotBeRead) {
+  EXPECT_EQ(NoReadableImagesMessage("/p/空", {}, {}),
+            "フォルダ「/p/空」には、ExifToolで読み取れる画像がありません。");
+  EXPECT_EQ(NoReadableImagesMessage("/p", {"readme.txt"}, {{"a.jpg", "File is empty"}}),
+            "フォルダ「/p」には、ExifToolで読み取れる画像がありません。\r\n\r\n"
+            "画像ではないため読み飛ばしたファイル (1件):\r\nreadme.txt\r\n\r\n"
+            "読み取れなかった画像 (1件):\r\na.jpg (File is empty)");
+  std::vector<UnreadablePhoto> many;
+  for (int i = 0; i < 12; ++i) many.push_back({std::to_string(i) + ".jpg", "File is empty"});
+  const std::string text = UnreadablePhotosMessage(many);
+  EXPECT_TRUE(
+      text.starts_with("読み取れなかった画像があります。その行は空欄です (12件):\r\n0.jpg (File is empty)"))
+      << text;
+  EXPECT_TRUE(text.ends_with("9.jpg (File is empty)\r\n…")) << text;
+  EXPECT_EQ(UnreadablePhotosMessage({}), "");
+}
+
 TEST(ReshapeExifToolCsv, FewerThanTwoLinesMeanNoImage) {
   EXPECT_FALSE(ReshapeExifToolCsv("").has_value());
   EXPECT_FALSE(ReshapeExifToolCsv("SourceFile,FileName\n").has_value());
@@ -131,7 +184,7 @@ TEST(ReshapeExifToolCsv, FewerThanTwoLinesMeanNoImage) {
 
 TEST(NoPhotosMessage, NamesTheProblemCharactersOfTheFolderInListOrder) {
   const std::string start =
-      "恐れ入りますが、ExifTool.exeがフォルダを認識できません\r\n"
+      "恐れ入りますが、ExifToolがフォルダを認識できません\r\n"
       "フォルダ名に問題を起こす日本語文字が含まれているためと思われます\r\n\r\n"
       "フォルダの名称を変えて、再試行してください\r\n\r\n"
       "含まれている不都合文字：";

@@ -1,7 +1,9 @@
 // The photo EXIF extraction with Debian's ExifTool on the shared photos:
 // folders whose names hold blanks, quotes, "$(…)", ";", Japanese or a leading
-// "-" load like any other and run nothing; an empty folder gives the error
-// box with its problem characters; a missing folder does nothing.
+// "-" load like any other and run nothing; a folder without readable images
+// says so and names its files, the problem-character box is kept for a
+// folder ExifTool cannot see into; empty and damaged images keep their rows
+// and are named; a missing folder does nothing.
 
 #include <gtest/gtest.h>
 
@@ -146,11 +148,51 @@ TEST_F(PhotoFolderTest, TheFixtureWithAndWithoutGpsTags) {
   EXPECT_EQ(doc_.grid().cell(4, without), "");
 }
 
-TEST_F(PhotoFolderTest, AFolderWithoutImagesShowsTheErrorBoxAndKeepsTheTable) {
+TEST_F(PhotoFolderTest, AFolderWithoutReadableImagesSaysSoAndKeepsTheTable) {
+  const struct {
+    const char* name;
+    std::vector<std::string> files;  // written with a few bytes of text; "empty.jpg" with none
+    grid::MessageKind kind;
+    std::vector<std::string> skipped;
+    std::vector<UnreadablePhoto> unreadable;
+  } cases[] = {
+      {"empty", {}, grid::MessageKind::Warning, {}, {}},
+      {"only a readme", {"readme.txt"}, grid::MessageKind::Warning, {"readme.txt"}, {}},
+      {"表示 with a readme", {"readme.txt"}, grid::MessageKind::Warning, {"readme.txt"}, {}},
+      {"files of no known type",
+       {"notes.unknown-type"},
+       grid::MessageKind::Warning,
+       {"notes.unknown-type"},
+       {}},
+      {"only an empty image",
+       {"empty.jpg"},
+       grid::MessageKind::Warning,
+       {},
+       {{"empty.jpg", "File is empty"}}},
+  };
+  for (const auto& c : cases) {
+    ctx_.messages.clear();
+    const fs::path folder = scratch_ / "photos" / c.name;
+    fs::create_directories(folder);
+    for (const std::string& file : c.files)
+      std::ofstream(folder / file) << (file == "empty.jpg" ? "" : "no image");
+    const PhotoFolderResult result = open(folder);
+    EXPECT_EQ(result.outcome, PhotoFolderOutcome::NoPhotos) << c.name;
+    ASSERT_EQ(ctx_.messages.size(), 1u) << c.name;
+    EXPECT_EQ(ctx_.messages[0].kind, c.kind) << c.name;
+    EXPECT_EQ(ctx_.messages[0].text, NoReadableImagesMessage(folder.string(), c.skipped, c.unreadable))
+        << c.name;
+    EXPECT_EQ(ctx_.messages[0].text.find("ExifTool.exe"), std::string::npos) << c.name;
+    EXPECT_EQ(ctx_.messages[0].text.find("フォルダの名称を変えて"), std::string::npos) << c.name;
+    EXPECT_FALSE(doc_.loaded()) << c.name;
+  }
+}
+
+TEST_F(PhotoFolderTest, AFolderExifToolCannotSeeIntoGetsTheProblemCharacterBox) {
   const struct {
     const char* name;
     const char* problemCharacters;
-  } cases[] = {{"empty", ""}, {"表示", "表"}, {"ソフト", "ソ"}};
+  } cases[] = {{"表示", "表"}, {"ソフト", "ソ"}};
   for (const auto& c : cases) {
     ctx_.messages.clear();
     const fs::path folder = scratch_ / "photos" / c.name;
@@ -166,6 +208,36 @@ TEST_F(PhotoFolderTest, AFolderWithoutImagesShowsTheErrorBoxAndKeepsTheTable) {
         << c.name;
     EXPECT_FALSE(doc_.loaded()) << c.name;
   }
+}
+
+TEST_F(PhotoFolderTest, EmptyAndDamagedImagesKeepTheirRowsAndAreNamed) {
+  // ExifTool ends with code 1 for such a folder; its answer still stands.
+  const fs::path folder = photoFolder("with broken ones");
+  std::ofstream(folder / "empty.jpg").close();
+  {
+    std::ifstream whole(SharedPhotos() / "exiftool_Google.jpg", std::ios::binary);
+    std::string head(300, '\0');
+    whole.read(head.data(), static_cast<std::streamsize>(head.size()));
+    std::ofstream(folder / "broken.jpg", std::ios::binary) << head;
+  }
+  std::ofstream(folder / "readme.txt") << "about these photos";
+  const PhotoFolderResult result = open(folder);
+  ASSERT_EQ(result.outcome, PhotoFolderOutcome::Loaded);
+  EXPECT_EQ(result.images, 6);
+  EXPECT_GT(rowOf("empty.jpg"), 0);
+  EXPECT_GT(rowOf("broken.jpg"), 0);
+  EXPECT_GT(rowOf("exiftool_Apple.jpg"), 0);
+  EXPECT_EQ(rowOf("readme.txt"), 0);
+  EXPECT_EQ(doc_.grid().cell(5, rowOf("empty.jpg")), "");
+  EXPECT_EQ(result.skipped, std::vector<std::string>{"readme.txt"});
+  ASSERT_EQ(result.unreadable.size(), 2u);
+  ASSERT_EQ(ctx_.messages.size(), 1u);
+  EXPECT_EQ(ctx_.messages[0].kind, grid::MessageKind::Warning);
+  const std::string& text = ctx_.messages[0].text;
+  EXPECT_TRUE(text.starts_with(UnreadablePhotosMessage(result.unreadable))) << text;
+  EXPECT_NE(text.find("(2件)"), std::string::npos) << text;
+  EXPECT_NE(text.find("empty.jpg (File is empty)"), std::string::npos) << text;
+  EXPECT_NE(text.find("broken.jpg ("), std::string::npos) << text;
 }
 
 TEST_F(PhotoFolderTest, AMissingFolderDoesNothing) {
@@ -200,8 +272,9 @@ TEST(FindExifTool, TheProgramFolderOneWinsWhenItCanRun) {
 TEST(ExifToolArguments, TheFolderIsLastAndAbsolute) {
   const std::vector<std::string> args = ExifToolArguments("-relative;$(x)");
   const std::vector<std::string> options = {
-      "-fast2",       "-csv",         "-SourceFile",   "-FileName",   "-DateTimeOriginal",
-      "-GPSDateTime", "-GPSLatitude", "-GPSLongitude", "-GPSAltitude"};
+      "-fast2",       "-csv",         "-SourceFile",   "-FileName",    "-DateTimeOriginal",
+      "-GPSDateTime", "-GPSLatitude", "-GPSLongitude", "-GPSAltitude", "-MIMEType",
+      "-Error",       "-Warning"};
   ASSERT_EQ(args.size(), options.size() + 1);
   EXPECT_EQ(std::vector<std::string>(args.begin(), args.end() - 1), options);
   EXPECT_EQ(args.back().front(), '/');
