@@ -7,27 +7,26 @@
 #include <ostream>
 
 #include "cli/cli_command.h"
+#include "cli/shared_options.h"
 #include "cli/table_file.h"
 #include "common/folders.h"
 #include "store/history_query.h"
 
 namespace velmora::cli {
 
-int RunHistory(const std::vector<std::string>& args, CliIo& io) {
+namespace {
+
+constexpr VerbOption kHistoryOptions[] = {
+    {{"service", commands::OptionKind::Text, "NAME", "only the rows of this service"}},
+};
+
+int RunHistory(const VerbLine& line, CliIo& io) {
   std::optional<std::string> service;
-  std::filesystem::path programFolder = Folders::ExecutableFolder();
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--service" && i + 1 < args.size()) {
-      service = args[++i];
-    } else if (!TakeProgramFolder(args, i, programFolder)) {
-      io.err << "usage: velmora-cli history [--service NAME] [--program-folder DIR]\n";
-      return kExitUsage;
-    }
-  }
-  const Folders folders(programFolder, MachineIdentity::Current());
+  if (line.options.has("service")) service = line.options.text("service");
+  const Folders folders(ProgramFolderOf(line), MachineIdentity::Current());
   const std::filesystem::path file = folders.databasePath();
   if (!std::filesystem::is_regular_file(file)) {
-    io.err << "history: no database file " << file.string() << "\n";
+    io.err << "history: データベースファイルがありません: " << TerminalSafe(file.string()) << "\n";
     return kExitFailure;
   }
   try {
@@ -42,10 +41,18 @@ int RunHistory(const std::vector<std::string>& args, CliIo& io) {
       io.out << "\n";
     }
   } catch (const store::SqliteError& e) {
-    io.err << "history: " << file.string() << ": " << e.what() << "\n";
+    io.err << "history: " << TerminalSafe(file.string()) << ": " << TerminalSafe(e.what()) << "\n";
     return kExitFailure;
   }
   return kExitOk;
+}
+
+}  // namespace
+
+CliCommand HistoryCommand() {
+  return {{"history", "", 0, 0, "the web-answer history of the program folder's database, one row per line",
+           JoinOptions({kHistoryOptions, ProgramFolderOption()})},
+          &RunHistory};
 }
 
 }  // namespace velmora::cli
