@@ -9,7 +9,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -508,7 +507,7 @@ FileHead ReadHead(ByteSource& source, CodePageDetector& detector) {
 
 // Decodes the held blocks and then the rest of `source` (unless the blocks
 // are the whole file), handing the text to `parser`: on a thread of its own,
-// a few pieces ahead of the parser, where there is a second core.
+// a few pieces ahead of the parser (see `MakePiecesAhead`).
 void DecodeInto(TableTextParser& parser, int codePage, FileHead& head, ByteSource& source,
                 std::uint64_t& bytes) {
   auto decoder = MakeTextDecoder(codePage);
@@ -533,15 +532,7 @@ void DecodeInto(TableTextParser& parser, int codePage, FileHead& head, ByteSourc
     decoder->finish(piece);
     if (!piece.empty()) put(piece);
   };
-  const auto feed = [&parser](std::string_view piece) { parser.feed(piece); };
-  if (std::thread::hardware_concurrency() < 2) {
-    decodeAll([&](std::string& piece) {
-      feed(piece);
-      piece.clear();
-    });
-    return;
-  }
-  MakePiecesAhead(kPiecesDecodedAhead, decodeAll, feed);
+  MakePiecesAhead(kPiecesDecodedAhead, decodeAll, [&parser](std::string_view piece) { parser.feed(piece); });
 }
 
 // The rest of a file whose encoding the held bytes did not settle: surveyed
