@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QColorDialog>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -102,6 +103,56 @@ QSlider* SizeSlider(int low, int high, int value, QLabel* label) {
   return slider;
 }
 
+// The preview of a size bar (the icon at its size, or the line swatch at its
+// width); it is resized as the bar moves.
+QLabel* SizePreview(const char* name, int largest) {
+  auto* preview = new QLabel;
+  preview->setObjectName(name);
+  preview->setAlignment(Qt::AlignCenter);
+  preview->setFixedSize(largest, largest);
+  return preview;
+}
+
+// A size bar with its preview and its number on row `row`: the preview sits
+// in a column as wide as its largest size, centred on the bar's height.
+void AddSizeRow(QGridLayout* layout, int row, QSlider* bar, QLabel* preview, QLabel* number,
+                int previewColumnWidth = 0) {
+  layout->addWidget(bar, row, 0, 1, 2, Qt::AlignVCenter);
+  layout->addWidget(preview, row, 2, Qt::AlignCenter);
+  layout->addWidget(number, row, 3, Qt::AlignVCenter);
+  layout->setColumnMinimumWidth(2, std::max(previewColumnWidth, preview->width()));
+}
+
+// The window's progress bar as the progress of the texts it makes: each step
+// moves the bar, and the window is repainted every few milliseconds (user
+// input waits until "作成" is done). Messages go to the window's context.
+class ProgressBarSteps : public grid::CommandContext {
+ public:
+  ProgressBarSteps(QProgressBar* bar, grid::CommandContext& messages) : bar_(bar), messages_(messages) {}
+  grid::MessageAnswer message(grid::MessageKind kind, std::string_view text,
+                              grid::MessageButtons buttons) override {
+    return messages_.message(kind, text, buttons);
+  }
+  void startProgress(int maximum) override {
+    bar_->setRange(0, std::max(1, maximum));
+    bar_->setValue(0);
+    repaint();
+  }
+  void stepProgress() override {
+    bar_->setValue(bar_->value() + 1);
+    if (since_repaint_.elapsed() >= 50) repaint();
+  }
+
+ private:
+  void repaint() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    since_repaint_.restart();
+  }
+  QProgressBar* bar_;
+  grid::CommandContext& messages_;
+  QElapsedTimer since_repaint_;
+};
+
 // A memo shows a text; a very large one is cut short and cannot be edited.
 // Returns whether it was cut.
 bool ShowInMemo(QPlainTextEdit* memo, const std::string& text) {
@@ -160,16 +211,16 @@ std::filesystem::path GeoJsonWindow::working(std::string_view name) const {
 
 void GeoJsonWindow::buildUi() {
   auto* menu = new QMenuBar(this);
-  const auto add = [this](QMenu* m, const QString& caption, const char* name, auto slot) {
-    QAction* action = m ? m->addAction(caption) : nullptr;
+  menu->setObjectName("MainMenu");
+  const auto add = [this](auto* m, const QString& caption, const char* name, auto slot) {
+    QAction* action = m->addAction(caption);
     action->setObjectName(name);
     connect(action, &QAction::triggered, this, slot);
     return action;
   };
-  QMenu* file = menu->addMenu("ファイル");
-  add(file, "閉じる", "ActionClose", [this] { close(); });
-  QMenu* makeMenu = menu->addMenu("作成");
-  add(makeMenu, "作成", "ActionMakeGeoJson", [this] { make(); });
+  // "閉じる" and "作成" are commands on the bar itself.
+  add(menu, "閉じる", "ActionClose", [this] { close(); });
+  add(menu, "作成", "ActionMakeGeoJson", [this] { make(); });
   QMenu* exports = menu->addMenu("エクスポート");
   add(exports, "地図の保存(Html)", "ActionSaveMapHtml", [this] { exportText(Export::Page); });
   add(exports, "Point.GeoJson", "ActionSaveExifPointGeoJson", [this] { exportText(Export::Point); });
@@ -190,8 +241,9 @@ void GeoJsonWindow::buildUi() {
   point_icons_ = IconButtons(this, pointGrid, true);
   point_size_label_ = new QLabel;
   point_size_ = SizeSlider(2, 60, settings_.pointIconSize, point_size_label_);
-  pointGrid->addWidget(point_size_, 2, 0, 1, 3);
-  pointGrid->addWidget(point_size_label_, 2, 3);
+  point_size_->setObjectName("ExifMarkerTrackBar");
+  point_preview_ = SizePreview("ExifMarkerImage", 60);
+  AddSizeRow(pointGrid, 2, point_size_, point_preview_, point_size_label_);
   left->addWidget(pointBox);
 
   auto* multiBox = new QGroupBox("MultiPoint マーカー");
@@ -199,8 +251,9 @@ void GeoJsonWindow::buildUi() {
   multi_point_icons_ = IconButtons(this, multiGrid, false);
   multi_point_size_label_ = new QLabel;
   multi_point_size_ = SizeSlider(1, 20, settings_.multiPointIconSize, multi_point_size_label_);
-  multiGrid->addWidget(multi_point_size_, 2, 0, 1, 3);
-  multiGrid->addWidget(multi_point_size_label_, 2, 3);
+  multi_point_size_->setObjectName("GpxPointMarkerTrackBar");
+  multi_point_preview_ = SizePreview("GpxMarkerImage", 20);
+  AddSizeRow(multiGrid, 2, multi_point_size_, multi_point_preview_, multi_point_size_label_);
   multi_point_title_ = new QLineEdit("CSVファイルから作成した MultiPoint");
   multi_point_title_->setObjectName("EditMultiPointTitle");
   multiGrid->addWidget(multi_point_title_, 3, 0, 1, 4);
@@ -211,8 +264,7 @@ void GeoJsonWindow::buildUi() {
   line_width_label_ = new QLabel;
   line_width_label_->setObjectName("LineWidthLabel");
   line_width_ = SizeSlider(2, 40, settings_.lineStringSize, line_width_label_);
-  lineGrid->addWidget(line_width_, 0, 0, 1, 3);
-  lineGrid->addWidget(line_width_label_, 0, 3);
+  line_width_->setObjectName("GpxLineWidthTackBar");
   auto* colourButton = new QPushButton("色選択");
   colour_code_ = new QLabel;
   colour_code_->setObjectName("ColorCodeLabel");
@@ -221,10 +273,10 @@ void GeoJsonWindow::buildUi() {
   line_swatch_ = new QLabel;
   line_swatch_->setObjectName("LinePanel");
   line_swatch_->setFixedSize(40, 16);
+  AddSizeRow(lineGrid, 0, line_width_, line_swatch_, line_width_label_, 40);
   lineGrid->addWidget(colourButton, 1, 0);
   lineGrid->addWidget(colour_code_, 1, 1);
   lineGrid->addWidget(html_colour_code_, 1, 2);
-  lineGrid->addWidget(line_swatch_, 1, 3);
   line_string_title_ = new QLineEdit("CSVファイルから作成した LineString");
   line_string_title_->setObjectName("EditLineStringTitle");
   lineGrid->addWidget(line_string_title_, 2, 0, 1, 4);
@@ -235,6 +287,10 @@ void GeoJsonWindow::buildUi() {
   });
   connect(line_width_, &QSlider::valueChanged, this,
           [this](int width) { line_swatch_->setFixedHeight(std::max(2, width)); });
+  connect(point_size_, &QSlider::valueChanged, this, &GeoJsonWindow::showIconPreviews);
+  connect(multi_point_size_, &QSlider::valueChanged, this, &GeoJsonWindow::showIconPreviews);
+  connect(point_icons_, &QButtonGroup::idToggled, this, &GeoJsonWindow::showIconPreviews);
+  connect(multi_point_icons_, &QButtonGroup::idToggled, this, &GeoJsonWindow::showIconPreviews);
 
   left->addWidget(new QLabel("PointLabel表示項目選択"));
   label_list_ = new QListWidget;
@@ -270,6 +326,7 @@ void GeoJsonWindow::buildUi() {
   body->addWidget(tabs_, 1);
   auto* status = new QStatusBar;
   progress_ = new QProgressBar;
+  progress_->setObjectName("ProgressBar1");
   progress_->setMaximumWidth(300);
   progress_->hide();
   status->addPermanentWidget(progress_);
@@ -282,6 +339,17 @@ void GeoJsonWindow::buildUi() {
   multi_point_icons_->button(settings_.multiPointIconIndex)->setChecked(true);
   setLineColour(line_colour_);
   line_swatch_->setFixedHeight(std::max(2, line_width_->value()));
+  showIconPreviews();
+}
+
+void GeoJsonWindow::showIconPreviews() {
+  const auto show = [](QLabel* preview, const QIcon& icon, int size) {
+    preview->setFixedSize(size, size);
+    preview->setPixmap(icon.pixmap(24, 24).scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  };
+  show(point_preview_, PointIconPicture(std::max(0, point_icons_->checkedId())), point_size_->value());
+  show(multi_point_preview_, MultiPointIconPicture(std::max(0, multi_point_icons_->checkedId())),
+       multi_point_size_->value());
 }
 
 void GeoJsonWindow::setPointIcon(int index) {
@@ -364,7 +432,9 @@ void GeoJsonWindow::make() {
   const std::vector<maps::ValidPoint> points =
       maps::CollectValidPoints(doc, lat_col_, lon_col_, hooks_.displayFormat());
   const maps::TemplateFolder templates{hooks_.htmlFolder};
-  maps::GeoJsonOutputs outputs = maps::MakeGeoJsonOutputs(doc.grid(), points, options(), templates);
+  ProgressBarSteps progress(progress_, *hooks_.context);
+  maps::GeoJsonOutputs outputs =
+      maps::MakeGeoJsonOutputs(doc.grid(), points, options(), templates, &progress);
   // With fewer than two valid rows found on showing, no line is made; the
   // text and file of an earlier table are not left behind.
   if (valid_rows_ < 2) outputs.texts.lineString.clear();

@@ -71,9 +71,12 @@ class GeoJsonWindow : public QDialog {
   int validRowCount() const { return valid_rows_; }
   void setPointIcon(int index);
   void setLineColour(ColourValue colour);
+  QProgressBar* progressBar() const { return progress_; }
 
  private:
   void buildUi();
+  /// The Point and MultiPoint previews: the chosen icon at its size.
+  void showIconPreviews();
   void restoreTexts();
   maps::GeoJsonOptions options() const;
   void showTexts(const maps::GeoJsonTexts& texts, const std::string& page);
@@ -103,6 +106,8 @@ class GeoJsonWindow : public QDialog {
   QLabel* colour_code_ = nullptr;
   QLabel* html_colour_code_ = nullptr;
   QLabel* line_swatch_ = nullptr;
+  QLabel* point_preview_ = nullptr;
+  QLabel* multi_point_preview_ = nullptr;
   QLineEdit* multi_point_title_ = nullptr;
   QLineEdit* line_string_title_ = nullptr;
   QListWidget* label_list_ = nullptr;

@@ -130,6 +130,15 @@ GridView::GridView(QWidget* parent) : QTableView(parent) {
       Q_EMIT dataCellClicked(model_->gridColumn(index.column()), model_->gridRow(index.row()));
   });
   connect(verticalHeader(), &QHeaderView::sectionPressed, this, [this] { Q_EMIT headerPressed(); });
+  // A right click on the column letters, the title row or the record numbers
+  // asks for the map menu as one on a cell does (the selection decides the
+  // point); the top-left corner asks for nothing.
+  for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QWidget::customContextMenuRequested, this, [this, header](const QPoint& pos) {
+      Q_EMIT cellContextMenuRequested(header->viewport()->mapToGlobal(pos));
+    });
+  }
 }
 
 void GridView::setGridModel(GridModel* model) {

@@ -94,7 +94,8 @@ class GridView : public QTableView {
   void cellSelected(int col, int row);
   /// The mouse pointer left the grid.
   void pointerLeft();
-  /// The right mouse button asks for the map menu over a data cell.
+  /// The right mouse button asks for the map menu over a data cell or a
+  /// header (letters, titles, record numbers).
   void cellContextMenuRequested(const QPoint& globalPos);
   /// A data cell was clicked with the left button (grid numbering).
   void dataCellClicked(int col, int row);

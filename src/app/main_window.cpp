@@ -228,11 +228,13 @@ grid::CommandEnvironment MainWindow::commandEnvironment() {
 void MainWindow::undo() {
   session_.history.undo(*context_);
   refreshHistoryActions();
+  refreshSamples();
 }
 
 void MainWindow::redo() {
   session_.history.redo(*context_);
   refreshHistoryActions();
+  refreshSamples();
 }
 
 void MainWindow::refreshHistoryActions() {
@@ -244,6 +246,7 @@ void MainWindow::refreshHistoryActions() {
   if (!h.redoCaption().empty())
     actions_.action("ActionReDo")->setText(QString::fromStdString(h.redoCaption()));
   if (diagnostics_->isVisible()) diagnostics_->showHistory(h);
+  if (map_commands_) map_commands_->historyRefreshed();
 }
 
 void MainWindow::columnWidthsChanged() {
@@ -610,7 +613,10 @@ void MainWindow::wireMaps() {
     if (!read.ok()) throw std::runtime_error(commands::ReplacementListUnreadableMessage(read.error));
     return commands::ReqPosAddStr(session_.document, row, read.value);
   };
-  parts.historyChanged = [this] { refreshHistoryActions(); };
+  parts.historyChanged = [this] {
+    refreshHistoryActions();
+    refreshSamples();
+  };
   parts.ensureWebEngine = [this] { return EnsureWebEngine(this); };
   map_commands_ = new MapCommands(std::move(parts), this);
   map_commands_->wire(actions_);

@@ -56,6 +56,7 @@ void MapCommands::wire(const MenuActions& actions) {
   }
   connect(parts_.view, &GridView::cellContextMenuRequested, this, &MapCommands::showMapMenu);
   connect(parts_.view, &GridView::dataCellClicked, this, &MapCommands::gridCellClicked);
+  connect(parts_.view, &GridView::cellSelected, this, &MapCommands::currentCellChanged);
 }
 
 const maps::MapPoint& MapCommands::choosePoint() {
@@ -104,6 +105,7 @@ void MapCommands::openEditor() {
     MapEditorWindow::Hooks hooks;
     hooks.document = parts_.document;
     hooks.history = parts_.history;
+    hooks.context = parts_.context;
     hooks.settingsFile = parts_.settingsFile;
     hooks.userFolder = parts_.folders->userFilePath({});
     hooks.htmlFolder = parts_.folders->programFolder() / std::string(maps::kHtmlFolderName);
@@ -111,6 +113,9 @@ void MapCommands::openEditor() {
     hooks.showNotationSettings = [this](const QString& lat, const QString& lon) {
       parts_.config->offerSample(lat, lon);
       parts_.config->exec();
+    };
+    hooks.offerSample = [this](const QString& lat, const QString& lon) {
+      parts_.config->offerSample(lat, lon);
     };
     hooks.historyChanged = parts_.historyChanged;
     editor_ = new MapEditorWindow(std::move(hooks), parts_.window);
@@ -125,10 +130,27 @@ void MapCommands::gridCellClicked(int col, int row) {
                             grid::MessageButtons::Ok);
     return;
   }
+  followRow(row);
+}
+
+void MapCommands::currentCellChanged(int col, int row) {
+  if (!editor_ || !editor_->isVisible() || col < 1 || !parts_.document->designations().hasLatLon()) return;
+  followRow(row);
+}
+
+void MapCommands::followRow(int row) {
   const maps::MapPoint point = maps::DesignatedMapPoint(*parts_.document, row, displayFormat());
   if (!point.valid()) return;
+  const maps::MapPoint& shown = editor_->point();
+  if (point.row == shown.row && point.latCol == shown.latCol && point.lat == shown.lat &&
+      point.lon == shown.lon)
+    return;
   point_ = point;
   editor_->moveToPoint(point_);
+}
+
+void MapCommands::historyRefreshed() {
+  if (editor_) editor_->followGrid();
 }
 
 void MapCommands::showInEditor(const std::string& lat, const std::string& lon, int row) {

@@ -69,8 +69,13 @@ class MapCommands : public QObject {
   void openEditor();
   /// `ActionMakeGeoJson`.
   void openGeoJson();
-  /// The grid link of the map editor: a left click on a data cell.
+  /// The grid link of the map editor: a left click on a data cell (which
+  /// asks for the designations when they are missing) ...
   void gridCellClicked(int col, int row);
+  /// ... and every move of the current cell, by the mouse or the keys.
+  void currentCellChanged(int col, int row);
+  /// The edit history changed: the map editor follows it.
+  void historyRefreshed();
   /// While the map editor is shown, makes (lat, lon) of `row` the map point
   /// (the designated columns) and moves the editor there (the duplicate list).
   void showInEditor(const std::string& lat, const std::string& lon, int row);
@@ -82,6 +87,9 @@ class MapCommands : public QObject {
  private:
   void buildMapMenu();
   DisplayFormatSettings displayFormat() const;
+  /// Moves the shown editor to the designated point of `row`, unless it
+  /// shows that point already.
+  void followRow(int row);
 
   Parts parts_;
   maps::MapPoint point_;

@@ -175,27 +175,33 @@ int RunGeoJson(const VerbLine& line, CliIo& io) {
   const std::vector<maps::ValidPoint> points =
       maps::CollectValidPoints(doc, d.latCol, d.lonCol, DisplayFormatSettings{});
   const maps::TemplateFolder templates{programFolder / std::string(maps::kHtmlFolderName)};
-  const maps::GeoJsonOutputs outputs = maps::MakeGeoJsonOutputs(doc.grid(), points, options, templates);
-  // Only the displayed page is written here; the stand-alone pages (and
-  // their templates) are the window's.
+  // Each file is made while it is written: a table of a million points never
+  // has its texts in memory. Only the displayed page is written here; the
+  // stand-alone pages (and their templates) are the window's.
+  const maps::GeoJsonFolderResult result =
+      maps::WriteGeoJsonFolder(outFolder, doc.grid(), points, options, templates, false);
   const std::string displayedTemplate =
-      std::string(maps::kHtmlFolderName) + "/" + std::string(maps::DisplayedPageTemplate(outputs.texts));
-  const bool templateMissing = std::find(outputs.missingTemplates.begin(), outputs.missingTemplates.end(),
-                                         displayedTemplate) != outputs.missingTemplates.end();
+      std::string(maps::kHtmlFolderName) + "/" +
+      std::string(maps::DisplayedPageTemplate(!points.empty(), !points.empty()));
+  const bool templateMissing = std::find(result.missingTemplates.begin(), result.missingTemplates.end(),
+                                         displayedTemplate) != result.missingTemplates.end();
   if (templateMissing)
     io.err << "geojson: 地図ページのテンプレートを読めません: "
            << TerminalSafe((programFolder / displayedTemplate).string()) << "\n";
-  const std::vector<std::string> failed = maps::WriteGeoJsonOutputs(outFolder, outputs, false);
-  if (!failed.empty()) {
+  else if (!result.missingTemplates.empty())  // the map library beside the templates
+    io.err << "geojson: 地図ページのライブラリを読めません: "
+           << TerminalSafe((programFolder / result.missingTemplates.front()).string()) << "\n";
+  if (!result.failures.empty()) {
     std::string names;
-    for (const std::string& name : failed) names += (names.empty() ? "" : ", ") + name;
+    for (const maps::WriteFailure& failure : result.failures)
+      names += (names.empty() ? "" : ", ") + failure.fileName;
     io.err << "geojson: " << TerminalSafe(outFolder.string()) << " に書き込めませんでした ("
-           << TerminalSafe(names) << ")\n";
+           << TerminalSafe(names) << "): " << TerminalSafe(result.failures.front().reason) << "\n";
     return kExitFailure;
   }
   io.out << "points: " << points.size() << "\n";
   if (points.empty()) io.err << "geojson: 有効な緯度、経度がありません\n";
-  return !templateMissing && !points.empty() ? kExitOk : kExitFailure;
+  return result.missingTemplates.empty() && !points.empty() ? kExitOk : kExitFailure;
 }
 
 }  // namespace

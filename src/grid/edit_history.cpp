@@ -68,23 +68,32 @@ void EditHistory::cellsWritten(const std::vector<CellWrite>& writes) {
   for (const CellWrite& w : writes)
     if (w.col == temp_col_ && w.row == temp_row_) pending = w.before != temp_text_;
   if (pending) pushUndoEmptyingRedo(cellRecord(temp_col_, temp_row_, temp_text_));
-  for (const CellWrite& w : writes) pushUndoEmptyingRedo(cellRecord(w.col, w.row, w.before));
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    EditRecord record = cellRecord(writes[i].col, writes[i].row, writes[i].before);
+    record.joinsPrevious = i > 0;
+    pushUndoEmptyingRedo(std::move(record));
+  }
   redo_caption_ = "やり直し";
   temp_col_ = writes.front().col;
   temp_row_ = writes.front().row;
   temp_text_ = doc_.grid().cellText(temp_col_, temp_row_);
 }
 
-bool EditHistory::dropCellsWritten(const std::vector<CellWrite>& writes) {
+bool EditHistory::newestAreCellsWritten(const std::vector<CellWrite>& writes) const {
   if (writes.empty() || undo_.size() < writes.size()) return false;
   const std::size_t first = undo_.size() - writes.size();
   for (std::size_t i = 0; i < writes.size(); ++i) {
     const EditRecord& r = undo_[first + i];
     if (r.kind != EditRecord::Kind::Cell || r.col != writes[i].col || r.row != writes[i].row ||
-        r.cellText != writes[i].before)
+        r.cellText != writes[i].before || r.joinsPrevious != (i > 0))
       return false;
   }
-  undo_.resize(first);
+  return true;
+}
+
+bool EditHistory::dropCellsWritten(const std::vector<CellWrite>& writes) {
+  if (!newestAreCellsWritten(writes)) return false;
+  undo_.resize(undo_.size() - writes.size());
   forgetRememberedCell();
   return true;
 }
@@ -152,23 +161,30 @@ std::optional<EditRecord> EditHistory::apply(const EditRecord& record, CommandCo
   return current;
 }
 
-bool EditHistory::undo(CommandContext& context) {
-  if (undo_.empty()) return false;
-  const EditRecord record = std::move(undo_.back());
-  undo_.pop_back();
-  if (auto current = apply(record, context)) redo_.push_back(std::move(*current));
+bool EditHistory::applyNewestChange(std::vector<EditRecord>& from, std::vector<EditRecord>& to,
+                                    CommandContext& context) {
+  if (from.empty()) return false;
+  // The group comes off newest first, so its states go onto the other stack
+  // in the opposite order: the first one pushed opens the group there.
+  bool opensGroup = true;
+  bool more = true;
+  while (more && !from.empty()) {
+    const EditRecord record = std::move(from.back());
+    from.pop_back();
+    more = record.joinsPrevious;
+    if (std::optional<EditRecord> current = apply(record, context)) {
+      current->joinsPrevious = !opensGroup;
+      opensGroup = false;
+      to.push_back(std::move(*current));
+    }
+  }
   forgetRememberedCell();
   return true;
 }
 
-bool EditHistory::redo(CommandContext& context) {
-  if (redo_.empty()) return false;
-  const EditRecord record = std::move(redo_.back());
-  redo_.pop_back();
-  if (auto current = apply(record, context)) undo_.push_back(std::move(*current));
-  forgetRememberedCell();
-  return true;
-}
+bool EditHistory::undo(CommandContext& context) { return applyNewestChange(undo_, redo_, context); }
+
+bool EditHistory::redo(CommandContext& context) { return applyNewestChange(redo_, undo_, context); }
 
 // ---- text form ----
 

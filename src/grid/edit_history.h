@@ -10,6 +10,11 @@
 //     pointer per column plus whatever columns the grid has changed since.
 //     Its text form (GridToSnapshot) is made only where it is shown.
 //
+// A change of several cells at once (the map editor's write of a latitude and
+// a longitude) is one cell record per cell, the later ones marked as joined
+// to the record below them: Undo and Redo take such a group as a whole, so
+// the user never sees half of it.
+//
 // Undo is enabled exactly while the undo stack holds a record, Redo while the
 // redo stack does. A new change (cell edit or whole-grid record) empties the
 // redo stack. Every load empties both (deleteAll).
@@ -42,6 +47,9 @@ struct EditRecord {
   std::string cellText;  ///< cell record: the text before (undo) or after (redo)
   GridSnapshot grid;     ///< whole-grid record: the picture
   std::chrono::system_clock::time_point postTime;
+  /// Part of the same change as the record below it on its stack: undone
+  /// and redone together with it.
+  bool joinsPrevious = false;
 };
 
 class EditHistory {
@@ -84,11 +92,14 @@ class EditHistory {
   /// Cells written by a command of their own (the map editor's write), called
   /// after the write: a pending in-place edit of the remembered cell (its
   /// text before the write differs from the remembered one) is recorded
-  /// first, then one
-  /// cell record per write in order (its text before), the redo stack is
-  /// emptied and its caption becomes "やり直し"; the first written cell is
-  /// remembered with its new text.
+  /// first, then one cell record per write in order (its text before), the
+  /// later ones joined to the first so that one Undo takes them all; the
+  /// redo stack is emptied and its caption becomes "やり直し"; the first
+  /// written cell is remembered with its new text.
   void cellsWritten(const std::vector<CellWrite>& writes);
+  /// Whether the newest undo records are exactly the group `cellsWritten`
+  /// pushed for `writes` (newest last), nothing stacked on it since.
+  bool newestAreCellsWritten(const std::vector<CellWrite>& writes) const;
   /// Removes the newest undo records when they are exactly the cell records
   /// `cellsWritten` pushed for `writes` (newest last); false, and nothing
   /// removed, when any of them is no longer there. Forgets the remembered cell.
@@ -120,7 +131,8 @@ class EditHistory {
   void rowMoved() { moved(false); }
   void columnMoved() { moved(true); }
 
-  /// Undo / Redo. Nothing happens when the stack is empty. A whole-grid
+  /// Undo / Redo. Nothing happens when the stack is empty. The newest record
+  /// is applied, with every record joined to it (one change). A whole-grid
   /// record restores the grid, rewrites the column letters and fits every
   /// column's width (measured through `context`). Both forget the remembered
   /// cell. True when a record was applied.
@@ -133,6 +145,10 @@ class EditHistory {
   bool rememberedCellChanged() const;
   void pushUndoEmptyingRedo(EditRecord record);
   void moved(bool column);
+  /// Undo or Redo: takes the newest change (a record and those joined to it)
+  /// off `from`, applies it and pushes the states it replaced onto `to`,
+  /// joined the same way.
+  bool applyNewestChange(std::vector<EditRecord>& from, std::vector<EditRecord>& to, CommandContext& context);
   /// Applies `record` to the document and returns the record of the state it
   /// replaced; empty when the record could not be applied.
   std::optional<EditRecord> apply(const EditRecord& record, CommandContext& context);

@@ -1,9 +1,11 @@
 #include "maps/geojson_texts.h"
 
 #include <cstdio>
+#include <set>
 #include <string_view>
 
 #include "coords/latlon_text.h"
+#include "grid/column_letters.h"
 #include "maps/json_text.h"
 
 namespace velmora::maps {
@@ -24,17 +26,22 @@ void Line(std::string& out, int indent, std::initializer_list<std::string_view> 
   for (std::string_view p : parts) out += p;
   out += '\n';
 }
+void Line(TextOut& out, int indent, std::initializer_list<std::string_view> parts) {
+  Line(out.text(), indent, parts);
+}
 
 // The coordinate lines "[lon,lat]," of the MultiPoint and LineString texts,
 // the last without its comma.
-void CoordinateLines(std::string& out, const std::vector<ValidPoint>& points) {
-  for (std::size_t i = 0; i < points.size(); ++i)
+void CoordinateLines(TextOut& out, const std::vector<ValidPoint>& points) {
+  for (std::size_t i = 0; i < points.size(); ++i) {
     Line(out, 4, {"[", points[i].lon, ",", points[i].lat, i + 1 < points.size() ? "]," : "]"});
+    out.step();
+  }
 }
 
 // The geometry of the MultiPoint and LineString features, from the line
 // that opens it to the end of the feature.
-void GeometryLines(std::string& out, std::string_view type, const std::vector<ValidPoint>& points) {
+void GeometryLines(TextOut& out, std::string_view type, const std::vector<ValidPoint>& points) {
   Line(out, 2, {"\"geometry\": {"});
   Line(out, 2, {"\"type\": \"", type, "\","});
   Line(out, 2, {"\"coordinates\": ["});
@@ -79,15 +86,28 @@ int PointIconAnchorX(int iconIndex, int size) {
   return file.find("pushpin.png") != std::string_view::npos ? size / 3 : size / 2;
 }
 
-std::string MakePointGeoJson(const grid::Grid& grid, const std::vector<ValidPoint>& points,
-                             const GeoJsonOptions& options) {
-  if (points.empty()) return {};
+std::vector<std::string> LabelKeys(const std::vector<LabelColumn>& labels) {
+  std::set<std::string, std::less<>> taken(std::begin(kPointOwnProperties), std::end(kPointOwnProperties));
+  std::vector<std::string> keys;
+  for (const LabelColumn& label : labels) {
+    std::string key = label.title;
+    while (taken.contains(key)) key += " (" + grid::ColumnName(label.col) + ")";
+    taken.insert(key);
+    keys.push_back(std::move(key));
+  }
+  return keys;
+}
+
+void WritePointGeoJson(TextOut& out, const grid::Grid& grid, const std::vector<ValidPoint>& points,
+                       const GeoJsonOptions& options, grid::CommandContext* progress) {
+  if (points.empty()) return;
+  if (progress) progress->startProgress(static_cast<int>(points.size()));
   const std::string size = std::to_string(options.pointIconSize);
   const std::string anchorX = std::to_string(PointIconAnchorX(options.pointIconIndex, options.pointIconSize));
   const std::string iconUrl = JsonStringContent(std::string(kPointIconLocation) +
                                                 kPointIconFiles[ClampIndex(options.pointIconIndex)]);
   std::vector<std::string> titles;
-  for (const LabelColumn& label : options.labels) titles.push_back(JsonStringContent(label.title));
+  for (const std::string& key : LabelKeys(options.labels)) titles.push_back(JsonStringContent(key));
 
   // Every feature has the same lines but for its labels and coordinates:
   // the constant runs are made once.
@@ -113,9 +133,6 @@ std::string MakePointGeoJson(const grid::Grid& grid, const std::vector<ValidPoin
   Line(tail, 4, {"}"});
   Line(tail, 1, {"}"});
 
-  std::string out;
-  out.reserve(points.size() * (head.size() + middle.size() + tail.size() + 80 + 40 * options.labels.size()) +
-              128);
   Line(out, 0, {"{"});
   Line(out, 3, {"\"type\": \"FeatureCollection\","});
   Line(out, 3, {"\"features\": ["});
@@ -134,20 +151,20 @@ std::string MakePointGeoJson(const grid::Grid& grid, const std::vector<ValidPoin
     Line(out, 10, {p.lon, ", ", p.lat});
     out += tail;
     if (i + 1 < points.size()) Line(out, 0, {","});
+    out.step();
+    if (progress) progress->stepProgress();
   }
   Line(out, 2, {"]"});
   Line(out, 0, {"}"});
-  return out;
 }
 
-std::string MakeMultiPointGeoJson(const std::vector<ValidPoint>& points, const GeoJsonOptions& options) {
-  if (points.empty()) return {};
+void WriteMultiPointGeoJson(TextOut& out, const std::vector<ValidPoint>& points,
+                            const GeoJsonOptions& options) {
+  if (points.empty()) return;
   const std::string size = std::to_string(options.multiPointIconSize);
   const std::string half = std::to_string(options.multiPointIconSize / 2);
   const std::string iconUrl = JsonStringContent(
       std::string(kMultiPointIconLocation) + kMultiPointIconFiles[ClampIndex(options.multiPointIconIndex)]);
-  std::string out;
-  out.reserve(points.size() * 32 + 512);
   Line(out, 0, {"{"});
   Line(out, 2, {"\"type\": \"Feature\","});
   Line(out, 2, {"\"properties\": {"});
@@ -159,13 +176,11 @@ std::string MakeMultiPointGeoJson(const std::vector<ValidPoint>& points, const G
   Line(out, 4, {"\"_iconAnchor\": [", half, ",", half, "]"});
   Line(out, 3, {"},"});
   GeometryLines(out, "MultiPoint", points);
-  return out;
 }
 
-std::string MakeLineStringGeoJson(const std::vector<ValidPoint>& points, const GeoJsonOptions& options) {
-  if (points.size() < 2) return {};
-  std::string out;
-  out.reserve(points.size() * 32 + 512);
+void WriteLineStringGeoJson(TextOut& out, const std::vector<ValidPoint>& points,
+                            const GeoJsonOptions& options) {
+  if (points.size() < 2) return;
   Line(out, 0, {"{"});
   Line(out, 2, {"\"type\": \"Feature\","});
   Line(out, 2, {"\"properties\": {"});
@@ -176,12 +191,33 @@ std::string MakeLineStringGeoJson(const std::vector<ValidPoint>& points, const G
   Line(out, 4, {"\"_weight\": ", std::to_string(options.lineWidth)});
   Line(out, 2, {"},"});
   GeometryLines(out, "LineString", points);
-  return out;
+}
+
+std::string MakePointGeoJson(const grid::Grid& grid, const std::vector<ValidPoint>& points,
+                             const GeoJsonOptions& options, grid::CommandContext* progress) {
+  TextOut out;
+  out.text().reserve(points.size() * (420 + 40 * options.labels.size()));
+  WritePointGeoJson(out, grid, points, options, progress);
+  return std::move(out.text());
+}
+
+std::string MakeMultiPointGeoJson(const std::vector<ValidPoint>& points, const GeoJsonOptions& options) {
+  TextOut out;
+  out.text().reserve(points.size() * 32 + 512);
+  WriteMultiPointGeoJson(out, points, options);
+  return std::move(out.text());
+}
+
+std::string MakeLineStringGeoJson(const std::vector<ValidPoint>& points, const GeoJsonOptions& options) {
+  TextOut out;
+  out.text().reserve(points.size() * 32 + 512);
+  WriteLineStringGeoJson(out, points, options);
+  return std::move(out.text());
 }
 
 GeoJsonTexts MakeGeoJsonTexts(const grid::Grid& grid, const std::vector<ValidPoint>& points,
-                              const GeoJsonOptions& options) {
-  return {MakePointGeoJson(grid, points, options), MakeMultiPointGeoJson(points, options),
+                              const GeoJsonOptions& options, grid::CommandContext* progress) {
+  return {MakePointGeoJson(grid, points, options, progress), MakeMultiPointGeoJson(points, options),
           MakeLineStringGeoJson(points, options)};
 }
 

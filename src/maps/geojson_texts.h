@@ -8,6 +8,11 @@
 // made here parses as JSON (RFC 8259). Coordinates are [longitude, latitude]
 // in decimal degrees as `CheckLatLon` writes them; rows without a valid pair
 // are left out.
+//
+// The property names of the label columns stay distinct: a title that an
+// earlier label or one of the program's own properties ("point" and the
+// "_" style properties of the markers) already uses gets the column's letter
+// added ("名称 (C)"), so no chosen label loses its value.
 
 #include <string>
 #include <vector>
@@ -16,6 +21,7 @@
 #include "common/ini_file.h"
 #include "grid/command_context.h"
 #include "grid/document.h"
+#include "maps/text_out.h"
 
 namespace velmora::maps {
 
@@ -69,9 +75,29 @@ std::string DelphiColourText(ColourValue colour);
 /// The Point icon's anchor x: size / 2, or size / 3 for a pushpin icon.
 int PointIconAnchorX(int iconIndex, int size);
 
+/// The program's own properties of a Point feature, besides its labels.
+inline constexpr const char* kPointOwnProperties[] = {"point", "_markerType", "_iconUrl", "_iconSize",
+                                                      "_iconAnchor"};
+
+/// The property name of each label column, in order: its title, or, when
+/// that name is taken already, the title and " (" column letter ")".
+std::vector<std::string> LabelKeys(const std::vector<LabelColumn>& labels);
+
+/// The texts made into `out` (handed to its drain between features); nothing
+/// is written when the text would be empty. With `progress`, the Point text's
+/// progress runs over the points and steps once per feature written.
+void WritePointGeoJson(TextOut& out, const grid::Grid& grid, const std::vector<ValidPoint>& points,
+                       const GeoJsonOptions& options, grid::CommandContext* progress = nullptr);
+void WriteMultiPointGeoJson(TextOut& out, const std::vector<ValidPoint>& points,
+                            const GeoJsonOptions& options);
+void WriteLineStringGeoJson(TextOut& out, const std::vector<ValidPoint>& points,
+                            const GeoJsonOptions& options);
+
 /// The FeatureCollection of Point features; empty when `points` is empty.
+/// With `progress`, its progress runs over the points and steps once per
+/// feature written.
 std::string MakePointGeoJson(const grid::Grid& grid, const std::vector<ValidPoint>& points,
-                             const GeoJsonOptions& options);
+                             const GeoJsonOptions& options, grid::CommandContext* progress = nullptr);
 /// The MultiPoint feature (its geometry under "geometry"); empty when
 /// `points` is empty.
 std::string MakeMultiPointGeoJson(const std::vector<ValidPoint>& points, const GeoJsonOptions& options);
@@ -84,8 +110,8 @@ struct GeoJsonTexts {
   std::string lineString;
 };
 
-/// All three texts of a table at once.
+/// All three texts of a table at once (`progress` as for the Point text).
 GeoJsonTexts MakeGeoJsonTexts(const grid::Grid& grid, const std::vector<ValidPoint>& points,
-                              const GeoJsonOptions& options);
+                              const GeoJsonOptions& options, grid::CommandContext* progress = nullptr);
 
 }  // namespace velmora::maps

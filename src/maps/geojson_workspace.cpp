@@ -3,7 +3,9 @@
 #include <chrono>
 #include <ctime>
 
+#include "maps/compact_points.h"
 #include "maps/map_pages.h"
+#include "maps/working_file.h"
 
 namespace velmora::maps {
 
@@ -58,27 +60,68 @@ std::string MakeDisplayedPage(const GeoJsonTexts& texts, std::string_view centre
   const std::string_view name = DisplayedPageTemplate(texts);
   if (name.empty()) return {};
   const std::optional<std::string> text = LoadTemplate(templates, name, nullptr);
-  if (!text) return {};
-  return FillMapPage(*text, kDisplayedPageTitle, ScriptSafeTexts(texts), centre, templates.folderUrl());
+  const std::optional<PageLibrary> library = ReadPageLibrary(templates.folder);
+  if (!text || !library) return {};
+  return FillMapPage(*text, kDisplayedPageTitle, ScriptSafeTexts(texts), centre, *library);
 }
 
-GeoJsonOutputs MakeGeoJsonOutputs(const grid::Grid& grid, const std::vector<ValidPoint>& points,
-                                  const GeoJsonOptions& options, const TemplateFolder& templates) {
-  GeoJsonOutputs out;
-  out.texts = MakeGeoJsonTexts(grid, points, options);
-  if (!points.empty()) out.centre = points.front().lat + "," + points.front().lon;
-  const GeoJsonTexts safe = ScriptSafeTexts(out.texts);
-  const std::string_view displayed = DisplayedPageTemplate(out.texts);
-  if (!displayed.empty()) {
-    if (std::optional<std::string> text = LoadTemplate(templates, displayed, &out.missingTemplates))
-      out.displayedPage = FillMapPage(*text, kDisplayedPageTitle, safe, out.centre, templates.folderUrl());
-  }
+namespace {
+
+// The pages "作成" makes, by file name and template: the displayed page,
+// then (with `withPlotPages`) those of map types 1 and 4.
+struct PagePlan {
+  std::string fileName;
+  std::string_view title;
+  std::string templateText;
+};
+std::vector<PagePlan> PlanPages(bool hasPoints, bool withPlotPages, const TemplateFolder& templates,
+                                std::vector<std::string>* missing) {
+  std::vector<PagePlan> plans;
+  const std::string_view displayed = DisplayedPageTemplate(hasPoints, hasPoints);
+  if (!displayed.empty())
+    if (std::optional<std::string> text = LoadTemplate(templates, displayed, missing))
+      plans.push_back({std::string(kDisplayedPageFileName), kDisplayedPageTitle, std::move(*text)});
+  if (!withPlotPages) return plans;
   for (int mapType : {1, 4}) {
     const PlotPage* page = FindPlotPage(mapType);
-    const std::string_view name = out.texts.point.empty() ? page->templateWithout : page->templateWithPoints;
-    if (std::optional<std::string> text = LoadTemplate(templates, name, &out.missingTemplates))
-      out.plotPages.push_back({std::string(page->workingFile),
-                               FillMapPage(*text, kPlotPageTitle, safe, out.centre, templates.folderUrl())});
+    const std::string_view name = hasPoints ? page->templateWithPoints : page->templateWithout;
+    if (std::optional<std::string> text = LoadTemplate(templates, name, missing))
+      plans.push_back({std::string(page->workingFile), kPlotPageTitle, std::move(*text)});
+  }
+  return plans;
+}
+
+std::string Centre(const std::vector<ValidPoint>& points) {
+  return points.empty() ? std::string() : points.front().lat + "," + points.front().lon;
+}
+
+}  // namespace
+
+GeoJsonOutputs MakeGeoJsonOutputs(const grid::Grid& grid, const std::vector<ValidPoint>& points,
+                                  const GeoJsonOptions& options, const TemplateFolder& templates,
+                                  grid::CommandContext* progress) {
+  GeoJsonOutputs out;
+  out.texts = MakeGeoJsonTexts(grid, points, options, progress);
+  out.centre = Centre(points);
+  std::vector<PagePlan> plans = PlanPages(!points.empty(), true, templates, &out.missingTemplates);
+  const std::optional<PageLibrary> library =
+      plans.empty() ? std::nullopt : ReadPageLibrary(templates.folder, &out.missingTemplates);
+  if (!library) return out;
+  const bool compact = points.size() > kCompactPageThreshold;
+  const GeoJsonTexts safe = compact ? GeoJsonTexts{} : ScriptSafeTexts(out.texts);
+  for (PagePlan& plan : plans) {
+    std::string page;
+    if (compact) {
+      TextOut text;
+      WriteCompactMapPage(text, plan.templateText, plan.title, {grid, points, options}, out.centre, *library);
+      page = std::move(text.text());
+    } else {
+      page = FillMapPage(plan.templateText, plan.title, safe, out.centre, *library);
+    }
+    if (plan.fileName == kDisplayedPageFileName)
+      out.displayedPage = std::move(page);
+    else
+      out.plotPages.push_back({plan.fileName, std::move(page)});
   }
   return out;
 }
@@ -89,13 +132,14 @@ bool WriteWorkingText(const fs::path& file, std::string_view text) {
     fs::remove(file, ec);
     return !ec;
   }
-  std::string bytes = "\xEF\xBB\xBF";
-  bytes.reserve(text.size() + text.size() / 16 + 3);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) bytes += '\r';
-    bytes += text[i];
-  }
-  return TextFileAccess::Disk().write(file, bytes);
+  return WriteWorkingFile(file,
+                          [text](TextOut& out) {
+                            for (std::size_t from = 0; from < text.size(); from += TextOut::kDrainBlock) {
+                              out += text.substr(from, TextOut::kDrainBlock);
+                              out.step();
+                            }
+                          })
+      .empty();
 }
 
 std::string ReadWorkingText(const fs::path& file) {
@@ -110,19 +154,88 @@ std::string ReadWorkingText(const fs::path& file) {
   return out;
 }
 
-std::vector<std::string> WriteGeoJsonOutputs(const fs::path& folder, const GeoJsonOutputs& outputs,
-                                             bool withPlotPages) {
-  std::vector<std::string> failed;
-  const auto write = [&](std::string_view name, std::string_view text) {
-    if (!WriteWorkingText(folder / std::string(name), text)) failed.emplace_back(name);
-  };
-  write(kPointFileName, outputs.texts.point);
-  write(kMultiPointFileName, outputs.texts.multiPoint);
-  write(kLineStringFileName, outputs.texts.lineString);
-  write(kDisplayedPageFileName, outputs.displayedPage);
+namespace {
+
+// Writes `text` under `name` in `folder` (an empty text removes the file);
+// the reason goes to `failures` when that failed.
+void WriteNamed(const fs::path& folder, std::string_view name, const std::function<void(TextOut&)>& write,
+                bool empty, std::vector<WriteFailure>& failures) {
+  const fs::path file = folder / std::string(name);
+  if (empty) {
+    std::error_code ec;
+    fs::remove(file, ec);
+    if (ec) failures.push_back({std::string(name), "cannot remove " + file.string() + ": " + ec.message()});
+    return;
+  }
+  if (std::string reason = WriteWorkingFile(file, write); !reason.empty())
+    failures.push_back({std::string(name), std::move(reason)});
+}
+
+void WriteText(const fs::path& folder, std::string_view name, std::string_view text,
+               std::vector<WriteFailure>& failures) {
+  WriteNamed(
+      folder, name,
+      [text](TextOut& out) {
+        for (std::size_t from = 0; from < text.size(); from += TextOut::kDrainBlock) {
+          out += text.substr(from, TextOut::kDrainBlock);
+          out.step();
+        }
+      },
+      text.empty(), failures);
+}
+
+}  // namespace
+
+std::vector<WriteFailure> WriteGeoJsonOutputs(const fs::path& folder, const GeoJsonOutputs& outputs,
+                                              bool withPlotPages) {
+  std::vector<WriteFailure> failed;
+  WriteText(folder, kPointFileName, outputs.texts.point, failed);
+  WriteText(folder, kMultiPointFileName, outputs.texts.multiPoint, failed);
+  WriteText(folder, kLineStringFileName, outputs.texts.lineString, failed);
+  WriteText(folder, kDisplayedPageFileName, outputs.displayedPage, failed);
   if (withPlotPages)
-    for (const GeoJsonOutputs::Page& page : outputs.plotPages) write(page.fileName, page.text);
+    for (const GeoJsonOutputs::Page& page : outputs.plotPages)
+      WriteText(folder, page.fileName, page.text, failed);
   return failed;
+}
+
+GeoJsonFolderResult WriteGeoJsonFolder(const fs::path& folder, const grid::Grid& grid,
+                                       const std::vector<ValidPoint>& points, const GeoJsonOptions& options,
+                                       const TemplateFolder& templates, bool withPlotPages) {
+  GeoJsonFolderResult result;
+  const bool none = points.empty();
+  WriteNamed(
+      folder, kPointFileName, [&](TextOut& out) { WritePointGeoJson(out, grid, points, options); }, none,
+      result.failures);
+  WriteNamed(
+      folder, kMultiPointFileName, [&](TextOut& out) { WriteMultiPointGeoJson(out, points, options); }, none,
+      result.failures);
+  WriteNamed(
+      folder, kLineStringFileName, [&](TextOut& out) { WriteLineStringGeoJson(out, points, options); },
+      points.size() < 2, result.failures);
+  std::vector<PagePlan> plans = PlanPages(!none, withPlotPages, templates, &result.missingTemplates);
+  const std::optional<PageLibrary> library =
+      plans.empty() ? std::nullopt : ReadPageLibrary(templates.folder, &result.missingTemplates);
+  if (none) WriteNamed(folder, kDisplayedPageFileName, {}, true, result.failures);
+  if (!library) return result;
+  const std::string centre = Centre(points);
+  // A small table's pages hold its GeoJSON texts, made once for all pages.
+  const bool compact = points.size() > kCompactPageThreshold;
+  const GeoJsonTexts safe =
+      compact ? GeoJsonTexts{} : ScriptSafeTexts(MakeGeoJsonTexts(grid, points, options));
+  for (const PagePlan& plan : plans) {
+    WriteNamed(
+        folder, plan.fileName,
+        [&](TextOut& out) {
+          if (compact)
+            WriteCompactMapPage(out, plan.templateText, plan.title, {grid, points, options}, centre,
+                                *library);
+          else
+            out += FillMapPage(plan.templateText, plan.title, safe, centre, *library);
+        },
+        false, result.failures);
+  }
+  return result;
 }
 
 std::string FileTimeStamp(const fs::path& file) {

@@ -44,9 +44,12 @@ struct TemplateFolder {
 };
 
 /// Runs "作成": the three texts of `points`, then the displayed page, then
-/// the pages of map types 1 and 4.
+/// the pages of map types 1 and 4 (in the compact form for more than
+/// `kCompactPageThreshold` points). With `progress`, the Point text steps it
+/// once per feature.
 GeoJsonOutputs MakeGeoJsonOutputs(const grid::Grid& grid, const std::vector<ValidPoint>& points,
-                                  const GeoJsonOptions& options, const TemplateFolder& templates);
+                                  const GeoJsonOptions& options, const TemplateFolder& templates,
+                                  grid::CommandContext* progress = nullptr);
 
 /// The displayed page of `texts` alone ("修正をMapに反映" uses the text as
 /// edited instead). Empty when no template fits or it cannot be read.
@@ -54,19 +57,39 @@ std::string MakeDisplayedPage(const GeoJsonTexts& texts, std::string_view centre
                               const TemplateFolder& templates);
 
 /// Writes a working file: UTF-8 with a byte-order mark and CR LF line ends,
-/// through a temporary file renamed into place. An empty text removes the
-/// file instead, so no text of an earlier table is left over. False when the
-/// file could not be written (or removed).
+/// through `FileReplacement` (a link at the target stays, its target is
+/// replaced). An empty text removes the file instead, so no text of an
+/// earlier table is left over. False when the file could not be written (or
+/// removed).
 bool WriteWorkingText(const std::filesystem::path& file, std::string_view text);
 /// Reads a working file back with "\n" line ends and without the byte-order
 /// mark; empty when it is missing.
 std::string ReadWorkingText(const std::filesystem::path& file);
 
+/// A file that could not be written (or removed), and why.
+struct WriteFailure {
+  std::string fileName;  ///< "ExifP.GeoJson"
+  std::string reason;    ///< "cannot write /dir/ExifP.GeoJson: Is a directory"
+};
+
 /// Writes the three texts and the displayed page into `folder` under their
 /// working names (and, with `withPlotPages`, the stand-alone pages). Returns
-/// the names of the files that could not be written.
-std::vector<std::string> WriteGeoJsonOutputs(const std::filesystem::path& folder,
-                                             const GeoJsonOutputs& outputs, bool withPlotPages);
+/// the files that could not be written; empty when all were written.
+std::vector<WriteFailure> WriteGeoJsonOutputs(const std::filesystem::path& folder,
+                                              const GeoJsonOutputs& outputs, bool withPlotPages);
+
+/// What `WriteGeoJsonFolder` did.
+struct GeoJsonFolderResult {
+  std::vector<WriteFailure> failures;
+  std::vector<std::string> missingTemplates;  ///< as in `GeoJsonOutputs`
+};
+/// "作成" straight into `folder` (the command line's geojson): the same
+/// files as `MakeGeoJsonOutputs` and `WriteGeoJsonOutputs` write, each made
+/// while it is written, so a table of a million points never has its texts
+/// in memory.
+GeoJsonFolderResult WriteGeoJsonFolder(const std::filesystem::path& folder, const grid::Grid& grid,
+                                       const std::vector<ValidPoint>& points, const GeoJsonOptions& options,
+                                       const TemplateFolder& templates, bool withPlotPages);
 
 /// A file's last-write time as "yyyy/mm/dd hh:mm:ss" (local time); empty
 /// when it does not exist.

@@ -99,6 +99,39 @@ std::string JsonStringContent(std::string_view text) {
   return out;
 }
 
+void AppendScriptSafeStringContent(std::string& out, std::string_view text) {
+  const std::size_t from = out.size();
+  AppendJsonStringContent(out, text);
+  const std::string_view added = std::string_view(out).substr(from);
+  if (added.find_first_of("<>&\xE2") == std::string_view::npos) return;
+  const std::string escaped = ScriptSafeJson("\"" + std::string(added) + "\"");
+  out.resize(from);
+  out.append(escaped, 1, escaped.size() - 2);
+}
+
+bool IsJsonNumber(std::string_view text) {
+  std::size_t i = 0;
+  const auto digits = [&] {
+    const std::size_t start = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    return i - start;
+  };
+  if (i < text.size() && text[i] == '-') ++i;
+  const std::size_t whole = i;
+  const std::size_t wholeDigits = digits();
+  if (wholeDigits == 0 || (wholeDigits > 1 && text[whole] == '0')) return false;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    if (digits() == 0) return false;
+  }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == text.size();
+}
+
 std::string ScriptSafeJson(std::string_view json) {
   // Most bytes are plain: the runs between special ones are copied whole.
   // Outside strings, white space is dropped (a browser reads a page of many

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "coords/latlon_text.h"
+#include "grid/command_frame.h"
 
 namespace velmora::maps {
 
@@ -29,14 +29,27 @@ std::string ClickText(double degrees) {
   return text;
 }
 
+LatLonTextPair ClickWriteTexts(ClickedPosition click, const DisplayFormatSettings& settings) {
+  return FormatLatLonDefault(ClickText(click.lat), ClickText(click.lon), settings);
+}
+
+namespace {
+
+std::vector<grid::EditHistory::CellWrite> HistoryCells(const EditorWrite& write) {
+  return {{write.latCol, write.row, write.oldLat}, {write.lonCol, write.row, write.oldLon}};
+}
+
+}  // namespace
+
 std::optional<EditorWrite> WriteClickedPosition(grid::TableDocument& doc, grid::EditHistory& history,
                                                 const MapPoint& point, ClickedPosition click,
-                                                const DisplayFormatSettings& settings) {
+                                                const DisplayFormatSettings& settings,
+                                                grid::CommandContext& context) {
   grid::Grid& g = doc.grid();
   if (point.row < 1 || point.latCol < 1 || point.lonCol < 1 || !g.contains(point.latCol, point.row) ||
       !g.contains(point.lonCol, point.row))
     return std::nullopt;
-  LatLonTextPair formatted = FormatLatLonDefault(ClickText(click.lat), ClickText(click.lon), settings);
+  LatLonTextPair formatted = ClickWriteTexts(click, settings);
   if (!formatted.ok) return std::nullopt;
   EditorWrite write;
   write.row = point.row;
@@ -48,18 +61,26 @@ std::optional<EditorWrite> WriteClickedPosition(grid::TableDocument& doc, grid::
   write.newLon = std::move(formatted.longitude);
   g.setCell(write.latCol, write.row, write.newLat);
   g.setCell(write.lonCol, write.row, write.newLon);
-  history.cellsWritten({{write.latCol, write.row, write.oldLat}, {write.lonCol, write.row, write.oldLon}});
+  history.cellsWritten(HistoryCells(write));
+  for (int col : {write.latCol, write.lonCol})
+    doc.setColumnWidths(col, {grid::FittedColumnWidth(g, col, context)});
+  write.written = CellsMapPoint(g, write.latCol, write.lonCol, write.row, settings);
   return write;
 }
 
-bool UndoEditorWrite(grid::TableDocument& doc, grid::EditHistory& history, const EditorWrite& write) {
-  grid::Grid& g = doc.grid();
+bool CanUndoEditorWrite(const grid::TableDocument& doc, const grid::EditHistory& history,
+                        const EditorWrite& write) {
+  const grid::Grid& g = doc.grid();
   if (!g.contains(write.latCol, write.row) || !g.contains(write.lonCol, write.row)) return false;
   if (g.cell(write.latCol, write.row) != write.newLat || g.cell(write.lonCol, write.row) != write.newLon)
     return false;
-  if (!history.dropCellsWritten(
-          {{write.latCol, write.row, write.oldLat}, {write.lonCol, write.row, write.oldLon}}))
+  return history.newestAreCellsWritten(HistoryCells(write));
+}
+
+bool UndoEditorWrite(grid::TableDocument& doc, grid::EditHistory& history, const EditorWrite& write) {
+  if (!CanUndoEditorWrite(doc, history, write) || !history.dropCellsWritten(HistoryCells(write)))
     return false;
+  grid::Grid& g = doc.grid();
   g.setCell(write.latCol, write.row, write.oldLat);
   g.setCell(write.lonCol, write.row, write.oldLon);
   return true;

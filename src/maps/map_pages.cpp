@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/number_format.h"
+#include "maps/compact_points.h"
 #include "maps/json_text.h"
 
 namespace velmora::maps {
@@ -62,9 +63,13 @@ std::string FillEditorPage(std::string template_text, std::string_view lat, std:
 }
 
 std::string_view DisplayedPageTemplate(const GeoJsonTexts& texts) {
-  if (!texts.point.empty() && !texts.multiPoint.empty()) return "MapOnGpxExifHtml.txt";
-  if (!texts.point.empty()) return "MapOnlyExifHtml.txt";
-  if (!texts.multiPoint.empty()) return "MapOnGpxHtml.txt";
+  return DisplayedPageTemplate(!texts.point.empty(), !texts.multiPoint.empty());
+}
+
+std::string_view DisplayedPageTemplate(bool hasPoint, bool hasMultiPoint) {
+  if (hasPoint && hasMultiPoint) return "MapOnGpxExifHtml.txt";
+  if (hasPoint) return "MapOnlyExifHtml.txt";
+  if (hasMultiPoint) return "MapOnGpxHtml.txt";
   return {};
 }
 
@@ -74,33 +79,43 @@ const PlotPage* FindPlotPage(int mapType) {
   return nullptr;
 }
 
-std::string FillPlaceholders(std::string_view template_text,
-                             std::initializer_list<Replacement> replacements) {
+void WritePlaceholders(TextOut& out, std::string_view template_text,
+                       const std::vector<PlaceholderWriter>& writers) {
   // Every place is found in the template itself, before anything is put in,
   // so a placeholder inside a replacement text is never taken for a place.
   struct Place {
     std::size_t at;
-    const Replacement* replacement;
+    const PlaceholderWriter* writer;
   };
   std::vector<Place> places;
-  for (const Replacement& r : replacements) {
-    const std::size_t at = template_text.find(r.placeholder);
-    if (at != std::string_view::npos) places.push_back({at, &r});
+  for (const PlaceholderWriter& w : writers) {
+    const std::size_t at = template_text.find(w.placeholder);
+    if (at != std::string_view::npos) places.push_back({at, &w});
   }
   std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.at < b.at; });
-  std::size_t size = template_text.size();
-  for (const Place& p : places) size += p.replacement->text.size();
-  std::string out;
-  out.reserve(size);
   std::size_t from = 0;
   for (const Place& p : places) {
     if (p.at < from) continue;  // overlapping placeholders: the first one wins
-    out.append(template_text.substr(from, p.at - from));
-    out.append(p.replacement->text);
-    from = p.at + p.replacement->placeholder.size();
+    out += template_text.substr(from, p.at - from);
+    p.writer->write(out);
+    out.step();
+    from = p.at + p.writer->placeholder.size();
   }
-  out.append(template_text.substr(from));
-  return out;
+  out += template_text.substr(from);
+}
+
+std::string FillPlaceholders(std::string_view template_text,
+                             std::initializer_list<Replacement> replacements) {
+  std::size_t size = template_text.size();
+  std::vector<PlaceholderWriter> writers;
+  for (const Replacement& r : replacements) {
+    size += r.text.size();
+    writers.push_back({r.placeholder, [text = r.text](TextOut& out) { out += text; }});
+  }
+  TextOut out;
+  out.text().reserve(size);
+  WritePlaceholders(out, template_text, writers);
+  return std::move(out.text());
 }
 
 namespace {
@@ -134,14 +149,40 @@ GeoJsonTexts ScriptSafeTexts(const GeoJsonTexts& texts) {
           InBlocks(ScriptSafeJson(texts.lineString), "GpxL")};
 }
 
-std::string FillMapPage(std::string template_text, std::string_view title, const GeoJsonTexts& safeTexts,
-                        std::string_view centre, std::string_view folderUrl) {
-  ReplaceAll(template_text, kHtmlFolderPlaceholder, folderUrl);
+std::string FillMapPage(std::string_view template_text, std::string_view title, const GeoJsonTexts& safeTexts,
+                        std::string_view centre, const PageLibrary& library) {
   return FillPlaceholders(template_text, {{kTitlePlaceholder, title},
+                                          {kStylePlaceholder, library.styles},
+                                          {kScriptPlaceholder, library.scripts},
                                           {kCentrePlaceholder, centre},
                                           {kPointPlaceholder, safeTexts.point},
                                           {kMultiPointPlaceholder, safeTexts.multiPoint},
                                           {kLineStringPlaceholder, safeTexts.lineString}});
+}
+
+void WriteCompactMapPage(TextOut& out, std::string_view template_text, std::string_view title,
+                         const CompactPoints& data, std::string_view centre, const PageLibrary& library) {
+  // The first data element of the page (in the template's order) carries the
+  // coordinates.
+  bool coordinatesWritten = false;
+  const auto element = [&](CompactLayer layer, bool present) {
+    return [&, layer, present](TextOut& to) {
+      if (!present) return;
+      WriteCompactData(to, layer, data.grid, data.points, data.options, !coordinatesWritten);
+      coordinatesWritten = true;
+    };
+  };
+  const bool any = !data.points.empty();
+  const auto text = [](std::string_view t) { return [t](TextOut& to) { to += t; }; };
+  WritePlaceholders(out, template_text,
+                    {{kTitlePlaceholder, text(title)},
+                     {kStylePlaceholder, text(library.styles)},
+                     {kScriptPlaceholder, text(library.scripts)},
+                     {kCentrePlaceholder, text(centre)},
+                     {kPointPlaceholder, element(CompactLayer::Point, any)},
+                     {kMultiPointPlaceholder, element(CompactLayer::MultiPoint, any)},
+                     {kLineStringPlaceholder,
+                      element(CompactLayer::LineString, data.withLine && data.points.size() >= 2)}});
 }
 
 }  // namespace velmora::maps

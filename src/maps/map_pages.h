@@ -10,19 +10,28 @@
 //   "*--GpxLGeoJson--*"           the LineString text
 //   "*--センター緯度、経度--*"    latitude "," longitude of the centre
 //   "*--zoom: 縮尺--*"            "zoom: " and the zoom (map editor)
-//   "*--Htmlフォルダ--*"          URL of the "Html" folder (Leaflet is in its "leaflet")
+//   "*--Htmlフォルダ--*"          URL of the "Html" folder (the map editor's
+//                                 page, shown only inside the program)
+//   "*--地図スタイル--*", "*--地図スクリプト--*"   the map library, inlined
+//                                 (see page_library.h): the GeoJSON pages work
+//                                 on their own wherever they are moved
 //
 // The GeoJSON texts go into the page through `ScriptSafeJson`, so no cell
 // text can close the script that holds them; coordinates and zooms reach the
-// page only as validated numbers.
+// page only as validated numbers. A page of more than
+// `kCompactPageThreshold` points carries them in the compact form of
+// compact_points.h instead of the GeoJSON texts.
 
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "maps/geojson_texts.h"
+#include "maps/page_library.h"
+#include "maps/text_out.h"
 
 namespace velmora::maps {
 
@@ -68,6 +77,7 @@ std::string FillEditorPage(std::string template_text, std::string_view lat, std:
 /// MultiPoint, "MapOnGpxExifHtml.txt"; only Point, "MapOnlyExifHtml.txt";
 /// only MultiPoint, "MapOnGpxHtml.txt"; neither, empty (no page).
 std::string_view DisplayedPageTemplate(const GeoJsonTexts& texts);
+std::string_view DisplayedPageTemplate(bool hasPoint, bool hasMultiPoint);
 
 /// The stand-alone pages "作成" also writes (`MakeMapHtml` map types 1 and 4).
 struct PlotPage {
@@ -95,6 +105,16 @@ struct Replacement {
 /// text stays as it is).
 std::string FillPlaceholders(std::string_view template_text, std::initializer_list<Replacement> replacements);
 
+/// One placeholder and what writes the text that takes its place.
+struct PlaceholderWriter {
+  std::string_view placeholder;
+  std::function<void(TextOut&)> write;
+};
+/// `FillPlaceholders` into `out`: the writers are called in the order their
+/// placeholders stand in the template.
+void WritePlaceholders(TextOut& out, std::string_view template_text,
+                       const std::vector<PlaceholderWriter>& writers);
+
 /// The three texts as they go into a page: `ScriptSafeJson`, then cut into
 /// blocks of at most 64 KiB (at character boundaries) for the browser, which
 /// reads many small elements far faster than one large one. Each text stands
@@ -105,9 +125,22 @@ GeoJsonTexts ScriptSafeTexts(const GeoJsonTexts& texts);
 inline constexpr std::size_t kPageBlockSize = 64 * 1024;
 
 /// A map page: the placeholders replaced by `title`, the three texts (made
-/// script-safe by `ScriptSafeTexts`) and the centre ("lat,lon" of the first
-/// valid point; empty when there is none).
-std::string FillMapPage(std::string template_text, std::string_view title, const GeoJsonTexts& safeTexts,
-                        std::string_view centre, std::string_view folderUrl);
+/// script-safe by `ScriptSafeTexts`), the centre ("lat,lon" of the first
+/// valid point; empty when there is none) and the library.
+std::string FillMapPage(std::string_view template_text, std::string_view title, const GeoJsonTexts& safeTexts,
+                        std::string_view centre, const PageLibrary& library);
+
+/// The points of a page in the compact form: the valid rows, the grid their
+/// labels come from, the options, and whether the line is drawn.
+struct CompactPoints {
+  const grid::Grid& grid;
+  const std::vector<ValidPoint>& points;
+  const GeoJsonOptions& options;
+  bool withLine = true;
+};
+/// A map page of a large table, written into `out`: as `FillMapPage`, with
+/// the points in the compact form.
+void WriteCompactMapPage(TextOut& out, std::string_view template_text, std::string_view title,
+                         const CompactPoints& data, std::string_view centre, const PageLibrary& library);
 
 }  // namespace velmora::maps

@@ -4,11 +4,8 @@
 
 namespace velmora::maps {
 
-namespace {
-
-// The pair (col, row) / (col + 1, row) checked as latitude and longitude.
-MapPoint CellPair(const grid::Grid& g, int latCol, int lonCol, int row,
-                  const DisplayFormatSettings& settings) {
+MapPoint CellsMapPoint(const grid::Grid& g, int latCol, int lonCol, int row,
+                       const DisplayFormatSettings& settings) {
   MapPoint point;
   point.latCol = latCol;
   point.lonCol = lonCol;
@@ -23,8 +20,6 @@ MapPoint CellPair(const grid::Grid& g, int latCol, int lonCol, int row,
   return point;
 }
 
-}  // namespace
-
 MapPointChoice ChooseMapPoint(const grid::TableDocument& doc, const GridSelection& selection,
                               const DisplayFormatSettings& settings) {
   MapPointChoice choice;
@@ -32,10 +27,10 @@ MapPointChoice ChooseMapPoint(const grid::TableDocument& doc, const GridSelectio
   const grid::Grid& g = doc.grid();
   const int row = selection.top;
   if (selection.right == selection.left + 1) {
-    choice.point = CellPair(g, selection.left, selection.right, row, settings);
+    choice.point = CellsMapPoint(g, selection.left, selection.right, row, settings);
     if (choice.point.valid()) return choice;
   } else if (selection.singleCell()) {
-    choice.point = CellPair(g, selection.left, selection.left + 1, row, settings);
+    choice.point = CellsMapPoint(g, selection.left, selection.left + 1, row, settings);
     if (choice.point.valid()) {
       choice.widenSelection = true;
       return choice;
@@ -48,7 +43,7 @@ MapPointChoice ChooseMapPoint(const grid::TableDocument& doc, const GridSelectio
 MapPoint DesignatedMapPoint(const grid::TableDocument& doc, int row, const DisplayFormatSettings& settings) {
   const grid::Designations& d = doc.designations();
   if (!d.hasLatLon()) return {};
-  return CellPair(doc.grid(), d.latCol, d.lonCol, row, settings);
+  return CellsMapPoint(doc.grid(), d.latCol, d.lonCol, row, settings);
 }
 
 }  // namespace velmora::maps

@@ -49,6 +49,12 @@ struct MapPointChoice {
 MapPointChoice ChooseMapPoint(const grid::TableDocument& doc, const GridSelection& selection,
                               const DisplayFormatSettings& settings);
 
+/// The cells (latCol, row) and (lonCol, row) as a map point; no point (the
+/// cells still named) when either is outside the grid or the pair is not
+/// valid.
+MapPoint CellsMapPoint(const grid::Grid& grid, int latCol, int lonCol, int row,
+                       const DisplayFormatSettings& settings);
+
 /// The designated latitude and longitude cells of `row` as a map point (the
 /// map editor's grid link); no point when either column is not designated or
 /// the pair is not valid.

@@ -33,8 +33,10 @@ using RowAddress = std::function<std::string(int row)>;
 /// counts as a coordinate column too), the rows' checked pairs (rows without
 /// a valid pair are left out); otherwise, when every letter of the place-name
 /// columns names a column, the rows' composed addresses. Rows: the
-/// selection's rows when it spans more than one, else every data row. The
-/// address is not percent-encoded (the browser does it).
+/// selection's rows when it spans more than one, else every data row. In an
+/// address stop "/", "?", "#" and "%" are percent-encoded ("%2F", "%3F",
+/// "%23", "%25"), as they would end the stop or the path or start an escape;
+/// every other character goes as it stands (the browser encodes the rest).
 RouteMap BuildRouteMap(const grid::TableDocument& doc, const GridSelection& selection,
                        const DisplayFormatSettings& settings, const RowAddress& addressOf,
                        const WebMapHosts& hosts = {});

@@ -148,6 +148,42 @@ TEST(EditHistory, NewChangeAfterUndoEmptiesRedo) {
   }
 }
 
+// Cells written together (the map editor's latitude and longitude) are one
+// change: one Undo restores all of them, one Redo writes all of them again,
+// however often the two alternate, and the changes around them stay apart.
+TEST(EditHistory, CellsWrittenTogetherAreUndoneAndRedoneAsOneChange) {
+  Fixture f;
+  f.history.cellSelected(3, 1);
+  f.doc.grid().setCell(3, 1, "typed");
+  f.history.cellSelected(3, 2);  // one cell edit below the group
+  f.doc.grid().setCell(1, 3, "lat");
+  f.doc.grid().setCell(2, 3, "lon");
+  f.history.cellsWritten({{1, 3, "a3"}, {2, 3, "b3"}});
+  ASSERT_EQ(f.history.undoRecords().size(), 3u);
+  EXPECT_TRUE(f.history.newestAreCellsWritten({{1, 3, "a3"}, {2, 3, "b3"}}));
+  EXPECT_FALSE(f.history.newestAreCellsWritten({{2, 3, "b3"}})) << "half a group is not the group";
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(f.history.undo(f.ctx));
+    EXPECT_EQ(f.doc.grid().cellText(1, 3), "a3");
+    EXPECT_EQ(f.doc.grid().cellText(2, 3), "b3");
+    EXPECT_EQ(f.doc.grid().cellText(3, 1), "typed") << "the edit below the group stays";
+    EXPECT_EQ(f.history.undoRecords().size(), 1u);
+    EXPECT_EQ(f.history.redoRecords().size(), 2u);
+    ASSERT_TRUE(f.history.redo(f.ctx));
+    EXPECT_EQ(f.doc.grid().cellText(1, 3), "lat");
+    EXPECT_EQ(f.doc.grid().cellText(2, 3), "lon");
+    EXPECT_FALSE(f.history.canRedo());
+    EXPECT_TRUE(f.history.newestAreCellsWritten({{1, 3, "a3"}, {2, 3, "b3"}}))
+        << "after a redo the group is the newest change again";
+  }
+  f.history.undo(f.ctx);
+  ASSERT_TRUE(f.history.undo(f.ctx));
+  EXPECT_EQ(f.doc.grid().cellText(3, 1), "c1");
+  EXPECT_FALSE(f.history.canUndo());
+}
+
 TEST(EditHistory, DeleteAllAsAfterALoad) {
   Fixture f;
   f.history.appendGridRecord();

@@ -5,9 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "maps/compact_points.h"
 #include "maps/geojson_texts.h"
 #include "maps/json_text.h"
 #include "support/fill_document.h"
+#include "support/scripted_context.h"
 
 namespace velmora::maps {
 namespace {
@@ -25,6 +27,17 @@ Table MakeTable(const std::vector<std::vector<std::string>>& rows) {
   FillDocument(t.doc, rows);
   t.points = CollectValidPoints(t.doc, 1, 2, {});
   return t;
+}
+
+// The Point text steps its progress once per feature, over the valid points.
+TEST(GeoJsonTexts, PointTextStepsItsProgressPerFeature) {
+  const Table t = MakeTable({{"lat", "lon"}, {"35.5", "139.25"}, {"bad", "1"}, {"36", "140"}, {"37", "141"}});
+  testsupport::ScriptedContext progress;
+  const GeoJsonTexts texts = MakeGeoJsonTexts(t.doc.grid(), t.points, {}, &progress);
+  EXPECT_FALSE(texts.point.empty());
+  EXPECT_EQ(progress.progressStarts, 1);
+  EXPECT_EQ(progress.progressMaximum, 3);
+  EXPECT_EQ(progress.progressSteps, 3);
 }
 
 TEST(GeoJsonTexts, PointTextLineByLine) {
@@ -193,6 +206,92 @@ TEST(GeoJsonTexts, EveryNotationOfTheTableGivesJsonNumbers) {
   }
   EXPECT_NEAR(line["geometry"]["coordinates"][0][1].get<double>(), 35.7100183, 1e-7);
   EXPECT_NEAR(line["geometry"]["coordinates"][2][0].get<double>(), -0.0000001, 1e-12);
+}
+
+TEST(GeoJsonTexts, EveryChosenLabelKeepsItsOwnProperty) {
+  // Same titles, the program's own property names and titles that look like
+  // script internals: each label column keeps its value under its own name.
+  const Table t = MakeTable({{"lat", "lon", "名称", "名称", "point", "_iconUrl", "__proto__", "_memo"},
+                             {"35", "139", "c", "d", "e", "f", "g", "h"}});
+  GeoJsonOptions options;
+  for (int col = 3; col <= 8; ++col) options.labels.push_back({t.doc.grid().cellText(col, 1), col});
+  options.labels.push_back({"名称", 3});  // the same column chosen twice
+  const std::vector<std::string> expected = {"名称",      "名称 (D)", "point (E)", "_iconUrl (F)",
+                                             "__proto__", "_memo",    "名称 (C)"};
+  EXPECT_EQ(LabelKeys(options.labels), expected);
+  const json properties =
+      json::parse(MakePointGeoJson(t.doc.grid(), t.points, options))["features"][0]["properties"];
+  const std::vector<std::string> values = {"c", "d", "e", "f", "g", "h", "c"};
+  for (std::size_t k = 0; k < expected.size(); ++k)
+    EXPECT_EQ(properties[expected[k]], values[k]) << expected[k];
+  EXPECT_EQ(properties["point"], "lat=35, lon=139");
+  EXPECT_EQ(properties["_iconUrl"], "https://maps.google.com/mapfiles/ms/icons/red-dot.png");
+}
+
+TEST(GeoJsonTexts, ScriptSafeTextsEscapeEveryCharacterThatCouldEndTheScript) {
+  const struct {
+    const char* name;
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"less than", "\"a<b\"", "\"a\\u003cb\""},
+      {"greater than", "\"a>b\"", "\"a\\u003eb\""},
+      {"ampersand", "\"a&b\"", "\"a\\u0026b\""},
+      {"line separator", "\"a\xE2\x80\xA8\"", "\"a\\u2028\""},
+      {"paragraph separator", "\"a\xE2\x80\xA9\"", "\"a\\u2029\""},
+      {"other E2 character stays", "\"\xE2\x80\xA6\"", "\"\xE2\x80\xA6\""},
+      {"blanks between tokens go", "{ \"a\" :\r\n [1, 2] }", "{\"a\":[1,2]}"},
+      {"blanks in strings stay", "\"a b\"", "\"a b\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ScriptSafeJson(c.in), c.out) << c.name;
+    std::string content;
+    AppendScriptSafeStringContent(content, c.in.substr(1, c.in.size() - 2));
+    if (c.in.front() == '"' && c.in.find(' ') == std::string::npos)
+      EXPECT_EQ("\"" + content + "\"", c.out) << c.name;
+  }
+}
+
+TEST(GeoJsonTexts, JsonNumbersAreRecognised) {
+  const struct {
+    const char* text;
+    bool number;
+  } cases[] = {{"35", true},  {"-0.5", true}, {"1e-05", true}, {"1E+5", true}, {"0", true},
+               {"", false},   {"-", false},   {".5", false},   {"5.", false},  {"05", false},
+               {"+5", false}, {"1e", false},  {"nan", false},  {"1 ", false}};
+  for (const auto& c : cases) EXPECT_EQ(IsJsonNumber(c.text), c.number) << c.text;
+}
+
+TEST(GeoJsonTexts, CompactFormCarriesCoordinatesLabelsAndStyles) {
+  const Table t = MakeTable({{"lat", "lon", "名称", "名称"},
+                             {"35.5", "139.25", "</script>&\xE2\x80\xA9", "x"},
+                             {"N 35ﾟ30'", "E 139ﾟ15'", "二", "y"}});
+  GeoJsonOptions options;
+  options.labels = {{"名称", 3}, {"名称", 4}};
+  options.pointIconIndex = 5;
+  options.pointIconSize = 30;
+  TextOut first, second, line;
+  WriteCompactData(first, CompactLayer::Point, t.doc.grid(), t.points, options, true);
+  WriteCompactData(second, CompactLayer::MultiPoint, t.doc.grid(), t.points, options, false);
+  WriteCompactData(line, CompactLayer::LineString, t.doc.grid(), t.points, options, false);
+  for (const std::string* text : {&first.text(), &second.text(), &line.text()}) {
+    EXPECT_EQ(text->find_first_of("<>&\n"), std::string::npos) << *text;
+    EXPECT_EQ(text->find("\xE2\x80\xA9"), std::string::npos);
+  }
+  const json point = json::parse(first.text());
+  EXPECT_EQ(point["type"], "VelmoraCompact");
+  EXPECT_EQ(point["layer"], "Point");
+  EXPECT_EQ(point["count"], 2);
+  EXPECT_EQ(point["coordinates"], json::parse("[139.25,35.5,139.25,35.5]"));
+  EXPECT_EQ(point["labels"][0]["key"], "名称");
+  EXPECT_EQ(point["labels"][0]["texts"], json::parse("[\"</script>&\\u2029\",\"二\"]"));
+  EXPECT_EQ(point["labels"][1]["key"], "名称 (D)");
+  EXPECT_EQ(point["properties"]["_iconUrl"], "https://maps.google.com/mapfiles/ms/icons/blue-pushpin.png");
+  EXPECT_EQ(point["properties"]["_iconAnchor"], json::parse("[10,30]"));
+  const json multi = json::parse(second.text());
+  EXPECT_FALSE(multi.contains("coordinates"));
+  EXPECT_EQ(multi["properties"]["_iconAnchor"], json::parse("[2,2]"));
+  EXPECT_EQ(json::parse(line.text())["properties"]["_color"], "#0000FF");
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "coords/latlon_text.h"
+#include "grid/command_frame.h"
 #include "maps/map_editor.h"
 #include "support/fill_document.h"
 #include "support/scripted_context.h"
@@ -52,7 +55,7 @@ class MapEditorWrite : public ::testing::Test {
 
 TEST_F(MapEditorWrite, WritesTheDefaultNotationAndRecordsBothCells) {
   const std::optional<EditorWrite> w =
-      WriteClickedPosition(doc, history, point, {35.1234567, 139.7654321}, settings);
+      WriteClickedPosition(doc, history, point, {35.1234567, 139.7654321}, settings, ctx);
   ASSERT_TRUE(w);
   const LatLonTextPair expected = FormatLatLonDefault("35.123456699999998", "139.765432099999998", settings);
   EXPECT_EQ(doc.grid().cell(1, 2), expected.latitude);
@@ -75,27 +78,84 @@ TEST_F(MapEditorWrite, WritesTheDefaultNotationAndRecordsBothCells) {
 }
 
 TEST_F(MapEditorWrite, TwoWritesUndoOnlyTheSecond) {
-  const auto first = WriteClickedPosition(doc, history, point, {35.5, 139.5}, settings);
+  const auto first = WriteClickedPosition(doc, history, point, {35.5, 139.5}, settings, ctx);
   const std::string afterFirst = doc.grid().cellText(1, 2);
-  const auto second = WriteClickedPosition(doc, history, point, {35.25, 139.25}, settings);
+  const auto second = WriteClickedPosition(doc, history, point, {35.25, 139.25}, settings, ctx);
   ASSERT_TRUE(first && second);
   ASSERT_TRUE(UndoEditorWrite(doc, history, *second));
   EXPECT_EQ(doc.grid().cell(1, 2), afterFirst);
   EXPECT_EQ(history.undoRecords().size(), 2u);
 }
 
-TEST_F(MapEditorWrite, UndoRefusedOnceSomethingElseChangedTheCellsOrTheHistory) {
-  {
-    const auto w = WriteClickedPosition(doc, history, point, {35.5, 139.5}, settings);
-    doc.grid().setCell(1, 2, "typed over");
+// The editor's undo takes back only its own write, as it stands: a text typed
+// over either cell after the write, a change recorded after it, or the grid's
+// own Undo having taken it leave the cells and the history alone.
+TEST_F(MapEditorWrite, UndoLeavesEverythingAloneOnceSomethingElseChangedTheCellsOrTheHistory) {
+  const struct {
+    const char* name;
+    std::function<void(grid::TableDocument&, grid::EditHistory&, testsupport::ScriptedContext&)> after;
+    std::string lat;  // the cells afterwards; empty: the written text
+    std::string lon;
+  } cases[] = {
+      {"a latitude typed over the written one", [](auto& d, auto&, auto&) { d.grid().setCell(1, 2, "35.9"); },
+       "35.9", ""},
+      {"a longitude typed over the written one",
+       [](auto& d, auto&, auto&) { d.grid().setCell(2, 2, "139.9"); }, "", "139.9"},
+      {"a column command ran after the write", [](auto&, auto& h, auto&) { h.appendGridRecord(); }, "", ""},
+      {"the grid's Undo took the write", [](auto&, auto& h, auto& c) { h.undo(c); }, "35.0", "139.0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    history.deleteAll();
+    const auto w = WriteClickedPosition(doc, history, point, {35.5, 139.5}, settings, ctx);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(CanUndoEditorWrite(doc, history, *w));
+    c.after(doc, history, ctx);
+    const std::size_t records = history.undoRecords().size();
+    EXPECT_FALSE(CanUndoEditorWrite(doc, history, *w));
     EXPECT_FALSE(UndoEditorWrite(doc, history, *w));
-    EXPECT_EQ(doc.grid().cell(1, 2), "typed over");
+    EXPECT_EQ(doc.grid().cellText(1, 2), c.lat.empty() ? w->newLat : c.lat);
+    EXPECT_EQ(doc.grid().cellText(2, 2), c.lon.empty() ? w->newLon : c.lon);
+    EXPECT_EQ(history.undoRecords().size(), records);
   }
-  {
-    const auto w = WriteClickedPosition(doc, history, point, {35.5, 139.5}, settings);
-    history.appendGridRecord();  // a column command ran after the write
-    EXPECT_FALSE(UndoEditorWrite(doc, history, *w));
-    EXPECT_EQ(history.undoRecords().back().kind, grid::EditRecord::Kind::WholeGrid);
+}
+
+// One write is one change of the grid's history: its Undo restores both
+// cells at once and its Redo writes both again, after which the editor's
+// undo is possible again.
+TEST_F(MapEditorWrite, TheGridUndoesAndRedoesTheWriteAsOneChange) {
+  const auto w = WriteClickedPosition(doc, history, point, {35.5, 139.5}, settings, ctx);
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(history.undo(ctx));
+  EXPECT_EQ(doc.grid().cellText(1, 2), "35.0");
+  EXPECT_EQ(doc.grid().cellText(2, 2), "139.0");
+  EXPECT_FALSE(history.canUndo());
+  ASSERT_TRUE(history.redo(ctx));
+  EXPECT_EQ(doc.grid().cellText(1, 2), w->newLat);
+  EXPECT_EQ(doc.grid().cellText(2, 2), w->newLon);
+  EXPECT_FALSE(history.canRedo());
+  EXPECT_TRUE(CanUndoEditorWrite(doc, history, *w));
+}
+
+// The written columns are fitted to their texts, and the write says where
+// the marker goes: the point the cells now give.
+TEST_F(MapEditorWrite, TheWrittenColumnsAreFittedAndTheNewPointIsGiven) {
+  doc.setColumnWidths(1, {20, 20, 20});
+  DisplayFormatSettings sexagesimal = settings;
+  sexagesimal.latLonStyle = LatLonStyle::Sexagesimal;
+  for (const DisplayFormatSettings& notation : {settings, sexagesimal}) {
+    const auto w = WriteClickedPosition(doc, history, point, {35.1234567, 139.7654321}, notation, ctx);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(doc.columnWidth(1), grid::FittedColumnWidth(doc.grid(), 1, ctx));
+    EXPECT_EQ(doc.columnWidth(2), grid::FittedColumnWidth(doc.grid(), 2, ctx));
+    EXPECT_GT(doc.columnWidth(2), 20);
+    EXPECT_EQ(doc.columnWidth(3), 20) << "other columns keep their widths";
+    ASSERT_TRUE(w->written.valid());
+    EXPECT_NEAR(std::stod(w->written.lat), 35.1234567, 1e-4);
+    EXPECT_NEAR(std::stod(w->written.lon), 139.7654321, 1e-4);
+    EXPECT_EQ(w->written.row, 2);
+    EXPECT_EQ(w->written.latCol, 1);
   }
 }
 
@@ -105,7 +165,7 @@ TEST_F(MapEditorWrite, LongitudeGoesToItsDesignatedColumnNotTheCellOnTheRight) {
   apart.setLatLon(1, 3);
   grid::EditHistory h(apart);
   const MapPoint p = DesignatedMapPoint(apart, 2, settings);
-  ASSERT_TRUE(WriteClickedPosition(apart, h, p, {35.5, 139.5}, settings));
+  ASSERT_TRUE(WriteClickedPosition(apart, h, p, {35.5, 139.5}, settings, ctx));
   EXPECT_EQ(apart.grid().cell(2, 2), "keep");
   EXPECT_NE(apart.grid().cell(3, 2), "139.0");
 }
@@ -113,7 +173,7 @@ TEST_F(MapEditorWrite, LongitudeGoesToItsDesignatedColumnNotTheCellOnTheRight) {
 TEST_F(MapEditorWrite, APendingCellEditIsRecordedFirstAndTheGridUndoesInOrder) {
   history.cellSelected(3, 2);
   doc.grid().setCell(3, 2, "edited");
-  ASSERT_TRUE(WriteClickedPosition(doc, history, point, {35.5, 139.5}, settings));
+  ASSERT_TRUE(WriteClickedPosition(doc, history, point, {35.5, 139.5}, settings, ctx));
   ASSERT_EQ(history.undoRecords().size(), 3u);
   EXPECT_EQ(history.undoRecords()[0].col, 3);
   history.undo(ctx);
@@ -125,10 +185,10 @@ TEST_F(MapEditorWrite, APendingCellEditIsRecordedFirstAndTheGridUndoesInOrder) {
 }
 
 TEST_F(MapEditorWrite, NoPointNoWrite) {
-  EXPECT_FALSE(WriteClickedPosition(doc, history, MapPoint{}, {35.5, 139.5}, settings));
+  EXPECT_FALSE(WriteClickedPosition(doc, history, MapPoint{}, {35.5, 139.5}, settings, ctx));
   MapPoint outside = point;
   outside.row = 99;
-  EXPECT_FALSE(WriteClickedPosition(doc, history, outside, {35.5, 139.5}, settings));
+  EXPECT_FALSE(WriteClickedPosition(doc, history, outside, {35.5, 139.5}, settings, ctx));
   EXPECT_TRUE(history.undoRecords().empty());
 }
 

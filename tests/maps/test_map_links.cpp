@@ -48,6 +48,15 @@ TEST(MapPoint, EverySelectionShape) {
        false},
       {"invalid pair of two cells falls back", {4, 3, 5, 3}, "34.7024854", "135.4959506", 1, 2, 3, false},
       {"three columns use the designations", {1, 2, 3, 2}, "35.681236", "139.767125", 1, 2, 2, false},
+      // Its two end cells (A and E) would make a valid pair of their own.
+      {"five columns use the designations, not their end cells",
+       {1, 2, 5, 2},
+       "35.681236",
+       "139.767125",
+       1,
+       2,
+       2,
+       false},
       {"two rows give no point", {1, 2, 2, 3}, "", "", -1, -1, -1, false},
       {"a row without a valid pair", {1, 4, 1, 4}, "", "", 1, 2, 4, false},
   };
@@ -164,13 +173,16 @@ TEST(RouteMap, SelectedRowsOnlyAndColumnAServes) {
 
 TEST(RouteMap, AddressesWhenNoCoordinatesAndAMessageWhenNeither) {
   grid::TableDocument doc;
-  FillDocument(doc, {{"住所", "番地"}, {"東京都千代田区", "丸の内1/9"}, {"大阪府大阪市", "梅田3"}});
+  FillDocument(
+      doc,
+      {{"住所", "番地"}, {"東京都千代田区", "丸の内1/9"}, {"大阪府大阪市", "梅田3"}, {"100%", "?a=1#b"}});
   doc.setPosAddCols("AB");
   const RowAddress address = [&](int row) {
     return doc.grid().cellText(1, row) + doc.grid().cellText(2, row);
   };
   const RouteMap route = BuildRouteMap(doc, {1, 2, 1, 2}, {}, address);
-  EXPECT_EQ(route.url, "https://www.google.co.jp/maps/dir/東京都千代田区丸の内1%2F9/大阪府大阪市梅田3");
+  EXPECT_EQ(route.url,
+            "https://www.google.co.jp/maps/dir/東京都千代田区丸の内1%2F9/大阪府大阪市梅田3/100%25%3Fa=1%23b");
   doc.setPosAddCols("AZ");  // Z is no column of this table
   EXPECT_EQ(BuildRouteMap(doc, {1, 2, 1, 2}, {}, address).error, kRouteColumnsMissing);
   EXPECT_TRUE(BuildRouteMap(doc, {1, 2, 1, 2}, {}, address).url.empty());

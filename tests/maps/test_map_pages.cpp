@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "maps/compact_points.h"
 #include "maps/geojson_workspace.h"
 #include "maps/json_text.h"
 #include "maps/map_pages.h"
@@ -34,6 +35,17 @@ std::string DataBlock(const std::string& page, const std::string& id) {
   if (from == std::string::npos) return "(missing)";
   const std::size_t start = from + open.size();
   return page.substr(start, page.find("</script>", start) - start);
+}
+
+// A data element's text with the blocks that continue it.
+std::string JoinedData(const std::string& page, const std::string& id) {
+  std::string text = DataBlock(page, id);
+  const std::string open = "<script type=\"application/json\" data-continues=\"" + id + "\">";
+  for (std::size_t from = page.find(open); from != std::string::npos; from = page.find(open, from + 1)) {
+    const std::size_t start = from + open.size();
+    text += page.substr(start, page.find("</script>", start) - start);
+  }
+  return text;
 }
 
 TEST(MapPages, FillPlaceholdersIgnoresPlaceholdersInsideReplacements) {
@@ -115,7 +127,7 @@ class GeoJsonFiles : public ::testing::Test {
 };
 
 TEST_F(GeoJsonFiles, PagesCarryTheTextsAsSafeData) {
-  const std::string hostile = "</script><script>alert(1)</script>\xE2\x80\xA8";
+  const std::string hostile = "</script><script>alert(1)</script>\xE2\x80\xA8 & \xE2\x80\xA9";
   GeoJsonOptions options;
   options.labels = {{"名称", 3}};
   const GeoJsonOutputs out = make(
@@ -127,6 +139,12 @@ TEST_F(GeoJsonFiles, PagesCarryTheTextsAsSafeData) {
   EXPECT_NE(page.find("VelmoraMap.show('map', [35.5,139.25], ['ExifP', 'GpxP', 'GpxL']);"),
             std::string::npos);
   EXPECT_EQ(page.find("<script>alert(1)"), std::string::npos);
+  for (const char* id : {"ExifP", "GpxP", "GpxL"}) {
+    const std::string block = DataBlock(page, id);
+    for (const char* raw : {"<", ">", "&", "\xE2\x80\xA8", "\xE2\x80\xA9"})
+      EXPECT_EQ(block.find(raw), std::string::npos) << id << " holds " << raw;
+  }
+  EXPECT_NE(DataBlock(page, "ExifP").find("\\u0026 \\u2029"), std::string::npos);
   for (const auto& [id, text] : {std::pair{"ExifP", out.texts.point}, std::pair{"GpxP", out.texts.multiPoint},
                                  std::pair{"GpxL", out.texts.lineString}})
     EXPECT_EQ(nlohmann::json::parse(DataBlock(page, id)), nlohmann::json::parse(text)) << id;
@@ -135,6 +153,90 @@ TEST_F(GeoJsonFiles, PagesCarryTheTextsAsSafeData) {
   EXPECT_NE(out.plotPages[0].text.find("<title>位置のプロット</title>"), std::string::npos);
   EXPECT_EQ(out.plotPages[1].fileName, "MapOnGpxLineExif.Html");
   EXPECT_NE(DataBlock(out.plotPages[1].text, "ExifP"), "(missing)");
+}
+
+// Every page names nothing outside itself: the library is inlined, and no
+// text of it can end its element early.
+TEST_F(GeoJsonFiles, PagesCarryTheirLibraryInside) {
+  const GeoJsonOutputs out = make({{"lat", "lon"}, {"35", "139"}, {"36", "140"}});
+  ASSERT_TRUE(out.missingTemplates.empty());
+  std::vector<const std::string*> pages = {&out.displayedPage};
+  for (const GeoJsonOutputs::Page& p : out.plotPages) pages.push_back(&p.text);
+  for (const std::string* page : pages) {
+    EXPECT_EQ(page->find("file:"), std::string::npos);
+    EXPECT_EQ(page->find("*--"), std::string::npos);
+    EXPECT_EQ(page->find("<script src"), std::string::npos);
+    EXPECT_EQ(page->find("<link"), std::string::npos);
+    EXPECT_EQ(page->find("sourceMappingURL"), std::string::npos);
+    EXPECT_NE(page->find("var VelmoraMap"), std::string::npos);
+    EXPECT_NE(page->find("url(data:image/png;base64,iVBOR"), std::string::npos);
+    std::size_t opened = 0, closed = 0;
+    for (std::size_t at = page->find("<script"); at != std::string::npos; at = page->find("<script", at + 1))
+      ++opened;
+    for (std::size_t at = page->find("</"); at != std::string::npos; at = page->find("</", at + 1))
+      if (page->compare(at, 9, "</script>") == 0) ++closed;
+    EXPECT_EQ(opened, closed);
+  }
+  EXPECT_EQ(Base64("M"), "TQ==");
+  EXPECT_EQ(Base64("Ma"), "TWE=");
+  EXPECT_EQ(Base64("Man"), "TWFu");
+}
+
+// A page of a large table carries the points in the compact form; the
+// GeoJSON texts themselves stay whole.
+TEST_F(GeoJsonFiles, LargeTablesGetCompactPages) {
+  std::vector<std::vector<std::string>> rows = {{"lat", "lon", "名称"}};
+  for (std::size_t i = 0; i <= kCompactPageThreshold; ++i)
+    rows.push_back({std::to_string(35 + i * 1e-5), "139.5", "地点" + std::to_string(i)});
+  GeoJsonOptions options;
+  options.labels = {{"名称", 3}};
+  const GeoJsonOutputs out = make(rows, options);
+  // Cut into blocks of about 64 KiB, as the GeoJSON texts are.
+  EXPECT_LT(DataBlock(out.displayedPage, "ExifP").size(), kPageBlockSize + 100);
+  const nlohmann::json point = nlohmann::json::parse(JoinedData(out.displayedPage, "ExifP"));
+  EXPECT_EQ(point["type"], "VelmoraCompact");
+  EXPECT_EQ(point["coordinates"].size(), 2 * (kCompactPageThreshold + 1));
+  EXPECT_EQ(point["labels"][0]["texts"][10000], "地点10000");
+  EXPECT_FALSE(nlohmann::json::parse(JoinedData(out.displayedPage, "GpxP")).contains("coordinates"));
+  // The line-only page carries the coordinates in its one element.
+  EXPECT_TRUE(nlohmann::json::parse(JoinedData(out.plotPages[0].text, "GpxL")).contains("coordinates"));
+  EXPECT_EQ(nlohmann::json::parse(out.texts.point)["features"].size(), kCompactPageThreshold + 1);
+}
+
+// The command line writes each file while it makes it; the files are the
+// same bytes as those the window writes.
+TEST_F(GeoJsonFiles, StreamedFolderEqualsTheWindowsFiles) {
+  for (const std::size_t rows : {std::size_t{3}, kCompactPageThreshold + 5}) {
+    std::vector<std::vector<std::string>> table = {{"lat", "lon", "名称"}};
+    for (std::size_t i = 0; i < rows; ++i)
+      table.push_back({std::to_string(35 + i * 1e-5), "139.5", "地点\n" + std::to_string(i)});
+    GeoJsonOptions options;
+    options.labels = {{"名称", 3}};
+    const GeoJsonOutputs out = make(table, options);
+    fs::create_directories(dir / "window");
+    fs::create_directories(dir / "streamed");
+    ASSERT_TRUE(WriteGeoJsonOutputs(dir / "window", out, false).empty());
+    const GeoJsonFolderResult streamed = WriteGeoJsonFolder(
+        dir / "streamed", doc.grid(), CollectValidPoints(doc, 1, 2, {}), options, {kTemplates}, false);
+    ASSERT_TRUE(streamed.failures.empty() && streamed.missingTemplates.empty());
+    for (const char* name : {"ExifP.GeoJson", "GpxP.GeoJson", "GpxL.GeoJson", "MapOnGpxExif.html"})
+      EXPECT_TRUE(Read(dir / "window" / name) == Read(dir / "streamed" / name)) << rows << " " << name;
+  }
+}
+
+// A working file or export reached through a link replaces the link's
+// target; the link stays.
+TEST_F(GeoJsonFiles, WritesThroughALinkKeepTheLink) {
+  fs::create_directories(dir / "real");
+  std::ofstream(dir / "real" / "ExifP.GeoJson") << "old";
+  fs::create_symlink(dir / "real" / "ExifP.GeoJson", dir / "ExifP.GeoJson");
+  ASSERT_TRUE(WriteGeoJsonOutputs(dir, make({{"lat", "lon"}, {"35", "139"}}), false).empty());
+  EXPECT_TRUE(fs::is_symlink(dir / "ExifP.GeoJson"));
+  EXPECT_TRUE(Read(dir / "real" / "ExifP.GeoJson").starts_with("\xEF\xBB\xBF{\r\n"));
+  fs::create_symlink(dir / "real" / "page.html", dir / "page.html");
+  EXPECT_TRUE(WriteWorkingText(dir / "page.html", "<p>\n"));
+  EXPECT_TRUE(fs::is_symlink(dir / "page.html"));
+  EXPECT_EQ(Read(dir / "real" / "page.html"), "\xEF\xBB\xBF<p>\r\n");
 }
 
 TEST_F(GeoJsonFiles, OnlyThePointTextUsesTheExifOnlyPage) {
@@ -259,6 +361,13 @@ TEST_F(MapCommandLine, GeoJsonWritesTheWindowsFiles) {
       cli({"geojson", file, "-o", (out / "missing").string(), "--program-folder", VELMORA_PROGRAM_DIR}).code,
       0);
   EXPECT_TRUE(fs::exists(out / "missing" / "ExifP.GeoJson"));
+  // Through a link the link stays and its target is replaced, as with run -o.
+  fs::create_directories(out / "real");
+  fs::rename(out / "GpxP.GeoJson", out / "real" / "GpxP.GeoJson");
+  fs::create_symlink(out / "real" / "GpxP.GeoJson", out / "GpxP.GeoJson");
+  ASSERT_EQ(cli({"geojson", file, "-o", out.string(), "--program-folder", VELMORA_PROGRAM_DIR}).code, 0);
+  EXPECT_TRUE(fs::is_symlink(out / "GpxP.GeoJson"));
+  EXPECT_TRUE(Read(out / "real" / "GpxP.GeoJson").starts_with("\xEF\xBB\xBF{"));
 }
 
 }  // namespace
