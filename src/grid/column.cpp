@@ -5,10 +5,32 @@
 #include <cstring>
 #include <stdexcept>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace velmora::grid {
 namespace {
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;  // largest block shared by several texts
-constexpr std::size_t kFirstBlockBytes = 64;               // a column's first block
+// Largest block of a column filled in bulk: two huge pages, so that its
+// texts cost two page faults instead of a thousand.
+constexpr std::size_t kBulkBlockBytes = std::size_t{4} << 20;
+constexpr std::size_t kFirstBlockBytes = 64;  // a column's first block
+
+// Offers huge pages for the whole 2 MiB pages inside a large array about to
+// be filled: one page fault per 2 MiB instead of one per 4 KiB, which on a
+// virtual machine is most of the cost of filling a million-row column. The
+// kernel zeroes the same bytes either way, and only the pages touched.
+void AdviseHugePages([[maybe_unused]] const void* data, [[maybe_unused]] std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{1} << 21;
+  if (bytes < 2 * kHugePage) return;
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (start + bytes) & ~(kHugePage - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+}
 }  // namespace
 
 namespace {
@@ -314,6 +336,7 @@ void Column::widen() {
   if (!narrow_) return;
   std::vector<Cell> wide;
   wide.reserve(narrow_cells_.capacity());  // a bulk fill's reservation carries over
+  AdviseHugePages(wide.data(), wide.capacity() * sizeof(Cell));
   std::size_t i = 0;
   for (const NarrowCell& n : narrow_cells_) {
     if (n.tag == kLongTag)
@@ -394,9 +417,11 @@ Column::Cell Column::makeBlockCell(std::string_view text) {
     // Blocks double from small up to kBlockBytes, so a column with little
     // text holds little.
     const std::size_t last = open_block_ != SIZE_MAX ? blocks_[open_block_]->capacity() : 0;
-    const std::size_t want = std::min(kBlockBytes, std::max(kFirstBlockBytes, 2 * last));
+    const std::size_t want =
+        std::min(bulk_ ? kBulkBlockBytes : kBlockBytes, std::max(kFirstBlockBytes, 2 * last));
     auto block = std::make_shared<std::vector<char>>();
     block->reserve(std::max(want, text.size()));
+    AdviseHugePages(block->data(), block->capacity());
     blocks_.push_back(std::move(block));
     index = blocks_.size() - 1;
     target = blocks_.back().get();
@@ -466,11 +491,14 @@ void Column::reserve(std::size_t rows) {
 void Column::reserveForBulkFill(std::size_t rows) {
   if (sparse_) return;
   if (cells_.size() <= kDenseSlack) toNarrow();
+  bulk_ = true;
   if (narrow_) {
     narrow_cells_.reserve(rows);
+    AdviseHugePages(narrow_cells_.data(), narrow_cells_.capacity() * sizeof(NarrowCell));
     return;
   }
   cells_.reserve(rows);
+  AdviseHugePages(cells_.data(), cells_.capacity() * sizeof(Cell));
 }
 
 void Column::insert(std::size_t row, std::size_t count) {

@@ -54,10 +54,10 @@ class Column {
   bool isNarrow() const { return narrow_; }
   /// Like reserve, for importers about to fill a large column: a column that
   /// holds next to nothing yet takes the narrow form (it widens by itself at
-  /// the first run of long texts). A hint only: the texts read the same
-  /// whatever form is taken. (Huge pages are not asked for: on the machines
-  /// measured, the kernel's zeroing of each fresh 2 MiB page made a run's
-  /// time vary by half a second.)
+  /// the first run of long texts). On Linux the cell array and the column's
+  /// later text blocks (which grow larger than an edited column's) are
+  /// offered huge pages, which saves most of the page faults of filling
+  /// them. A hint only: the texts read the same whatever form is taken.
   void reserveForBulkFill(std::size_t rows);
   void push_back(std::string_view text);
   void insert(std::size_t row, std::size_t count);
@@ -143,6 +143,7 @@ class Column {
   bool sparse_ = false;
   std::vector<std::shared_ptr<std::vector<char>>> blocks_;
   std::size_t open_block_ = SIZE_MAX;  // index of the block this column appends to
+  bool bulk_ = false;                  // reserved for a bulk fill: larger text blocks
 };
 
 }  // namespace velmora::grid

@@ -222,6 +222,16 @@ void CodePageDetector::scanRest(std::string_view chunk) {
   carry_.assign(text.substr(std::min(outcome.stop, text.size())));
 }
 
+std::optional<int> CodePageDetector::settled() const {
+  if (head_.size() < kDetectionBytes) return std::nullopt;
+  const int head = DetectCodePage(head_);
+  if (head == kUtf16Le || head == kUtf16Be || head == kUtf8 || head == kNotText) return head;
+  if (utf8_.valid()) return std::nullopt;  // may still be UTF-8 throughout
+  if (head != kWestern) return head;
+  if (rest_decided_) return rest_result_;
+  return std::nullopt;
+}
+
 int CodePageDetector::finish() {
   if (!any_bytes_) return kNotText;
   utf8_.finish();

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -74,6 +75,12 @@ class Utf8Validator {
 class CodePageDetector {
  public:
   void feed(std::string_view chunk);
+  /// The answer `finish` will give, once the bytes fed so far settle it
+  /// whatever follows: the first 512 bytes are in, and either they decide
+  /// (a byte-order mark, UTF-8 by the table, not text) or the bytes are no
+  /// longer valid UTF-8 and the table (on the head, or on the rest when the
+  /// head was all ASCII) has decided. Empty while nothing is settled.
+  std::optional<int> settled() const;
   /// Call once after the last chunk.
   int finish();
 

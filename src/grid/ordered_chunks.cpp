@@ -90,6 +90,13 @@ bool MakeChunksInOrder(std::size_t count, unsigned makers, std::size_t window,
 
 void MakePiecesAhead(std::size_t ahead, const std::function<void(const PutPiece& put)>& make,
                      const std::function<void(std::string_view)>& handOn) {
+  if (std::thread::hardware_concurrency() < 2) {
+    make([&](std::string& piece) {
+      handOn(piece);
+      piece.clear();
+    });
+    return;
+  }
   ahead = std::max<std::size_t>(ahead, 1);
   std::mutex mutex;
   std::condition_variable changed;

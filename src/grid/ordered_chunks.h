@@ -25,7 +25,8 @@ bool MakeChunksInOrder(std::size_t count, unsigned makers, std::size_t window,
 /// earlier when there is one.
 using PutPiece = std::function<void(std::string& piece)>;
 
-/// Runs `make` on a thread of its own, which makes pieces of text one after
+/// Runs `make` on a thread of its own (on the calling thread, piece by piece
+/// with `handOn`, where there is only one core), which makes pieces of text one after
 /// another (each depending on the ones before, as a decoder's do) and passes
 /// each to its `put`; the pieces reach `handOn` on the calling thread, in
 /// order, with at most `ahead` pieces waiting. When `make` throws, the pieces

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #endif
 
 #include "grid/encoding.h"
+#include "grid/ordered_chunks.h"
 #include "grid/text_decoder.h"
 
 namespace velmora::grid {
@@ -454,27 +457,147 @@ ParsedTable ParseTableBytes(std::string_view bytes) {
   return table;
 }
 
-ParsedTable ParseTableFile(const std::string& path, const ByteSourceOpener& open, std::uint64_t* bytesRead) {
-  // Two passes over the file, neither holding it whole: the survey detects
-  // the encoding and counts the lines (to size the columns once), then the
-  // text is decoded and parsed chunk by chunk.
-  // A file replaced or changed between the two passes would be decoded with
-  // what the survey found in other bytes: such a read is refused.
-  std::vector<std::string> identities;
-  const ByteSourceOpener recordingOpen = [&](const std::string& p) {
-    std::unique_ptr<ByteSource> source = open(p);
-    if (source) identities.push_back(source->identity());
-    return source;
+namespace {
+
+// What the read holds of a file while its encoding is not settled; a file
+// still open past it (valid UTF-8 or plain ASCII so far) is surveyed to its
+// end and then read a second time, so that it is never held whole.
+constexpr std::size_t kHeldBytesLimit = std::size_t{16} << 20;
+// Decoded pieces (of about one read each) waiting for the parser at most.
+constexpr std::size_t kPiecesDecodedAhead = 4;
+
+// Reads into `block` until it is full or the file ends; the bytes read.
+std::size_t ReadBlock(ByteSource& source, std::string& block) {
+  std::size_t got = 0;
+  while (got < block.size()) {
+    const std::size_t n = source.read(block.data() + got, block.size() - got);
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
+// The file's first blocks, read until its encoding is settled, the file
+// ends or the held bytes reach kHeldBytesLimit.
+struct FileHead {
+  std::vector<std::string> blocks;
+  std::uint64_t bytes = 0;
+  std::uint64_t lf = 0;
+  std::uint64_t cr = 0;
+  bool ended = false;  // the blocks are the whole file
+  std::optional<int> settled;
+};
+
+FileHead ReadHead(ByteSource& source, CodePageDetector& detector) {
+  FileHead head;
+  while (!head.settled && head.bytes < kHeldBytesLimit) {
+    std::string block(kReadChunkBytes, '\0');
+    const std::size_t got = ReadBlock(source, block);
+    block.resize(got);
+    head.bytes += got;
+    detector.feed(block);
+    CountLineBreakBytes(block, head.lf, head.cr);
+    if (got > 0) head.blocks.push_back(std::move(block));
+    head.ended = got < kReadChunkBytes;
+    if (head.ended) break;
+    head.settled = detector.settled();
+  }
+  return head;
+}
+
+// Decodes the held blocks and then the rest of `source` (unless the blocks
+// are the whole file), handing the text to `parser`: on a thread of its own,
+// a few pieces ahead of the parser (see `MakePiecesAhead`).
+void DecodeInto(TableTextParser& parser, int codePage, FileHead& head, ByteSource& source,
+                std::uint64_t& bytes) {
+  auto decoder = MakeTextDecoder(codePage);
+  const auto decodeAll = [&](const PutPiece& put) {
+    std::string piece;
+    const auto decode = [&](std::string_view chunk) {
+      decoder->decode(chunk, piece);
+      if (!piece.empty()) put(piece);
+    };
+    for (std::string& block : head.blocks) {
+      decode(block);
+      block = std::string();
+    }
+    if (!head.ended) {
+      std::string block(kReadChunkBytes, '\0');
+      while (const std::size_t got = ReadBlock(source, block)) {
+        bytes += got;
+        decode(std::string_view(block.data(), got));
+        if (got < block.size()) break;
+      }
+    }
+    decoder->finish(piece);
+    if (!piece.empty()) put(piece);
   };
-  const TextFileSurvey survey = SurveyTextFile(path, recordingOpen);
-  if (bytesRead != nullptr) *bytesRead = survey.bytes;
-  if (survey.codePage <= 0) return ParseTableText({});
-  const int code_page = DecodingCodePage(survey.codePage);
-  TableTextParser parser = SizedParser(survey.bytes, survey.lineBreaks);
+  MakePiecesAhead(kPiecesDecodedAhead, decodeAll, [&parser](std::string_view piece) { parser.feed(piece); });
+}
+
+// The rest of a file whose encoding the held bytes did not settle: surveyed
+// to its end, then decoded from a second read, which must find the same file.
+ParsedTable ParseUnsettledFile(const std::string& path, const ByteSourceOpener& open, ByteSource& source,
+                               CodePageDetector& detector, FileHead& head, std::uint64_t& bytes) {
+  head.blocks.clear();
+  std::string block(kReadChunkBytes, '\0');
+  while (const std::size_t got = ReadBlock(source, block)) {
+    bytes += got;
+    const std::string_view chunk(block.data(), got);
+    detector.feed(chunk);
+    CountLineBreakBytes(chunk, head.lf, head.cr);
+    if (got < block.size()) break;
+  }
+  const int detected = detector.finish();
+  if (detected <= 0) return ParseTableText({});
+  const int code_page = DecodingCodePage(detected);
+  TableTextParser parser = SizedParser(bytes, std::max(head.lf, head.cr));
+  const std::string identity = source.identity();
+  bool same = true;
   DecodeTextFile(
-      path, code_page, [&parser](std::string_view piece) { parser.feed(piece); }, recordingOpen);
-  if (identities.size() == 2 && identities[0] != identities[1])
-    throw TextFileError("the file changed while it was read: " + path, path);
+      path, code_page, [&parser](std::string_view piece) { parser.feed(piece); },
+      [&](const std::string& p) {
+        std::unique_ptr<ByteSource> again = open(p);
+        if (again) same = again->identity() == identity;
+        return again;
+      });
+  if (!same) throw TextFileError("the file changed while it was read: " + path, path);
+  ParsedTable table = parser.finish();
+  table.codePage = code_page;
+  table.encodingName = EncodingDisplayName(code_page);
+  return table;
+}
+
+}  // namespace
+
+ParsedTable ParseTableFile(const std::string& path, const ByteSourceOpener& open, std::uint64_t* bytesRead) {
+  // One read of the file: the blocks read until the encoding is settled
+  // (for a Japanese table, the first) are held, then decoded and parsed,
+  // and the rest is decoded and parsed as it is read.
+  const std::unique_ptr<ByteSource> source = open(path);
+  if (!source) throw TextFileError("cannot open file: " + path, path);
+  CodePageDetector detector;
+  FileHead head = ReadHead(*source, detector);
+  std::uint64_t bytes = head.bytes;
+  if (!head.ended && !head.settled) {
+    ParsedTable table = ParseUnsettledFile(path, open, *source, detector, head, bytes);
+    if (bytesRead != nullptr) *bytesRead = bytes;
+    return table;
+  }
+  const int detected = head.ended ? detector.finish() : *head.settled;
+  if (detected <= 0) {
+    if (bytesRead != nullptr) *bytesRead = std::max<std::uint64_t>(bytes, source->sizeHint());
+    return ParseTableText({});
+  }
+  const int code_page = DecodingCodePage(detected);
+  // The lines of the held bytes stand for the whole file's (its size as
+  // opened), with an eighth more room: the estimate only sizes the columns.
+  std::uint64_t lines = std::max(head.lf, head.cr);
+  const std::uint64_t size = std::max<std::uint64_t>(head.bytes, source->sizeHint());
+  if (!head.ended && head.bytes > 0) lines = lines * size / head.bytes + lines * size / head.bytes / 8 + 16;
+  TableTextParser parser = SizedParser(size, lines);
+  DecodeInto(parser, code_page, head, *source, bytes);
+  if (bytesRead != nullptr) *bytesRead = bytes;
   ParsedTable table = parser.finish();
   table.codePage = code_page;
   table.encodingName = EncodingDisplayName(code_page);

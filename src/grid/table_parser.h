@@ -106,9 +106,14 @@ ParsedTable ParseTableBytes(std::string_view bytes);
 
 /// Reads a file of any supported encoding, decodes and parses it. A file the
 /// detection calls not text (or an empty file) gives the empty table with
-/// code page 0. The file is streamed twice (detection, then decoding) and
-/// never held whole. `bytesRead`, when given, receives the file's size.
-/// Throws TextFileError when the file cannot be read.
+/// code page 0. The file is read once, in blocks, and never held whole: the
+/// blocks read until the encoding is settled (for a Japanese table the
+/// first) wait to be decoded with the rest, which is decoded a few blocks
+/// ahead of the parser. Only a file whose first 16 MiB leave the encoding
+/// open (valid UTF-8 or plain ASCII so far) is surveyed to its end and read
+/// a second time; a file changed in between is refused. `bytesRead`, when
+/// given, receives the file's size. Throws TextFileError when the file
+/// cannot be read.
 ParsedTable ParseTableFile(const std::string& path, const ByteSourceOpener& open = OpenFileBytes,
                            std::uint64_t* bytesRead = nullptr);
 

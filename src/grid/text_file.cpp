@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -206,13 +205,6 @@ void DecodeTextFile(const std::string& path, int codePage, const std::function<v
     decoder->finish(piece);
     if (!piece.empty()) put(piece);
   };
-  if (std::thread::hardware_concurrency() < 2) {
-    decodeAll([&](std::string& piece) {
-      sink(piece);
-      piece.clear();
-    });
-    return;
-  }
   // Reading and decoding on a thread of their own, a few pieces ahead of
   // the sink (which parses them into the table meanwhile).
   MakePiecesAhead(kPiecesDecodedAhead, decodeAll, sink);

@@ -3,9 +3,10 @@
 //
 // Files are read through `ByteSource`, the file-system seam: tests hand in a
 // source that fails or returns bytes in odd chunk sizes. Reading is streamed
-// in chunks of `kReadChunkBytes`, so a large file is never held whole: one
-// pass detects the encoding (and counts line breaks, for sizing), a second
-// decodes.
+// in chunks of `kReadChunkBytes`, so a large file is never held whole. The
+// table import reads a file once (see `ParseTableFile`); the survey and the
+// decoding here are its two passes over a file whose encoding its first
+// bytes leave open.
 
 #include <cstddef>
 #include <cstdint>

@@ -370,22 +370,41 @@ TEST(ParseTableFile, ReadsThroughTheSeamInSmallPieces) {
   EXPECT_EQ(Rows(t), (std::vector<std::string>{"所|緯度", "東京|35.6, 139.7"}));
 }
 
-// The survey and the decoding read the file twice: a file replaced or
-// rewritten in between is refused, not decoded with what the survey found in
-// other bytes.
-TEST(ParseTableFile, AFileChangedBetweenThePassesIsRefused) {
+// A file is read once: the blocks read until its encoding is settled are
+// held and parsed with the rest. Only a file whose first 16 MiB leave the
+// encoding open (plain ASCII here) is surveyed to its end and read a second
+// time, and a file replaced or rewritten in between is refused, not decoded
+// with what the survey found in other bytes.
+TEST(ParseTableFile, ReadsOnceUnlessTheEncodingStaysOpen) {
   const fs::path file =
       fs::temp_directory_path() / ("velmora_changed_" + std::to_string(::getpid()) + ".csv");
-  std::ofstream(file, std::ios::binary) << "a,b\r\n";
   int opens = 0;
   const ByteSourceOpener rewriting = [&](const std::string& p) {
     if (++opens == 2) std::ofstream(p, std::ios::binary | std::ios::trunc) << "\x93\x8C\x8B\x9E,x,y\r\n";
     return OpenFileBytes(p);
   };
+  std::string sjis = "\x93\x8C\x8B\x9E,b\r\n";
+  for (int i = 0; i < 300000; ++i) sjis += "a,b\r\n";
+  std::ofstream(file, std::ios::binary) << sjis;
+  const ParsedTable once = ParseTableFile(file.string(), rewriting);
+  EXPECT_EQ(opens, 1);
+  EXPECT_EQ(once.codePage, 932);
+  EXPECT_EQ(once.rowCount, 300002);
+  EXPECT_EQ(once.columns[1].get(1), "東京");
+  EXPECT_EQ(once.columns[2].get(300001), "b");
+
+  std::string ascii;
+  while (ascii.size() <= (std::size_t{16} << 20)) ascii += "a,b\r\n";
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << ascii;
+  opens = 0;
   EXPECT_THROW(ParseTableFile(file.string(), rewriting), TextFileError);
   EXPECT_EQ(opens, 2);
-  const ParsedTable unchanged = ParseTableFile(file.string());
-  EXPECT_EQ(unchanged.colCount, 4);
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << ascii;
+  std::uint64_t size = 0;
+  const ParsedTable twice = ParseTableFile(file.string(), OpenFileBytes, &size);
+  EXPECT_EQ(size, ascii.size());
+  EXPECT_EQ(twice.codePage, 1252);
+  EXPECT_EQ(static_cast<std::size_t>(twice.rowCount), ascii.size() / 5 + 1);
   fs::remove(file);
 }
 
@@ -472,15 +491,17 @@ TEST(ParseTableFile, ErrorsNameTheFile) {
   };
   EXPECT_THROW(ParseTableFile("scripted.csv", failing), TextFileError);
   EXPECT_THROW(ReadTextFile("scripted.csv", failing), TextFileError);
-  // A read that fails only in the second pass, while the text is decoded
-  // (ahead of the parser, on a thread of its own): the error still reaches
-  // the caller.
+  // A read that fails only after the encoding is settled, while the text is
+  // decoded (ahead of the parser, on a thread of its own): the error still
+  // reaches the caller.
   int opens = 0;
   const ByteSourceOpener failingWhileDecoding = [&](const std::string&) {
-    return std::make_unique<ScriptedSource>(std::string(300000, 'a') + "\r\n", 4096, ++opens == 2);
+    ++opens;
+    return std::make_unique<ScriptedSource>("\x93\x8C\x8B\x9E\r\n" + std::string(3000000, 'a') + "\r\n", 4096,
+                                            true);
   };
   EXPECT_THROW(ParseTableFile("scripted.csv", failingWhileDecoding), TextFileError);
-  EXPECT_EQ(opens, 2);
+  EXPECT_EQ(opens, 1);
   EXPECT_THROW(ParseTableFile(VELMORA_TEST_DATA_DIR), TextFileError);  // a folder
 }
 
