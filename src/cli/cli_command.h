@@ -34,7 +34,8 @@ int RunImport(const std::vector<std::string>& args, CliIo& io);
 int RunColumnCommand(const std::vector<std::string>& args, CliIo& io);
 /// `duplicates FILE [...]`: the duplicate-coordinate list.
 int RunDuplicates(const std::vector<std::string>& args, CliIo& io);
-/// `history [--service NAME] [--program-folder DIR]`.
+/// `history [--service NAME] [--program-folder DIR]`, `history push`,
+/// `history delete`.
 int RunHistory(const std::vector<std::string>& args, CliIo& io);
 /// `import-par FILE [--program-folder DIR]`.
 int RunImportPar(const std::vector<std::string>& args, CliIo& io);

@@ -14,7 +14,10 @@ std::span<const CliCommand> AllCliCommands() {
           "duplicates",
           "FILE [--lat C --lon D] [--title on|off] [--columns BCD] [--prefix TEXT] [--program-folder DIR]",
           &RunDuplicates},
-      CliCommand{"history", "[--service NAME] [--program-folder DIR]", &RunHistory},
+      CliCommand{"history",
+                 "[push | delete (--service PATTERN | --all) [--all-users] [--yes]] [--service NAME] "
+                 "[--program-folder DIR]",
+                 &RunHistory},
       CliCommand{"import-par", "FILE [--program-folder DIR]", &RunImportPar},
       CliCommand{"latlon",
                  "[--digits N] [--zero-fill] [--sec-digits N] [--style 0|1] [--sexa-style 0..4] "

@@ -1,30 +1,48 @@
 // velmora-cli history [--service NAME] [--program-folder DIR]: prints the
-// web-answer history of the program folder's database file, one row per
-// line, tab-separated: service, lat, lon, place name, candidate, elevation,
-// time. Control characters in stored texts are shown escaped (TerminalSafe).
+// web-answer history, one row per line, tab-separated: service, lat, lon,
+// place name, candidate, elevation, time, and, when "Services.ini" names a
+// team's server, the team's rows with the user who asked. Control characters
+// in stored texts are shown escaped (TerminalSafe).
+//
+// velmora-cli history push [--program-folder DIR]: copies the database
+// file's history and replacement list to the team's server (rows it holds
+// already are left alone, so running it twice adds nothing).
+//
+// velmora-cli history delete (--service PATTERN | --all) [--all-users] --yes
+// [--program-folder DIR]: deletes the rows of the services matching the SQL
+// LIKE PATTERN (or every row); on a team's server only the asking user's
+// rows unless --all-users. Without --yes it only counts them.
 
 #include <optional>
 #include <ostream>
 
 #include "cli/cli_command.h"
+#include "cli/program_session.h"
 #include "cli/table_file.h"
 #include "common/folders.h"
+#include "services/service_config.h"
 #include "store/history_query.h"
 
 namespace velmora::cli {
 
-int RunHistory(const std::vector<std::string>& args, CliIo& io) {
-  std::optional<std::string> service;
-  std::filesystem::path programFolder = Folders::ExecutableFolder();
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--service" && i + 1 < args.size()) {
-      service = args[++i];
-    } else if (!TakeProgramFolder(args, i, programFolder)) {
-      io.err << "usage: velmora-cli history [--service NAME] [--program-folder DIR]\n";
-      return kExitUsage;
-    }
+namespace {
+
+void PrintRows(const std::vector<store::HistoryRow>& rows, bool withUser, std::ostream& out) {
+  out << "Service\tLat\tLon\tPlaceName\tCandidatePlaceName\tElevation\tInqTime"
+      << (withUser ? "\tUserName" : "") << "\n";
+  for (const store::HistoryRow& row : rows) {
+    const std::string* fields[] = {
+        &row.service,   &row.lat,     &row.lon,     &row.placeName, &row.candidatePlaceName,
+        &row.elevation, &row.inqTime, &row.userName};
+    const std::size_t count = withUser ? std::size(fields) : std::size(fields) - 1;
+    for (std::size_t c = 0; c < count; ++c)
+      out << (c > 0 ? "\t" : "") << TerminalSafe(*fields[c], /*tabsToSpaces=*/true);
+    out << "\n";
   }
-  const Folders folders(programFolder, MachineIdentity::Current());
+}
+
+/// The file's rows, read without starting the program's services.
+int PrintFileHistory(const Folders& folders, const std::optional<std::string>& service, CliIo& io) {
   const std::filesystem::path file = folders.databasePath();
   if (!std::filesystem::is_regular_file(file)) {
     io.err << "history: no database file " << file.string() << "\n";
@@ -32,19 +50,117 @@ int RunHistory(const std::vector<std::string>& args, CliIo& io) {
   }
   try {
     store::SqliteConnection db(file.string(), store::OpenMode::ReadOnly);  // waits while another run writes
-    io.out << "Service\tLat\tLon\tPlaceName\tCandidatePlaceName\tElevation\tInqTime\n";
-    for (const store::HistoryRow& row : store::SelectHistoryRows(db, service)) {
-      const std::string* fields[] = {
-          &row.service,   &row.lat,    &row.lon, &row.placeName, &row.candidatePlaceName,
-          &row.elevation, &row.inqTime};
-      for (std::size_t c = 0; c < std::size(fields); ++c)
-        io.out << (c > 0 ? "\t" : "") << TerminalSafe(*fields[c], /*tabsToSpaces=*/true);
-      io.out << "\n";
-    }
+    PrintRows(store::SelectHistoryRows(db, service), false, io.out);
   } catch (const store::SqliteError& e) {
     io.err << "history: " << file.string() << ": " << e.what() << "\n";
     return kExitFailure;
   }
+  return kExitOk;
+}
+
+/// The program's services with the team's server in use, or null after the
+/// reason went to `err`.
+std::unique_ptr<services::ProgramServices> OpenTeam(const Folders& folders, std::string_view command,
+                                                    std::ostream& err) {
+  std::unique_ptr<services::ProgramServices> program = OpenProgramServices(folders, command, true, err);
+  if (!program) return nullptr;
+  const store::TeamHistoryStatus* team = program->teamHistoryStatus();
+  if (team == nullptr) {
+    err << command << ": " << services::kServiceConfigFileName
+        << " にチームの履歴サーバー ([TeamHistory] Server) がありません\n";
+  } else if (team->inUse) {
+    return program;  // OpenProgramServices told nothing: all is well
+  }
+  CloseProgramServices(*program, command, err);
+  return nullptr;
+}
+
+int Push(const Folders& folders, CliIo& io) {
+  std::unique_ptr<services::ProgramServices> program = OpenTeam(folders, "history push", io.err);
+  if (!program) return kExitFailure;
+  const store::TeamPushResult pushed = program->teamHistory()->pushLocal();
+  CloseProgramServices(*program, "history push", io.err);
+  if (!pushed.error.empty()) {
+    io.err << "history push: チームの履歴サーバーに送れませんでした: " << TerminalSafe(pushed.error) << "\n";
+    return kExitFailure;
+  }
+  io.out << "履歴 " << pushed.historyRows << " 件のうち " << pushed.historyAdded << " 件、読替えリスト "
+         << pushed.replacementRows << " 件のうち " << pushed.replacementsAdded
+         << " 件をチームの履歴サーバーに追加しました\n";
+  return kExitOk;
+}
+
+int Delete(const Folders& folders, const std::string& pattern, bool allUsers, bool yes, CliIo& io) {
+  std::unique_ptr<services::ProgramServices> program =
+      OpenProgramServices(folders, "history delete", true, io.err);
+  if (!program) return kExitFailure;
+  store::HistoryStore& history = *program->history();
+  const store::HistoryOwners owners = allUsers ? store::HistoryOwners::AllUsers : store::HistoryOwners::Mine;
+  const store::StoreResult<std::int64_t> count = history.countHistory(pattern, owners);
+  int exit = kExitOk;
+  if (!count.ok()) {
+    io.err << "history delete: 履歴の件数を調べられません: " << TerminalSafe(count.error) << "\n";
+    exit = kExitFailure;
+  } else if (!yes) {
+    io.out << count.value << " 件の履歴が対象です。削除するには --yes を付けて実行してください\n";
+  } else if (const store::StoreStatus deleted = history.deleteHistory(pattern, owners); !deleted.ok()) {
+    io.err << "history delete: 履歴を削除できませんでした: " << TerminalSafe(deleted.error) << "\n";
+    exit = kExitFailure;
+  } else {
+    io.out << count.value << " 件の履歴を削除しました\n";
+  }
+  CloseProgramServices(*program, "history delete", io.err);
+  return exit;
+}
+
+}  // namespace
+
+int RunHistory(const std::vector<std::string>& args, CliIo& io) {
+  constexpr std::string_view kUsage =
+      "usage: velmora-cli history [--service NAME] [--program-folder DIR]\n"
+      "       velmora-cli history push [--program-folder DIR]\n"
+      "       velmora-cli history delete (--service PATTERN | --all) [--all-users] [--yes] "
+      "[--program-folder DIR]\n";
+  std::optional<std::string> service;
+  std::filesystem::path programFolder = Folders::ExecutableFolder();
+  const std::string verb = !args.empty() && (args[0] == "push" || args[0] == "delete") ? args[0] : "";
+  bool all = false, allUsers = false, yes = false;
+  for (std::size_t i = verb.empty() ? 0 : 1; i < args.size(); ++i) {
+    if (args[i] == "--service" && i + 1 < args.size() && verb != "push") {
+      service = args[++i];
+    } else if (verb == "delete" && args[i] == "--all") {
+      all = true;
+    } else if (verb == "delete" && args[i] == "--all-users") {
+      allUsers = true;
+    } else if (verb == "delete" && args[i] == "--yes") {
+      yes = true;
+    } else if (!TakeProgramFolder(args, i, programFolder)) {
+      io.err << kUsage;
+      return kExitUsage;
+    }
+  }
+  const Folders folders(programFolder, MachineIdentity::Current());
+  if (verb == "push") return Push(folders, io);
+  if (verb == "delete") {
+    if (all == service.has_value() || (service && service->empty())) {
+      io.err << kUsage;
+      return kExitUsage;
+    }
+    return Delete(folders, all ? std::string() : *service, allUsers, yes, io);
+  }
+
+  const services::ServiceConfigLoad config =
+      services::LoadServiceConfig(folders.programFolder() / services::kServiceConfigFileName);
+  if (config.config.teamHistoryServer.empty()) return PrintFileHistory(folders, service, io);
+  std::unique_ptr<services::ProgramServices> program = OpenTeam(folders, "history", io.err);
+  if (!program) return kExitFailure;
+  const store::StoreResult<std::vector<store::HistoryRow>> rows = program->history()->listHistory(service);
+  CloseProgramServices(*program, "history", io.err);
+  if (!rows.ok()) {
+    io.err << "history: " << TerminalSafe(rows.error) << "\n";
+    return kExitFailure;
+  }
+  PrintRows(rows.value, true, io.out);
   return kExitOk;
 }
 
