@@ -1,12 +1,17 @@
 #pragma once
-// The command-line front end's commands. Each lives in its own file
-// (cmd_<name>.cpp) and is listed once in the table of cli_commands.cpp.
+// The command-line front end's verbs. Each lives in its own file
+// (cmd_<name>.cpp), which declares its command line once (a VerbSpec: the
+// operands and the options with their kinds, defaults and help) beside the
+// function that runs it; cli_commands.cpp lists the verbs, parses a line by
+// its verb's declaration and answers --help and refusals the same way for all.
 
 #include <iosfwd>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "cli/verb_line.h"
 
 namespace velmora::cli {
 
@@ -17,58 +22,50 @@ struct CliIo {
 };
 
 struct CliCommand {
-  std::string_view name;   ///< first word on the command line
-  std::string_view usage;  ///< one line: arguments after the name
-  /// Runs with the words after the name; returns the process exit code.
-  int (*run)(const std::vector<std::string>& args, CliIo& io);
+  VerbSpec spec;
+  /// Runs with the parsed line; returns the process exit code.
+  int (*run)(const VerbLine& line, CliIo& io) = nullptr;
+  /// A verb whose options depend on its first word (`run COMMAND`) reads
+  /// the words itself.
+  int (*runWords)(const std::vector<std::string>& args, CliIo& io) = nullptr;
 };
 
-/// Every top-level command, in the order `--help` lists them.
+/// Every top-level verb, in the order `--help` lists them.
 std::span<const CliCommand> AllCliCommands();
 
-// The entry points, each in its cmd_<name>.cpp.
+// The declarations, each in its cmd_<name>.cpp.
+CliCommand ImportCommand();
+CliCommand RunCommand();  ///< `run COMMAND …`: the column commands of the registry
+CliCommand DuplicatesCommand();
+CliCommand HistoryCommand();
+CliCommand ImportParCommand();
+CliCommand LatLonCommand();
+CliCommand SaveCommand();
+CliCommand FindCommand();
+CliCommand Tky2jgdInCommand();
+CliCommand Tky2jgdMergeCommand();
+CliCommand XlsxCommand();
+CliCommand MapLinksCommand();
+CliCommand GeoJsonCommand();
+CliCommand PhotosCommand();
+CliCommand VersionCheckCommand();
 
-/// `import FILE [-o OUT]`.
-int RunImport(const std::vector<std::string>& args, CliIo& io);
-/// `run COMMAND …`: the column commands of the registry.
+/// `run COMMAND …` with the words after "run".
 int RunColumnCommand(const std::vector<std::string>& args, CliIo& io);
-/// `duplicates FILE [...]`: the duplicate-coordinate list.
-int RunDuplicates(const std::vector<std::string>& args, CliIo& io);
-/// `history [--service NAME] [--program-folder DIR]`, `history push`,
-/// `history delete`.
-int RunHistory(const std::vector<std::string>& args, CliIo& io);
-/// `import-par FILE [--program-folder DIR]`.
-int RunImportPar(const std::vector<std::string>& args, CliIo& io);
-/// `latlon [options] (LAT LON | --batch)`.
+/// `latlon …` with the words after "latlon".
 int RunLatLon(const std::vector<std::string>& args, CliIo& io);
-/// `photos FOLDER [-o OUT] [--program-folder DIR]`: the photo EXIF extraction.
-int RunPhotos(const std::vector<std::string>& args, CliIo& io);
-/// `version-check [--program-folder DIR]`: the installed and the published version.
-int RunVersionCheck(const std::vector<std::string>& args, CliIo& io);
 
 /// `run sort …` and `run number …`: whole-grid operations reached through
-/// `run` (args[0] is the operation's name).
-bool IsTableOperation(std::string_view name);
-int RunTableOperation(const std::vector<std::string>& args, CliIo& io);
-void PrintTableOperationUsage(std::ostream& out);
-/// `save FILE -o OUT (--tab|--comma)`: the program's own UTF-16 save.
-int RunSave(const std::vector<std::string>& args, CliIo& io);
-/// `find FILE TEXT`: the cells holding TEXT, one "row,column" line each.
-int RunFind(const std::vector<std::string>& args, CliIo& io);
-/// `tky2jgd-in FILE -o OUT.in`: the TKY2JGD input file of the designated points.
-int RunTky2jgdIn(const std::vector<std::string>& args, CliIo& io);
-/// `tky2jgd-merge FILE --result RESULT.Out -o OUT`: a TKY2JGD result merged back.
-int RunTky2jgdMerge(const std::vector<std::string>& args, CliIo& io);
-/// `xlsx FILE -o OUT.xlsx [--append]`: the spreadsheet export.
-int RunXlsx(const std::vector<std::string>& args, CliIo& io);
+/// `run`, declared as verbs of their own ("run sort").
+std::span<const CliCommand> TableOperations();
 
-/// `maplinks FILE --row N`: the nine web-map links of grid row N.
-int RunMapLinks(const std::vector<std::string>& args, CliIo& io);
-/// `geojson FILE -o DIR [...]`: the GeoJSON texts and map page of a table.
-int RunGeoJson(const std::vector<std::string>& args, CliIo& io);
+/// Parses `args` by the command's declaration and runs it: --help prints
+/// the usage to standard output (exit 0); a refused line prints its reason
+/// and the usage to standard error (exit 2).
+int RunDeclared(const CliCommand& command, const std::vector<std::string>& args, CliIo& io);
 
 /// Runs the whole command line (the words after the program name): help,
-/// dispatch, exceptions reported. Returns the process exit code.
+/// version, dispatch, exceptions reported. Returns the process exit code.
 int RunCli(const std::vector<std::string>& words, CliIo& io);
 
 /// Exit codes.

@@ -1,49 +1,42 @@
-#include <array>
 #include <exception>
 #include <ostream>
 
 #include "cli/cli_command.h"
+#include "cli/table_file.h"
+#include "update/program_version.h"
 
 namespace velmora::cli {
 
 std::span<const CliCommand> AllCliCommands() {
-  static const std::array commands = {
-      CliCommand{"import", "FILE [-o OUT]", &RunImport},
-      CliCommand{"run", "COMMAND [OPTIONS] FILE [-o OUT]", &RunColumnCommand},
-      CliCommand{
-          "duplicates",
-          "FILE [--lat C --lon D] [--title on|off] [--columns BCD] [--prefix TEXT] [--program-folder DIR]",
-          &RunDuplicates},
-      CliCommand{"history",
-                 "[push | delete (--service PATTERN | --all) [--all-users] [--yes]] [--service NAME] "
-                 "[--program-folder DIR]",
-                 &RunHistory},
-      CliCommand{"import-par", "FILE [--program-folder DIR]", &RunImportPar},
-      CliCommand{"latlon",
-                 "[--digits N] [--zero-fill] [--sec-digits N] [--style 0|1] [--sexa-style 0..4] "
-                 "(LAT LON | --batch)",
-                 &RunLatLon},
-      CliCommand{"save", "FILE -o OUT (--tab|--comma)", &RunSave},
-      CliCommand{"find", "FILE TEXT", &RunFind},
-      CliCommand{"tky2jgd-in", "[--lat C --lon D] [--title on|off] FILE -o OUT.in", &RunTky2jgdIn},
-      CliCommand{"tky2jgd-merge", "[--title on|off] FILE --result RESULT.Out -o OUT", &RunTky2jgdMerge},
-      CliCommand{"xlsx", "[--title on|off] FILE -o OUT.xlsx [--append]", &RunXlsx},
-      CliCommand{"maplinks", "FILE --row N [--lat C --lon D] [--title on|off]", &RunMapLinks},
-      CliCommand{"geojson",
-                 "FILE -o DIR [--labels B,C] [--icon N] [--icon-size N] [--line-width N] "
-                 "[--line-color $00BBGGRR] [--lat C --lon D] [--title on|off] [--program-folder DIR]",
-                 &RunGeoJson},
-      CliCommand{"photos", "FOLDER [-o OUT] [--program-folder DIR]", &RunPhotos},
-      CliCommand{"version-check", "[--program-folder DIR]", &RunVersionCheck},
+  static const std::vector<CliCommand> commands = {
+      ImportCommand(), RunCommand(),      DuplicatesCommand(), HistoryCommand(),   ImportParCommand(),
+      LatLonCommand(), SaveCommand(),     FindCommand(),       Tky2jgdInCommand(), Tky2jgdMergeCommand(),
+      XlsxCommand(),   MapLinksCommand(), GeoJsonCommand(),    PhotosCommand(),    VersionCheckCommand(),
   };
   return commands;
+}
+
+int RunDeclared(const CliCommand& command, const std::vector<std::string>& args, CliIo& io) {
+  if (command.runWords != nullptr) return command.runWords(args, io);
+  const ParsedLine parsed = ParseVerbLine(command.spec, args, io.err);
+  switch (parsed.status) {
+    case ParseStatus::Help:
+      PrintVerbHelp(command.spec, io.out);
+      return kExitOk;
+    case ParseStatus::Refused:
+      io.err << "usage: " << UsageLine(command.spec) << "\n";
+      return kExitUsage;
+    case ParseStatus::Read:
+      break;
+  }
+  return command.run(parsed.line, io);
 }
 
 namespace {
 
 void PrintUsage(std::ostream& out) {
-  out << "usage: velmora-cli COMMAND [ARGS]\n";
-  for (const auto& c : AllCliCommands()) out << "  " << c.name << " " << c.usage << "\n";
+  out << "usage: velmora-cli COMMAND [ARGS]   (velmora-cli COMMAND --help: its options; --version)\n";
+  for (const CliCommand& c : AllCliCommands()) out << "  " << UsageLine(c.spec).substr(12) << "\n";
 }
 
 }  // namespace
@@ -53,16 +46,20 @@ int RunCli(const std::vector<std::string>& words, CliIo& io) {
     PrintUsage(words.empty() ? io.err : io.out);
     return words.empty() ? kExitUsage : kExitOk;
   }
-  for (const auto& c : AllCliCommands()) {
-    if (c.name != words[0]) continue;
+  if (words[0] == "--version") {
+    io.out << "velmora-cli " << update::RunningVersion() << "\n";
+    return kExitOk;
+  }
+  for (const CliCommand& c : AllCliCommands()) {
+    if (c.spec.name != words[0]) continue;
     try {
-      return c.run({words.begin() + 1, words.end()}, io);
+      return RunDeclared(c, {words.begin() + 1, words.end()}, io);
     } catch (const std::exception& e) {
-      io.err << "velmora-cli: " << e.what() << "\n";
+      io.err << "velmora-cli: " << TerminalSafe(e.what()) << "\n";
       return kExitFailure;
     }
   }
-  io.err << "velmora-cli: unknown command '" << words[0] << "'\n";
+  io.err << "velmora-cli: 不明なコマンドです: " << TerminalSafe(words[0]) << "\n";
   PrintUsage(io.err);
   return kExitUsage;
 }

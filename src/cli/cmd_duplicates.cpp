@@ -11,61 +11,36 @@
 #include "cli/cli_command.h"
 #include "cli/program_session.h"
 #include "cli/scripted_answers.h"
+#include "cli/shared_options.h"
 #include "cli/table_file.h"
 #include "commands/duplicate_list.h"
 #include "grid/designations.h"
 
 namespace velmora::cli {
 
-int RunDuplicates(const std::vector<std::string>& args, CliIo& io) {
-  std::string file, lat, lon, columns, prefix;
-  std::optional<bool> titleRow;
-  std::optional<std::filesystem::path> programFolder;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool hasValue = i + 1 < args.size();
-    std::filesystem::path folder;
-    if (TakeProgramFolder(args, i, folder)) {
-      programFolder = folder;
-    } else if (arg == "--lat" && hasValue) {
-      lat = args[++i];
-    } else if (arg == "--lon" && hasValue) {
-      lon = args[++i];
-    } else if (arg == "--columns" && hasValue) {
-      columns = args[++i];
-    } else if (arg == "--prefix" && hasValue) {
-      prefix = args[++i];
-    } else if (arg == "--title" && hasValue && (args[i + 1] == "on" || args[i + 1] == "off")) {
-      titleRow = args[++i] == "on";
-    } else if (file.empty() && !arg.empty() && arg[0] != '-') {
-      file = arg;
-    } else {
-      io.err << "usage: velmora-cli duplicates FILE [--lat C --lon D] [--title on|off] [--columns BCD] "
-                "[--prefix TEXT] [--program-folder DIR]\n";
-      return kExitUsage;
-    }
-  }
-  if (file.empty()) {
-    io.err << "duplicates: no FILE given\n";
-    return kExitUsage;
-  }
+namespace {
+
+constexpr VerbOption kDuplicateOptions[] = {
+    {{"columns", commands::OptionKind::ColumnList, "BCD", "the address columns, one letter each"}},
+    {{"prefix", commands::OptionKind::Text, "TEXT", "the address prefix put before every address"}},
+};
+
+int RunDuplicates(const VerbLine& line, CliIo& io) {
+  const std::string& file = line.operands[0];
   grid::TableDocument doc;
   StreamContext ctx(io.err);
   if (!ImportTableFile(file, doc, ctx, "duplicates", io.err)) return kExitFailure;
-  if (titleRow) doc.setTitleRow(*titleRow);
-  if (!lat.empty() || !lon.empty()) {
-    const int latCol = lat.empty() ? doc.designations().latCol : ColumnOfLetters(doc.grid(), lat);
-    const int lonCol = lon.empty() ? doc.designations().lonCol : ColumnOfLetters(doc.grid(), lon);
-    doc.setLatLon(latCol > 0 ? latCol : -1, lonCol > 0 ? lonCol : -1);
-  }
+  if (!ApplyTableDesignations(line, doc, "duplicates", io.err)) return kExitUsage;
+  const std::string& columns = line.options.text("columns");
   if (!columns.empty()) doc.setPosAddCols(commands::NormalizeColumnList(columns));
+  const std::string& prefix = line.options.text("prefix");
   if (!prefix.empty()) doc.setChimeiHokan(prefix);
   grid::LatLonColumns designated;
   if (!grid::TryLatLonCol(doc, ctx, designated)) return kExitFailure;
 
   std::vector<commands::Replacement> replacements;
-  if (programFolder) {
-    const Folders folders(*programFolder, MachineIdentity::Current());
+  if (line.isGiven("program-folder")) {
+    const Folders folders(ProgramFolderOf(line), MachineIdentity::Current());
     std::unique_ptr<services::ProgramServices> program =
         OpenProgramServices(folders, "duplicates", true, io.err);
     if (!program) return kExitFailure;
@@ -86,6 +61,16 @@ int RunDuplicates(const std::vector<std::string>& args, CliIo& io) {
     io.out << e.group << "\t" << e.row << "\t" << e.lat << "\t" << e.lon << "\t" << e.posAdd << "\n";
   io.out << commands::DuplicateCountText(list.size()) << "\n";
   return kExitOk;
+}
+
+}  // namespace
+
+CliCommand DuplicatesCommand() {
+  return {{"duplicates", "FILE", 1, 1,
+           "the duplicate-coordinate list (group, row, latitude, longitude, address), tab-separated; with "
+           "--program-folder the folder's replacement list is applied to the addresses",
+           JoinOptions({TableDesignationOptions(), kDuplicateOptions, ProgramFolderOption()})},
+          &RunDuplicates};
 }
 
 }  // namespace velmora::cli

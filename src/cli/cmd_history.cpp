@@ -8,7 +8,7 @@
 // file's history and replacement list to the team's server (rows it holds
 // already are left alone, so running it twice adds nothing).
 //
-// velmora-cli history delete (--service PATTERN | --all) [--all-users] --yes
+// velmora-cli history delete (--service PATTERN | --all) [--all-users] [--yes]
 // [--program-folder DIR]: deletes the rows of the services matching the SQL
 // LIKE PATTERN (or every row); on a team's server only the asking user's
 // rows unless --all-users. Without --yes it only counts them.
@@ -18,6 +18,7 @@
 
 #include "cli/cli_command.h"
 #include "cli/program_session.h"
+#include "cli/shared_options.h"
 #include "cli/table_file.h"
 #include "common/folders.h"
 #include "services/service_config.h"
@@ -26,6 +27,14 @@
 namespace velmora::cli {
 
 namespace {
+
+constexpr VerbOption kHistoryOptions[] = {
+    {{"service", commands::OptionKind::Text, "NAME",
+      "only the rows of this service (delete: an SQL LIKE pattern, \"Yahoo%\")"}},
+    {{"all", commands::OptionKind::Flag, "", "delete: every row"}},
+    {{"all-users", commands::OptionKind::Flag, "", "delete: other users' rows on the team's server too"}},
+    {{"yes", commands::OptionKind::Flag, "", "delete: delete (without it the rows are only counted)"}},
+};
 
 void PrintRows(const std::vector<store::HistoryRow>& rows, bool withUser, std::ostream& out) {
   out << "Service\tLat\tLon\tPlaceName\tCandidatePlaceName\tElevation\tInqTime"
@@ -45,14 +54,14 @@ void PrintRows(const std::vector<store::HistoryRow>& rows, bool withUser, std::o
 int PrintFileHistory(const Folders& folders, const std::optional<std::string>& service, CliIo& io) {
   const std::filesystem::path file = folders.databasePath();
   if (!std::filesystem::is_regular_file(file)) {
-    io.err << "history: no database file " << file.string() << "\n";
+    io.err << "history: データベースファイルがありません: " << TerminalSafe(file.string()) << "\n";
     return kExitFailure;
   }
   try {
     store::SqliteConnection db(file.string(), store::OpenMode::ReadOnly);  // waits while another run writes
     PrintRows(store::SelectHistoryRows(db, service), false, io.out);
   } catch (const store::SqliteError& e) {
-    io.err << "history: " << file.string() << ": " << e.what() << "\n";
+    io.err << "history: " << TerminalSafe(file.string()) << ": " << TerminalSafe(e.what()) << "\n";
     return kExitFailure;
   }
   return kExitOk;
@@ -113,40 +122,24 @@ int Delete(const Folders& folders, const std::string& pattern, bool allUsers, bo
   return exit;
 }
 
-}  // namespace
-
-int RunHistory(const std::vector<std::string>& args, CliIo& io) {
-  constexpr std::string_view kUsage =
-      "usage: velmora-cli history [--service NAME] [--program-folder DIR]\n"
-      "       velmora-cli history push [--program-folder DIR]\n"
-      "       velmora-cli history delete (--service PATTERN | --all) [--all-users] [--yes] "
-      "[--program-folder DIR]\n";
+int RunHistory(const VerbLine& line, CliIo& io) {
+  const std::string verb = line.operands.empty() ? "" : line.operands[0];
   std::optional<std::string> service;
-  std::filesystem::path programFolder = Folders::ExecutableFolder();
-  const std::string verb = !args.empty() && (args[0] == "push" || args[0] == "delete") ? args[0] : "";
-  bool all = false, allUsers = false, yes = false;
-  for (std::size_t i = verb.empty() ? 0 : 1; i < args.size(); ++i) {
-    if (args[i] == "--service" && i + 1 < args.size() && verb != "push") {
-      service = args[++i];
-    } else if (verb == "delete" && args[i] == "--all") {
-      all = true;
-    } else if (verb == "delete" && args[i] == "--all-users") {
-      allUsers = true;
-    } else if (verb == "delete" && args[i] == "--yes") {
-      yes = true;
-    } else if (!TakeProgramFolder(args, i, programFolder)) {
-      io.err << kUsage;
-      return kExitUsage;
-    }
-  }
-  const Folders folders(programFolder, MachineIdentity::Current());
+  if (line.options.has("service")) service = line.options.text("service");
+  const Folders folders(ProgramFolderOf(line), MachineIdentity::Current());
   if (verb == "push") return Push(folders, io);
   if (verb == "delete") {
+    const bool all = line.options.flag("all");
     if (all == service.has_value() || (service && service->empty())) {
-      io.err << kUsage;
+      io.err << "history delete: --service PATTERN か --all のどちらか一つを指定してください\n";
       return kExitUsage;
     }
-    return Delete(folders, all ? std::string() : *service, allUsers, yes, io);
+    return Delete(folders, all ? std::string() : *service, line.options.flag("all-users"),
+                  line.options.flag("yes"), io);
+  }
+  if (!verb.empty()) {
+    io.err << "history: 不明な操作です: " << TerminalSafe(verb) << " (push か delete)\n";
+    return kExitUsage;
   }
 
   const services::ServiceConfigLoad config =
@@ -162,6 +155,16 @@ int RunHistory(const std::vector<std::string>& args, CliIo& io) {
   }
   PrintRows(rows.value, true, io.out);
   return kExitOk;
+}
+
+}  // namespace
+
+CliCommand HistoryCommand() {
+  return {{"history", "[push|delete]", 0, 1,
+           "the web-answer history (the team's, with each row's user, when Services.ini names a server); "
+           "push: the database file's history to the team's server; delete: your rows of it",
+           JoinOptions({kHistoryOptions, ProgramFolderOption()})},
+          &RunHistory};
 }
 
 }  // namespace velmora::cli

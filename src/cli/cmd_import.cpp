@@ -6,30 +6,16 @@
 
 #include "cli/cli_command.h"
 #include "cli/scripted_answers.h"
+#include "cli/shared_options.h"
 #include "cli/table_file.h"
 
 namespace velmora::cli {
+namespace {
 
-int RunImport(const std::vector<std::string>& args, CliIo& io) {
-  std::string file;
-  std::string out;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "-o" && i + 1 < args.size()) {
-      out = args[++i];
-    } else if (file.empty() && !args[i].empty() && args[i][0] != '-') {
-      file = args[i];
-    } else {
-      file.clear();
-      break;
-    }
-  }
-  if (file.empty()) {
-    io.err << "usage: velmora-cli import FILE [-o OUT]\n";
-    return kExitUsage;
-  }
+int RunImport(const VerbLine& line, CliIo& io) {
   grid::TableDocument doc;
   StreamContext ctx(io.err);
-  if (!ImportTableFile(file, doc, ctx, "import", io.err)) return kExitFailure;
+  if (!ImportTableFile(line.operands[0], doc, ctx, "import", io.err)) return kExitFailure;
   const grid::Designations& d = doc.designations();
   io.out << "encoding: " << doc.encodingName() << "\n"
          << "rows: " << doc.dataRowCount() << "\n"
@@ -38,8 +24,18 @@ int RunImport(const std::vector<std::string>& args, CliIo& io) {
          << "lat: " << LetterOrDash(d.latCol) << "\n"
          << "lon: " << LetterOrDash(d.lonCol) << "\n"
          << "address: " << d.posAddCols << "\n";
+  const std::string& out = OutputOf(line);
   if (!out.empty() && !WriteGridCsv(doc.grid(), out, "import", io.err)) return kExitFailure;
   return kExitOk;
+}
+
+}  // namespace
+
+CliCommand ImportCommand() {
+  return {{"import", "FILE", 1, 1,
+           "the table as the program imports it: encoding, counts, title row, designations",
+           JoinOptions({CsvOutputOption()})},
+          &RunImport};
 }
 
 }  // namespace velmora::cli

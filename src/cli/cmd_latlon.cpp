@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "cli/cli_command.h"
-#include "cli/display_format_options.h"
+#include "cli/shared_options.h"
 #include "cli/table_file.h"
 #include "common/display_format_settings.h"
 #include "common/number_format.h"
@@ -17,55 +17,11 @@
 namespace velmora::cli {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: velmora-cli latlon [--digits N] [--zero-fill] [--sec-digits N] [--style 0|1] "
-    "[--sexa-style 0..4] (LAT LON | --batch)\n"
-    "  --digits N      decimals of decimal degrees, 0-18 (default 8)\n"
-    "  --zero-fill     decimal degrees with exactly N decimals in 20 characters\n"
-    "  --sec-digits N  decimals of the seconds, 0-18 (default 4)\n"
-    "  --style S       default style: 0 decimal, 1 sexagesimal (default 0)\n"
-    "  --sexa-style K  sexagesimal style 0-4 (default 0)\n"
-    "  --batch         read LAT<TAB>LON lines from standard input; print per line\n"
-    "                  ok (1/0) and the fourteen texts, separated by tabs\n"
-    "Prints \"ok: 1\" or \"ok: 0\", then \"slot N: text\" for N = 0..13.\n";
-
-struct LatLonOptions {
-  DisplayFormatSettings settings;
-  bool batch = false;
-  std::vector<std::string> positional;
+constexpr VerbOption kBatchOption[] = {
+    {{"batch", commands::OptionKind::Flag, "",
+      "read LAT<TAB>LON lines from standard input; print per line ok (1/0) and the fourteen texts, "
+      "separated by tabs"}},
 };
-
-// nullopt after writing the reason to err.
-std::optional<LatLonOptions> ParseOptions(const std::vector<std::string>& args, std::ostream& err) {
-  LatLonOptions options;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (optionsEnded) {
-      options.positional.push_back(arg);
-      continue;
-    }
-    const OptionMatch match = ReadDisplayFormatOption(args, i, options.settings, true, "latlon", err);
-    if (match == OptionMatch::Invalid) return std::nullopt;
-    if (match == OptionMatch::Consumed) continue;
-    if (arg == "--batch") {
-      options.batch = true;
-    } else if (arg == "--") {
-      optionsEnded = true;
-    } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
-      err << "latlon: unknown option " << arg << "\n";
-      return std::nullopt;
-    } else {
-      options.positional.push_back(arg);  // coordinates, also "-35.5"
-    }
-  }
-  const std::size_t wanted = options.batch ? 0 : 2;
-  if (options.positional.size() != wanted) {
-    err << (options.batch ? "latlon: --batch takes no coordinates\n" : "latlon: give LAT and LON\n");
-    return std::nullopt;
-  }
-  return options;
-}
 
 // Output collected in a fixed block and written whole.
 class BlockWriter {
@@ -138,25 +94,39 @@ void PrintBatch(std::istream& in, std::ostream& out, const DisplayFormatSettings
   out.flush();
 }
 
-}  // namespace
-
-int RunLatLon(const std::vector<std::string>& args, CliIo& io) {
-  const std::optional<LatLonOptions> options = ParseOptions(args, io.err);
-  if (!options) {
-    io.err << kUsage;
+int RunLatLonLine(const VerbLine& line, CliIo& io) {
+  const bool batch = line.options.flag("batch");
+  if (line.operands.size() != (batch ? 0u : 2u)) {
+    io.err << (batch ? "latlon: --batch には座標を指定できません\n"
+                     : "latlon: LAT と LON を指定してください\n")
+           << "usage: " << UsageLine(LatLonCommand().spec) << "\n";
     return kExitUsage;
   }
-  if (options->batch) {
-    PrintBatch(io.in, io.out, options->settings);
+  const DisplayFormatSettings settings = DisplayFormatOf(line);
+  if (batch) {
+    PrintBatch(io.in, io.out, settings);
     return kExitOk;
   }
-  const LatLonConversion conversion =
-      ConvertLatLonText(options->positional[0], options->positional[1], options->settings);
+  const LatLonConversion conversion = ConvertLatLonText(line.operands[0], line.operands[1], settings);
   io.out << "ok: " << (conversion.ok ? 1 : 0) << "\n";
   for (int slot = 0; slot < LatLonTextSet::kSlotCount; ++slot) {
     io.out << "slot " << slot << ": " << TerminalSafe(conversion.texts[slot]) << "\n";
   }
   return kExitOk;
+}
+
+}  // namespace
+
+CliCommand LatLonCommand() {
+  return {{"latlon", "(LAT LON | --batch)", 0, 2,
+           "one coordinate pair in the program's fourteen notations: \"ok: 1\" or \"ok: 0\", then \"slot N: "
+           "text\" for N = 0..13 (a negative coordinate may follow \"--\")",
+           JoinOptions({DisplayFormatOptions(true), kBatchOption})},
+          &RunLatLonLine};
+}
+
+int RunLatLon(const std::vector<std::string>& args, CliIo& io) {
+  return RunDeclared(LatLonCommand(), args, io);
 }
 
 }  // namespace velmora::cli

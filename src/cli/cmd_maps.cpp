@@ -2,13 +2,18 @@
 // velmora-cli geojson FILE -o DIR [...]: the GeoJSON texts and the map page
 // of a table, written as the GeoJSON window's "作成" writes them.
 
+#include <algorithm>
 #include <ostream>
 
 #include "cli/cli_command.h"
+#include "cli/output_folder.h"
 #include "cli/scripted_answers.h"
+#include "cli/shared_options.h"
 #include "cli/table_file.h"
 #include "common/folders.h"
-#include "common/number_format.h"
+#include "common/ini_file.h"
+#include "grid/column_letters.h"
+#include "grid/designations.h"
 #include "maps/geojson_workspace.h"
 #include "maps/map_pages.h"
 #include "maps/map_point.h"
@@ -18,97 +23,50 @@ namespace velmora::cli {
 
 namespace {
 
-constexpr const char* kMapLinksUsage =
-    "usage: velmora-cli maplinks FILE --row N [--lat C --lon D] [--title on|off]\n";
-constexpr const char* kGeoJsonUsage =
-    "usage: velmora-cli geojson FILE -o DIR [--labels B,C] [--icon N] [--icon-size N] [--line-width N]\n"
-    "         [--line-color $00BBGGRR] [--lat C --lon D] [--title on|off] [--program-folder DIR]\n";
-
-// The options both commands share: the table and its designations.
-struct TableArguments {
-  std::string file;
-  std::string latLetters;
-  std::string lonLetters;
-  std::optional<bool> titleRow;
-  /// Reads a shared option at args[i]; false when args[i] is not one.
-  bool take(const std::vector<std::string>& args, std::size_t& i) {
-    const std::string& arg = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if ((arg == "--lat" || arg == "--lon") && hasValue) {
-      (arg == "--lat" ? latLetters : lonLetters) = args[++i];
-    } else if (arg == "--title" && hasValue && (args[i + 1] == "on" || args[i + 1] == "off")) {
-      titleRow = args[++i] == "on";
-    } else if (file.empty() && !arg.empty() && arg[0] != '-') {
-      file = arg;
-    } else {
-      return false;
-    }
-    return true;
-  }
-};
+using commands::OptionKind;
 
 // Imports the table and applies --title, --lat and --lon; an exit code when
-// that failed (the reason went to err).
-std::optional<int> LoadTable(const TableArguments& a, grid::TableDocument& doc, std::string_view name,
+// that failed or the table has no points to place (the reason went to err).
+std::optional<int> LoadTable(const VerbLine& line, grid::TableDocument& doc, std::string_view name,
                              CliIo& io) {
   StreamContext ctx(io.err);
-  if (!ImportTableFile(a.file, doc, ctx, name, io.err)) return kExitFailure;
-  if (a.titleRow) doc.setTitleRow(*a.titleRow);
-  grid::Designations d = doc.designations();
-  for (const auto& [letters, target] :
-       {std::pair{&a.latLetters, &d.latCol}, std::pair{&a.lonLetters, &d.lonCol}}) {
-    if (letters->empty()) continue;
-    *target = ColumnOfLetters(doc.grid(), *letters);
-    if (*target == 0) {
-      io.err << name << ": no column " << *letters << " in " << a.file << "\n";
-      return kExitUsage;
-    }
+  const std::string& file = line.operands[0];
+  if (!ImportTableFile(file, doc, ctx, name, io.err)) return kExitFailure;
+  // The import guesses no titles in a table of one row; when that row is a
+  // title row ("名称,緯度,経度"), the table has no data rows.
+  if (doc.dataRowCount() == 1 && !doc.titleRow()) grid::GuessDesignations(doc);
+  if (!ApplyTableDesignations(line, doc, name, io.err)) return kExitUsage;
+  if (doc.dataRowCount() == 0) {
+    // Columns given on the line would not help: there is nothing to place.
+    io.err << name << ": データ行がありません: " << TerminalSafe(file) << "\n";
+    return kExitFailure;
   }
-  doc.setDesignations(d);
   if (!doc.designations().hasLatLon()) {
-    io.err << name << ": no latitude and longitude columns (give --lat and --lon)\n";
+    io.err << name << ": 緯度、経度の列が分かりません (--lat と --lon で指定してください)\n";
     return kExitFailure;
   }
   return std::nullopt;
 }
 
-std::optional<int> IntegerIn(const std::string& text, int low, int high) {
-  const std::optional<long long> v = ParseInteger(text);
-  if (!v || *v < low || *v > high) return std::nullopt;
-  return static_cast<int>(*v);
-}
+constexpr VerbOption kMapLinksOptions[] = {
+    {{"row", OptionKind::Integer, "N",
+      "grid row as the grid numbers it (with a title row the first data row is 2)", 1, 2147483647},
+     {},
+     OptionPresence::Required},
+};
 
-}  // namespace
-
-int RunMapLinks(const std::vector<std::string>& args, CliIo& io) {
-  TableArguments table;
-  std::optional<int> row;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--row" && i + 1 < args.size()) {
-      row = IntegerIn(args[++i], 1, 2147483647);
-      if (!row) {
-        io.err << "maplinks: --row takes a row number\n" << kMapLinksUsage;
-        return kExitUsage;
-      }
-    } else if (!table.take(args, i)) {
-      io.err << kMapLinksUsage;
-      return kExitUsage;
-    }
-  }
-  if (table.file.empty() || !row) {
-    io.err << kMapLinksUsage;
-    return kExitUsage;
-  }
+int RunMapLinks(const VerbLine& line, CliIo& io) {
   grid::TableDocument doc;
-  if (std::optional<int> failed = LoadTable(table, doc, "maplinks", io)) return *failed;
-  if (*row < doc.firstDataRow() || *row >= doc.grid().rowCount()) {
-    io.err << "maplinks: no data row " << *row << " (rows " << doc.firstDataRow() << " to "
-           << doc.grid().rowCount() - 1 << ")\n";
+  if (std::optional<int> failed = LoadTable(line, doc, "maplinks", io)) return *failed;
+  const int row = line.options.integer("row");
+  if (row < doc.firstDataRow() || row >= doc.grid().rowCount()) {
+    io.err << "maplinks: データ行 " << row << " はありません (" << doc.firstDataRow() << " から "
+           << doc.grid().rowCount() - 1 << " まで)\n";
     return kExitFailure;
   }
-  const maps::MapPoint point = maps::DesignatedMapPoint(doc, *row, DisplayFormatSettings{});
+  const maps::MapPoint point = maps::DesignatedMapPoint(doc, row, DisplayFormatSettings{});
   if (!point.valid()) {
-    io.err << "maplinks: row " << *row << " has no valid latitude and longitude\n";
+    io.err << "maplinks: " << row << " 行目の緯度、経度が正しくありません\n";
     return kExitFailure;
   }
   for (const maps::WebMapLink& link : maps::BuildWebMapLinks(point.lat, point.lon, MapZoomSettings{}))
@@ -116,84 +74,144 @@ int RunMapLinks(const std::vector<std::string>& args, CliIo& io) {
   return kExitOk;
 }
 
-int RunGeoJson(const std::vector<std::string>& args, CliIo& io) {
-  TableArguments table;
-  std::string outFolder, labels;
-  std::filesystem::path programFolder = Folders::ExecutableFolder();
-  maps::GeoJsonOptions options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool hasValue = i + 1 < args.size();
-    const auto number = [&](int low, int high, int& target) {
-      const std::optional<int> v = IntegerIn(args[++i], low, high);
-      if (v)
-        target = *v;
-      else
-        io.err << "geojson: " << arg << " takes a whole number from " << low << " to " << high << "\n";
-      return v.has_value();
-    };
-    if (arg == "-o" && hasValue) {
-      outFolder = args[++i];
-    } else if (arg == "--labels" && hasValue) {
-      labels = args[++i];
-    } else if (arg == "--icon" && hasValue) {
-      if (!number(0, maps::kIconCount - 1, options.pointIconIndex)) return kExitUsage;
-    } else if (arg == "--icon-size" && hasValue) {
-      if (!number(2, 60, options.pointIconSize)) return kExitUsage;
-    } else if (arg == "--line-width" && hasValue) {
-      if (!number(2, 40, options.lineWidth)) return kExitUsage;
-    } else if (arg == "--line-color" && hasValue) {
-      const std::optional<ColourValue> colour = ColourFromText(args[++i]);
-      if (!colour || (*colour >> 24) != 0) {
-        io.err << "geojson: --line-color takes a colour such as $00FF0000 (blue)\n";
-        return kExitUsage;
-      }
-      options.lineColour = *colour;
-    } else if (TakeProgramFolder(args, i, programFolder)) {
-      continue;
-    } else if (!table.take(args, i)) {
-      io.err << kGeoJsonUsage;
-      return kExitUsage;
-    }
+constexpr VerbOption kGeoJsonOptions[] = {
+    {{"-o", OptionKind::Text, "DIR", "the folder to write into (made when missing, as mkdir -p)"},
+     {},
+     OptionPresence::Required},
+    {{"labels", OptionKind::Text, "LIST",
+      "columns shown in the Point popups, comma-separated, by letter (B,C) or by title (名称,住所)"}},
+    {{"icon", OptionKind::Integer, "N", "Point icon (numbers below)", 0, maps::kIconCount - 1}, "0"},
+    {{"icon-size", OptionKind::Integer, "N", "Point icon size in pixels", 2, 60}, "20"},
+    {{"line-width", OptionKind::Integer, "N", "LineString width in pixels", 2, 40}, "5"},
+    {{"line-color", OptionKind::Text, "$00BBGGRR", "LineString colour, blue-green-red"}, "$00FF0000"},
+};
+
+// The help's list of icons: "0 red-dot, 1 blue-dot, …".
+std::string IconNotes() {
+  std::string notes = "  --icon numbers:";
+  for (int i = 0; i < maps::kIconCount; ++i) {
+    std::string_view file = maps::kPointIconFiles[i];
+    file = file.substr(0, file.rfind('.'));
+    notes += (i == 0 ? " " : ", ") + std::to_string(i) + " " + std::string(file);
   }
-  if (table.file.empty() || outFolder.empty()) {
-    io.err << kGeoJsonUsage;
+  return notes + "\n";
+}
+
+// The grid column a --labels item names: its letters when the table has
+// that column, else the one column titled so. 0 after the reason went to err.
+int LabelColumnOf(const grid::Grid& grid, int titleRow, const std::string& item, std::ostream& err) {
+  if (const int col = ColumnOfLetters(grid, item); col > 0) return col;
+  std::vector<int> titled;
+  for (int col = 1; col < grid.colCount(); ++col)
+    if (grid.cellText(col, titleRow) == item) titled.push_back(col);
+  if (titled.size() == 1) return titled[0];
+  if (titled.empty()) {
+    err << "geojson: --labels: 列または見出し " << TerminalSafe(item) << " はありません\n";
+  } else {
+    err << "geojson: --labels: 見出し " << TerminalSafe(item) << " の列が複数あります ("
+        << grid::ColumnName(titled[0]) << ", " << grid::ColumnName(titled[1])
+        << "); 列名で指定してください\n";
+  }
+  return 0;
+}
+
+// The label columns of --labels, named as the window's list names them: by
+// the text above the first data row (the title, or the column letter).
+// nullopt after the reason (an empty item, an unknown or repeated column)
+// went to err.
+std::optional<std::vector<maps::LabelColumn>> LabelColumns(const grid::TableDocument& doc,
+                                                           const std::string& list, std::ostream& err) {
+  std::vector<maps::LabelColumn> labels;
+  if (list.empty()) return labels;
+  const int titleRow = doc.firstDataRow() - 1;
+  for (std::size_t from = 0; from <= list.size();) {
+    const std::size_t comma = std::min(list.find(',', from), list.size());
+    const std::string item = list.substr(from, comma - from);
+    from = comma + 1;
+    if (item.empty()) {
+      err << "geojson: --labels: 空の項目があります: " << TerminalSafe(list) << "\n";
+      return std::nullopt;
+    }
+    const int col = LabelColumnOf(doc.grid(), titleRow, item, err);
+    if (col == 0) return std::nullopt;
+    if (std::any_of(labels.begin(), labels.end(),
+                    [col](const maps::LabelColumn& l) { return l.col == col; })) {
+      err << "geojson: --labels: 列 " << grid::ColumnName(col)
+          << " が2回指定されています: " << TerminalSafe(list) << "\n";
+      return std::nullopt;
+    }
+    labels.push_back({doc.grid().cellText(col, titleRow), col});
+  }
+  return labels;
+}
+
+int RunGeoJson(const VerbLine& line, CliIo& io) {
+  maps::GeoJsonOptions options;
+  options.pointIconIndex = line.options.integer("icon");
+  options.pointIconSize = line.options.integer("icon-size");
+  options.lineWidth = line.options.integer("line-width");
+  const std::optional<ColourValue> colour = ColourFromText(line.options.text("line-color"));
+  if (!colour || (*colour >> 24) != 0) {
+    io.err << "geojson: --line-color には $00FF0000 (青) のような色を指定してください: "
+           << TerminalSafe(line.options.text("line-color")) << "\n";
     return kExitUsage;
   }
-  std::error_code ec;
-  if (!std::filesystem::is_directory(outFolder, ec)) {
-    io.err << "geojson: " << outFolder << " is not a folder\n";
-    return kExitFailure;
-  }
+  options.lineColour = *colour;
+  const std::filesystem::path outFolder = OutputOf(line);
+  const std::filesystem::path programFolder = ProgramFolderOf(line);
+
   grid::TableDocument doc;
-  if (std::optional<int> failed = LoadTable(table, doc, "geojson", io)) return *failed;
-  // The label columns, named as the window's list names them: by the text
-  // above the first data row (the title, or the column letter).
-  const int titleRow = doc.firstDataRow() - 1;
-  for (std::size_t from = 0; from <= labels.size() && !labels.empty();) {
-    const std::size_t comma = std::min(labels.find(',', from), labels.size());
-    const std::string letters = labels.substr(from, comma - from);
-    const int col = ColumnOfLetters(doc.grid(), letters);
-    if (col == 0) {
-      io.err << "geojson: no column " << letters << " in " << table.file << "\n";
-      return kExitUsage;
-    }
-    options.labels.push_back({doc.grid().cellText(col, titleRow), col});
-    from = comma + 1;
+  if (std::optional<int> failed = LoadTable(line, doc, "geojson", io)) return *failed;
+  std::optional<std::vector<maps::LabelColumn>> labels =
+      LabelColumns(doc, line.options.text("labels"), io.err);
+  if (!labels) return kExitUsage;
+  options.labels = std::move(*labels);
+
+  if (const std::string problem = PrepareOutputFolder(outFolder); !problem.empty()) {
+    io.err << "geojson: " << TerminalSafe(problem) << "\n";
+    return kExitFailure;
   }
   const grid::Designations& d = doc.designations();
   const std::vector<maps::ValidPoint> points =
       maps::CollectValidPoints(doc, d.latCol, d.lonCol, DisplayFormatSettings{});
   const maps::TemplateFolder templates{programFolder / std::string(maps::kHtmlFolderName)};
   const maps::GeoJsonOutputs outputs = maps::MakeGeoJsonOutputs(doc.grid(), points, options, templates);
-  for (const std::string& missing : outputs.missingTemplates)
-    io.err << "geojson: cannot read the template " << (programFolder / missing).string() << "\n";
+  // Only the displayed page is written here; the stand-alone pages (and
+  // their templates) are the window's.
+  const std::string displayedTemplate =
+      std::string(maps::kHtmlFolderName) + "/" + std::string(maps::DisplayedPageTemplate(outputs.texts));
+  const bool templateMissing = std::find(outputs.missingTemplates.begin(), outputs.missingTemplates.end(),
+                                         displayedTemplate) != outputs.missingTemplates.end();
+  if (templateMissing)
+    io.err << "geojson: 地図ページのテンプレートを読めません: "
+           << TerminalSafe((programFolder / displayedTemplate).string()) << "\n";
   const std::vector<std::string> failed = maps::WriteGeoJsonOutputs(outFolder, outputs, false);
-  for (const std::string& name : failed)
-    io.err << "geojson: cannot write " << name << " in " << outFolder << "\n";
+  if (!failed.empty()) {
+    std::string names;
+    for (const std::string& name : failed) names += (names.empty() ? "" : ", ") + name;
+    io.err << "geojson: " << TerminalSafe(outFolder.string()) << " に書き込めませんでした ("
+           << TerminalSafe(names) << ")\n";
+    return kExitFailure;
+  }
   io.out << "points: " << points.size() << "\n";
   if (points.empty()) io.err << "geojson: 有効な緯度、経度がありません\n";
-  return failed.empty() && outputs.missingTemplates.empty() && !points.empty() ? kExitOk : kExitFailure;
+  return !templateMissing && !points.empty() ? kExitOk : kExitFailure;
+}
+
+}  // namespace
+
+CliCommand MapLinksCommand() {
+  return {{"maplinks", "FILE", 1, 1, "the nine web-map links of grid row N",
+           JoinOptions({kMapLinksOptions, TableDesignationOptions()})},
+          &RunMapLinks};
+}
+
+CliCommand GeoJsonCommand() {
+  return {{"geojson", "FILE", 1, 1,
+           "writes ExifP.GeoJson, GpxP.GeoJson, GpxL.GeoJson and MapOnGpxExif.html into DIR as the GeoJSON "
+           "window's \"作成\" does",
+           JoinOptions({kGeoJsonOptions, TableDesignationOptions(), ProgramFolderOption()}), IconNotes()},
+          &RunGeoJson};
 }
 
 }  // namespace velmora::cli

@@ -9,6 +9,7 @@
 #include "cli/cli_command.h"
 #include "cli/program_session.h"
 #include "cli/scripted_answers.h"
+#include "cli/shared_options.h"
 #include "cli/table_file.h"
 #include "common/folders.h"
 #include "grid/import.h"
@@ -16,35 +17,22 @@
 
 namespace velmora::cli {
 
-int RunPhotos(const std::vector<std::string>& args, CliIo& io) {
-  std::string folder;
-  std::string out;
-  std::filesystem::path programFolder = Folders::ExecutableFolder();
-  bool usage = false;
-  for (std::size_t i = 0; i < args.size() && !usage; ++i) {
-    if (args[i] == "-o" && i + 1 < args.size()) {
-      out = args[++i];
-    } else if (TakeProgramFolder(args, i, programFolder)) {
-    } else if (folder.empty() && !args[i].empty() && args[i][0] != '-') {
-      folder = args[i];
-    } else {
-      usage = true;
-    }
-  }
-  if (usage || folder.empty()) {
-    io.err << "usage: velmora-cli photos FOLDER [-o OUT] [--program-folder DIR]\n";
-    return kExitUsage;
-  }
+namespace {
+
+int RunPhotos(const VerbLine& line, CliIo& io) {
+  const std::string& folder = line.operands[0];
+  const std::string& out = OutputOf(line);
+  const std::filesystem::path programFolder = ProgramFolderOf(line);
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) {
-    io.err << "photos: not a folder: " << TerminalSafe(folder) << "\n";
+    io.err << "photos: フォルダではありません: " << TerminalSafe(folder) << "\n";
     return kExitFailure;
   }
   std::filesystem::path userBase;
   try {
     userBase = PrivateUserFolder(UserRuntimeBase(), "velmora-cli");
   } catch (const std::exception& e) {
-    io.err << "photos: " << e.what() << "\n";
+    io.err << "photos: " << TerminalSafe(e.what()) << "\n";
     return kExitFailure;
   }
   const Folders folders(userBase, MachineIdentity::Current());
@@ -72,6 +60,14 @@ int RunPhotos(const std::vector<std::string>& args, CliIo& io) {
          << "label: " << TerminalSafe(doc.sourceLabel()) << "\n";
   if (!out.empty() && !WriteGridCsv(doc.grid(), out, "photos", io.err)) return kExitFailure;
   return kExitOk;
+}
+
+}  // namespace
+
+CliCommand PhotosCommand() {
+  return {{"photos", "FOLDER", 1, 1, "the photo EXIF table the program loads for a folder",
+           JoinOptions({CsvOutputOption(), ProgramFolderOption()})},
+          &RunPhotos};
 }
 
 }  // namespace velmora::cli

@@ -10,19 +10,21 @@
 // the first row error go to standard error. Exits non-zero when every data
 // row failed.
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <ostream>
 
 #include "cli/cli_command.h"
-#include "cli/display_format_options.h"
 #include "cli/program_session.h"
 #include "cli/scripted_answers.h"
+#include "cli/shared_options.h"
 #include "cli/table_file.h"
 #include "commands/command_env.h"
 #include "commands/reverse_geocode_commands.h"
 #include "commands/run_command.h"
 #include "common/folders.h"
+#include "grid/column_letters.h"
 #include "grid/edit_history.h"
 
 namespace velmora::cli {
@@ -44,151 +46,101 @@ std::string VariantUsage(std::string_view cliName) {
   return usage;
 }
 
-std::string UsageLine(const CommandEntry& entry) {
-  std::string line;
-  if (!entry.cliVariant.empty()) line += VariantUsage(entry.cliName) + " ";
-  if (entry.usesDatabase || entry.usesPrograms) line += "[--program-folder DIR] ";
-  if (entry.referenceData == commands::ReferenceData::GeoidModel) line += "[--model FILE] ";
-  line += "[--lat C --lon D] [--title on|off]";
-  for (const OptionSpec& spec : entry.options) {
-    line += " [--" + std::string(spec.key);
-    if (spec.kind != OptionKind::Flag) line += " " + std::string(spec.valueName);
-    line += "]";
-  }
-  return line + " FILE [-o OUT]";
-}
-
-void PrintUsage(const CommandEntry& entry, std::ostream& err) {
-  err << "usage: velmora-cli run " << entry.cliName << " " << UsageLine(entry) << "\n"
-      << "  " << entry.summary << "\n"
-      << "  --lat C, --lon D  latitude and longitude columns as letters (default: as guessed)\n"
-      << "  --title on|off    first row is a title row (default: as the import guessed)\n";
-  if (entry.usesDatabase || entry.usesPrograms)
-    err << "  --program-folder DIR  the program folder whose database (history) and Services.ini\n"
-        << "                    (hosts, Yahoo! JAPAN AppId) are used (default: beside the program)\n";
-  for (const OptionSpec& spec : entry.options) {
-    std::string flag = "--" + std::string(spec.key);
-    if (spec.kind != OptionKind::Flag) flag += " " + std::string(spec.valueName);
-    err << "  " << flag << std::string(flag.size() < 18 ? 18 - flag.size() : 1, ' ') << spec.help;
-    if (spec.kind == OptionKind::Integer) err << ", " << spec.min << "-" << spec.max;
-    err << "\n";
-  }
-  err << "  display settings: --digits N, --zero-fill, --sec-digits N, --sexa-style K\n"
-      << "  -o OUT            write the resulting grid as UTF-8 CSV\n";
-}
-
-struct RunArguments {
-  DisplayFormatSettings settings;
-  CommandOptions chosen;  ///< the command's own options given on the line
-  std::string latLetters;
-  std::string lonLetters;
-  std::optional<bool> titleRow;
-  std::string file;
-  std::string out;
-  std::filesystem::path programFolder = Folders::ExecutableFolder();
-  std::filesystem::path geoidModel;
+constexpr VerbOption kGeoidModelOption[] = {
+    {{"model", commands::OptionKind::Text, "FILE", "the geoid model (default: the program folder's)"}},
 };
 
-// nullopt after the reason went to err.
-std::optional<RunArguments> ParseArguments(const CommandEntry& entry, const std::vector<std::string>& args,
-                                           std::ostream& err) {
-  RunArguments parsed;
-  const std::string name(entry.cliName);
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (arg.starts_with("--")) {
-      if (const OptionSpec* spec = commands::FindOption(entry.options, std::string_view(arg).substr(2))) {
-        const bool needsValue = spec->kind != OptionKind::Flag;
-        if (needsValue && !hasValue) {
-          err << name << ": " << arg << " needs a value\n";
-          return std::nullopt;
-        }
-        const std::string problem =
-            commands::SetOptionFromText(*spec, needsValue ? args[++i] : std::string(), parsed.chosen);
-        if (!problem.empty()) {
-          err << name << ": " << problem << "\n";
-          return std::nullopt;
-        }
-        continue;
-      }
-    }
-    const OptionMatch match = ReadDisplayFormatOption(args, i, parsed.settings, false, name, err);
-    if (match == OptionMatch::Invalid) return std::nullopt;
-    if (match == OptionMatch::Consumed) continue;
-    if ((arg == "--lat" || arg == "--lon") && hasValue) {
-      (arg == "--lat" ? parsed.latLetters : parsed.lonLetters) = args[++i];
-    } else if (arg == "--title" && hasValue && (args[i + 1] == "on" || args[i + 1] == "off")) {
-      parsed.titleRow = args[++i] == "on";
-    } else if (arg == "-o" && hasValue) {
-      parsed.out = args[++i];
-    } else if ((entry.usesDatabase || entry.usesPrograms) &&
-               TakeProgramFolder(args, i, parsed.programFolder)) {
-      continue;
-    } else if (arg == "--model" && hasValue) {
-      parsed.geoidModel = args[++i];
-    } else if (parsed.file.empty() && !arg.empty() && arg[0] != '-') {
-      parsed.file = arg;
-    } else {
-      err << name << ": unexpected argument " << arg << "\n";
-      return std::nullopt;
-    }
-  }
-  if (parsed.file.empty()) {
-    err << name << ": no FILE given\n";
-    return std::nullopt;
-  }
-  return parsed;
+// The entry's own options, then the shared ones; a display setting the
+// entry declares as its own option ("--digits" of latlon-decimal) is the
+// entry's.
+VerbSpec RunSpec(const CommandEntry& entry) {
+  VerbSpec spec;
+  spec.name = "run " + std::string(entry.cliName);
+  spec.lead = entry.cliVariant.empty() ? "" : VariantUsage(entry.cliName);
+  spec.operands = "FILE";
+  spec.operandsLast = true;
+  spec.minOperands = spec.maxOperands = 1;
+  spec.summary = entry.summary;
+  if (entry.usesDatabase || entry.usesPrograms) spec.options = JoinOptions({ProgramFolderOption()});
+  if (entry.referenceData == commands::ReferenceData::GeoidModel)
+    spec.options.insert(spec.options.end(), std::begin(kGeoidModelOption), std::end(kGeoidModelOption));
+  const std::vector<VerbOption> table = JoinOptions({TableDesignationOptions()});
+  spec.options.insert(spec.options.end(), table.begin(), table.end());
+  for (const OptionSpec& own : entry.options) spec.options.push_back({own});
+  for (const VerbOption& display : DisplayFormatOptions(false))
+    if (commands::FindOption(entry.options, display.spec.key) == nullptr) spec.options.push_back(display);
+  const std::vector<VerbOption> out = JoinOptions({CsvOutputOption()});
+  spec.options.insert(spec.options.end(), out.begin(), out.end());
+  return spec;
 }
 
 // The options the command runs with: the dialog's start from the settings,
 // overridden by what the line chose.
-CommandOptions EffectiveOptions(const CommandEntry& entry, const RunArguments& parsed) {
-  CommandOptions options = commands::DefaultOptions(entry, parsed.settings);
+CommandOptions EffectiveOptions(const CommandEntry& entry, const VerbLine& line,
+                                const DisplayFormatSettings& settings) {
+  CommandOptions options = commands::DefaultOptions(entry, settings);
   for (const OptionSpec& spec : entry.options)
-    if (parsed.chosen.has(spec.key)) options.set(spec.key, parsed.chosen.text(spec.key));
+    if (line.isGiven(spec.key)) options.set(spec.key, line.options.text(spec.key));
   return options;
 }
 
-// Applies --title, --lat and --lon; false after the reason went to err.
-bool ApplyDesignations(const RunArguments& parsed, grid::TableDocument& doc, std::string_view name,
-                       std::ostream& err) {
-  if (parsed.titleRow) doc.setTitleRow(*parsed.titleRow);
-  grid::Designations designations = doc.designations();
-  for (const auto& [letters, target] : {std::pair{&parsed.latLetters, &designations.latCol},
-                                        std::pair{&parsed.lonLetters, &designations.lonCol}}) {
-    if (letters->empty()) continue;
-    *target = ColumnOfLetters(doc.grid(), *letters);
-    if (*target == 0) {
-      err << name << ": no column " << *letters << " in " << parsed.file << "\n";
+// The columns the line named for the command (--columns AB-CD, --x C, …)
+// lie within the table; false after the first one beyond it went to err. A
+// command that reads one source column warns of it itself, naming what the
+// column should hold, as its dialog does.
+bool OptionColumnsInTable(const CommandEntry& entry, const VerbLine& line, const grid::Grid& grid,
+                          std::ostream& err) {
+  for (const OptionSpec& spec : entry.options) {
+    if (!line.isGiven(spec.key)) continue;
+    std::vector<int> columns;
+    if (spec.kind == OptionKind::Column && entry.columnSubject.empty()) {
+      columns.push_back(line.options.column(spec.key));
+    } else if (spec.kind == OptionKind::ColumnList) {
+      columns = grid::ColumnsOfList(line.options.text(spec.key));
+    } else if (spec.kind == OptionKind::ColumnPairs) {
+      if (const auto pairs = grid::ColumnPairsOfList(line.options.text(spec.key)))
+        columns.assign(pairs->begin(), pairs->end());
+    }
+    for (const int col : columns) {
+      if (col < grid.colCount()) continue;
+      err << "run " << entry.cliName << ": "
+          << TerminalSafe(ColumnBeyondTableMessage(OptionWord(spec.key), grid::ColumnName(col), grid))
+          << "\n";
       return false;
     }
   }
-  doc.setDesignations(designations);
   return true;
 }
 
 int RunEntry(const CommandEntry& entry, const std::vector<std::string>& args, CliIo& io) {
   const std::string name(entry.cliName);
-  const std::optional<RunArguments> parsed = ParseArguments(entry, args, io.err);
-  if (!parsed) {
-    PrintUsage(entry, io.err);
+  const VerbSpec spec = RunSpec(entry);
+  const ParsedLine parsed = ParseVerbLine(spec, args, io.err);
+  if (parsed.status == ParseStatus::Help) {
+    PrintVerbHelp(spec, io.out);
+    return kExitOk;
+  }
+  if (parsed.status == ParseStatus::Refused) {
+    io.err << "usage: " << UsageLine(spec) << "\n";
     return kExitUsage;
   }
+  const VerbLine& line = parsed.line;
   grid::TableDocument doc;
   StreamContext ctx(io.err);
-  if (!ImportTableFile(parsed->file, doc, ctx, name, io.err)) return kExitFailure;
-  if (!ApplyDesignations(*parsed, doc, name, io.err)) return kExitUsage;
+  if (!ImportTableFile(line.operands[0], doc, ctx, name, io.err)) return kExitFailure;
+  if (!ApplyTableDesignations(line, doc, name, io.err)) return kExitUsage;
+  if (!OptionColumnsInTable(entry, line, doc.grid(), io.err)) return kExitUsage;
   if (entry.webService && ExceedsWebRowLimit(doc, name, io.err)) return kExitFailure;
 
-  DisplayFormatSettings settings = parsed->settings;
+  // A display setting the command declares as its own option is the command's.
+  DisplayFormatSettings settings = DisplayFormatOf(line, entry.options);
   grid::EditHistory history(doc);
   grid::CommandGate gate;
   commands::CommandEnv env{{doc, history, gate, ctx}, settings};
   // The commands that use the working database or run a program work with
   // the program folder's services (its Services.ini, history and parameter
   // grid); this run's history is written back before the result is printed.
-  const Folders folders(parsed->programFolder, MachineIdentity::Current());
+  const Folders folders(ProgramFolderOf(line), MachineIdentity::Current());
   std::unique_ptr<services::ProgramServices> program;
   if (entry.usesDatabase || entry.usesPrograms) {
     program = OpenProgramServices(folders, name, entry.usesDatabase, io.err);
@@ -196,8 +148,9 @@ int RunEntry(const CommandEntry& entry, const std::vector<std::string>& args, Cl
     env.services = commands::CommandServicesOf(*program);
   }
   env.services.folders = &folders;
-  env.services.geoidModel = parsed->geoidModel;
-  const commands::CommandOutcome outcome = commands::RunCommand(entry, env, EffectiveOptions(entry, *parsed));
+  env.services.geoidModel = line.options.text("model");
+  const commands::CommandOutcome outcome =
+      commands::RunCommand(entry, env, EffectiveOptions(entry, line, settings));
   const grid::ColumnCommandResult& r = outcome.result;
   if (program) CloseProgramServices(*program, name, io.err);
   if (const std::string notice = folders.userFolderNotice(); !notice.empty())
@@ -212,22 +165,15 @@ int RunEntry(const CommandEntry& entry, const std::vector<std::string>& args, Cl
          << LetterOrDash(r.resultColCount > 0 ? r.firstResultCol + r.resultColCount - 1 : 0) << "\n"
          << "converted: " << r.rowsPassed << "\n"
          << "empty: " << r.rowsFailed + r.rowsWithError << "\n";
-  io.err << name << ": " << outcome.summary << "\n";
+  io.err << name << ": " << TerminalSafe(outcome.summary) << "\n";
   if (!r.firstError.empty()) io.err << name << ": first error: " << TerminalSafe(r.firstError) << "\n";
-  if (!parsed->out.empty() && !WriteGridCsv(doc.grid(), parsed->out, name, io.err)) return kExitFailure;
+  if (!OutputOf(line).empty() && !WriteGridCsv(doc.grid(), OutputOf(line), name, io.err)) return kExitFailure;
   return outcome.allRowsFailed ? kExitFailure : kExitOk;
 }
 
 // `run municipalities [--program-folder DIR]`: "都道府県市区町村Table再作成".
-int RunMunicipalities(const std::vector<std::string>& args, CliIo& io) {
-  std::filesystem::path programFolder = Folders::ExecutableFolder();
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (!TakeProgramFolder(args, i, programFolder)) {
-      io.err << "usage: velmora-cli run municipalities [--program-folder DIR]\n";
-      return kExitUsage;
-    }
-  }
-  const Folders folders(programFolder, MachineIdentity::Current());
+int RunMunicipalities(const VerbLine& line, CliIo& io) {
+  const Folders folders(ProgramFolderOf(line), MachineIdentity::Current());
   std::unique_ptr<services::ProgramServices> program =
       OpenProgramServices(folders, "municipalities", true, io.err);
   if (!program) return kExitFailure;
@@ -239,7 +185,7 @@ int RunMunicipalities(const std::vector<std::string>& args, CliIo& io) {
   }
   // The list reaches the program folder's database, not only this run's copy.
   if (const std::string problem = program->db()->saveMunicipalitiesToFile(); !problem.empty()) {
-    io.err << "municipalities: the rebuilt list was not saved: " << TerminalSafe(problem) << "\n";
+    io.err << "municipalities: 作り直した一覧を保存できませんでした: " << TerminalSafe(problem) << "\n";
     io.out << "municipalities: not saved\n";
     return kExitFailure;
   }
@@ -248,47 +194,81 @@ int RunMunicipalities(const std::vector<std::string>& args, CliIo& io) {
   return kExitOk;
 }
 
+const CliCommand& MunicipalitiesCommand() {
+  static const CliCommand command{
+      {"run municipalities", "", 0, 0,
+       "rebuilds the prefecture and municipality table of the program folder's database",
+       JoinOptions({ProgramFolderOption()})},
+      &RunMunicipalities};
+  return command;
+}
+
+// The usage lines of `run --help`: "  NAME …" for every command.
+void PrintRunCommands(std::ostream& out) {
+  out << "usage: velmora-cli run COMMAND [OPTIONS] FILE [-o OUT]   (velmora-cli run COMMAND --help: its "
+         "options)\n";
+  constexpr std::string_view kPrefix = "velmora-cli run ";
+  std::string_view previous;
+  for (const CommandEntry& entry : commands::AllCommands()) {
+    if (entry.cliName.empty() || entry.cliName == previous) continue;  // variants once
+    previous = entry.cliName;
+    out << "  " << UsageLine(RunSpec(entry)).substr(kPrefix.size()) << "\n";
+  }
+  out << "  " << UsageLine(MunicipalitiesCommand().spec).substr(kPrefix.size()) << "\n";
+  for (const CliCommand& operation : TableOperations())
+    out << "  " << UsageLine(operation.spec).substr(kPrefix.size()) << "\n" << operation.spec.notes;
+}
+
 }  // namespace
 
 int RunColumnCommand(const std::vector<std::string>& args, CliIo& io) {
-  if (!args.empty() && args[0] == "municipalities")
-    return RunMunicipalities({args.begin() + 1, args.end()}, io);
-  if (args.empty() || args[0] == "--help") {
-    (args.empty() ? io.err : io.out) << "usage: velmora-cli run COMMAND [OPTIONS] FILE [-o OUT]\n";
-    std::string_view previous;
-    for (const CommandEntry& entry : commands::AllCommands()) {
-      if (entry.cliName.empty() || entry.cliName == previous) continue;  // variants once
-      previous = entry.cliName;
-      (args.empty() ? io.err : io.out) << "  " << entry.cliName << " " << UsageLine(entry) << "\n";
-    }
-    (args.empty() ? io.err : io.out) << "  municipalities [--program-folder DIR]\n";
-    PrintTableOperationUsage(args.empty() ? io.err : io.out);
+  if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+    PrintRunCommands(args.empty() ? io.err : io.out);
     return args.empty() ? kExitUsage : kExitOk;
   }
-  if (IsTableOperation(args[0])) return RunTableOperation(args, io);
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (args[0] == "municipalities") return RunDeclared(MunicipalitiesCommand(), rest, io);
+  for (const CliCommand& operation : TableOperations())
+    if (operation.spec.name.substr(4) == args[0]) return RunDeclared(operation, rest, io);
   const CommandEntry* entry = commands::FindCommandByCliName(args[0]);
   if (entry == nullptr) {
-    io.err << "velmora-cli run: unknown command '" << args[0] << "'\n";
+    io.err << "velmora-cli run: 不明なコマンドです: " << TerminalSafe(args[0]) << "\n";
     return kExitUsage;
   }
-  std::vector<std::string> rest(args.begin() + 1, args.end());
+  std::vector<std::string> words = rest;
   if (const std::string_view option = commands::CliVariantOption(args[0]); !option.empty()) {
     // The variant's option picks the entry: "--to jgd".
     entry = nullptr;
-    for (std::size_t i = 0; i + 1 < rest.size(); ++i) {
-      if (rest[i] != option) continue;
-      entry = commands::FindCommandByCliName(args[0], rest[i] + " " + rest[i + 1]);
-      rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i),
-                 rest.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+      if (words[i] != option) continue;
+      entry = commands::FindCommandByCliName(args[0], words[i] + " " + words[i + 1]);
+      words.erase(words.begin() + static_cast<std::ptrdiff_t>(i),
+                  words.begin() + static_cast<std::ptrdiff_t>(i) + 2);
       break;
     }
     if (entry == nullptr) {
-      io.err << "velmora-cli run " << args[0] << ": " << VariantUsage(args[0]) << " expected\n";
-      PrintUsage(*commands::FindCommandByCliName(args[0]), io.err);
+      const CommandEntry& first = *commands::FindCommandByCliName(args[0]);
+      if (std::find(words.begin(), words.end(), "--help") != words.end()) {
+        PrintVerbHelp(RunSpec(first), io.out);
+        return kExitOk;
+      }
+      io.err << "run " << args[0] << ": " << VariantUsage(args[0]) << " を指定してください\n"
+             << "usage: " << UsageLine(RunSpec(first)) << "\n";
       return kExitUsage;
     }
   }
-  return RunEntry(*entry, rest, io);
+  return RunEntry(*entry, words, io);
+}
+
+CliCommand RunCommand() {
+  return {{"run",
+           "COMMAND [OPTIONS] FILE [-o OUT]",
+           0,
+           0,
+           "a column command of the program on one table (velmora-cli run --help lists them)",
+           {}},
+          nullptr,
+          &RunColumnCommand};
 }
 
 }  // namespace velmora::cli

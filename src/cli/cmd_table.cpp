@@ -10,6 +10,7 @@
 
 #include "cli/cli_command.h"
 #include "cli/scripted_answers.h"
+#include "cli/shared_options.h"
 #include "cli/table_file.h"
 #include "common/display_format_settings.h"
 #include "grid/column_letters.h"
@@ -23,103 +24,59 @@
 namespace velmora::cli {
 namespace {
 
-// The words every table command shares, and the ones left for it.
-struct TableArguments {
-  std::string file;
-  std::string out;
-  std::optional<bool> titleRow;
-  std::string latLetters;
-  std::string lonLetters;
-  std::vector<std::string> rest;  ///< words not understood here, in order
+using commands::OptionKind;
+
+// Imports the verb's FILE and applies --title, --lat and --lon; an exit code
+// after the reason went to err.
+std::optional<int> Load(const VerbLine& line, grid::TableDocument& doc, grid::CommandContext& ctx,
+                        std::string_view name, std::ostream& err) {
+  if (!ImportTableFile(line.operands[0], doc, ctx, name, err)) return kExitFailure;
+  if (!ApplyTableDesignations(line, doc, name, err)) return kExitUsage;
+  return std::nullopt;
+}
+
+bool WriteOut(const grid::Grid& grid, const VerbLine& line, std::string_view name, std::ostream& err) {
+  return OutputOf(line).empty() || WriteGridCsv(grid, OutputOf(line), name, err);
+}
+
+constexpr VerbOption kSortOptions[] = {
+    {{"key", OptionKind::Text, "C[:desc]", "a sort key: column letter, then :asc (default) or :desc"},
+     {},
+     OptionPresence::Repeated},
+    {{"numeric", OptionKind::Flag, "", "numbers by value (below)"}},
+    {{"ignore-case", OptionKind::Flag, "", "letters compared without regard to case"}},
 };
 
-// `valued` names the command's own options that take a value; they stay in
-// `rest` together with it.
-TableArguments SplitArguments(const std::vector<std::string>& args,
-                              std::initializer_list<std::string_view> valued = {}) {
-  TableArguments parsed;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (hasValue && std::find(valued.begin(), valued.end(), arg) != valued.end()) {
-      parsed.rest.push_back(arg);
-      parsed.rest.push_back(args[++i]);
-    } else if (arg == "-o" && hasValue) {
-      parsed.out = args[++i];
-    } else if (arg == "--title" && hasValue && (args[i + 1] == "on" || args[i + 1] == "off")) {
-      parsed.titleRow = args[++i] == "on";
-    } else if ((arg == "--lat" || arg == "--lon") && hasValue) {
-      (arg == "--lat" ? parsed.latLetters : parsed.lonLetters) = args[++i];
-    } else if (parsed.file.empty() && !arg.empty() && arg[0] != '-') {
-      parsed.file = arg;
-    } else {
-      parsed.rest.push_back(arg);
-    }
-  }
-  return parsed;
-}
-
-// Imports the file and applies the overrides; false after the reason went to err.
-bool Load(const TableArguments& a, grid::TableDocument& doc, grid::CommandContext& ctx, std::string_view name,
-          std::ostream& err) {
-  if (!ImportTableFile(a.file, doc, ctx, name, err)) return false;
-  if (a.titleRow) doc.setTitleRow(*a.titleRow);
-  grid::Designations d = doc.designations();
-  for (const auto& [letters, target] :
-       {std::pair{&a.latLetters, &d.latCol}, std::pair{&a.lonLetters, &d.lonCol}}) {
-    if (letters->empty()) continue;
-    *target = ColumnOfLetters(doc.grid(), *letters);
-    if (*target == 0) {
-      err << name << ": no column " << *letters << " in " << a.file << "\n";
-      return false;
-    }
-  }
-  doc.setDesignations(d);
-  return true;
-}
-
-int Usage(std::ostream& err, std::string_view line) {
-  err << "usage: velmora-cli " << line << "\n";
-  return kExitUsage;
-}
-
-bool WriteOut(const grid::Grid& grid, const TableArguments& a, std::string_view name, std::ostream& err) {
-  return a.out.empty() || WriteGridCsv(grid, a.out, name, err);
-}
-
-constexpr std::string_view kSortUsage =
-    "run sort --key C[:desc] [--key C[:desc] …] [--numeric] [--ignore-case] [--title on|off] FILE [-o OUT]";
-constexpr std::string_view kNumberUsage = "run number [--title on|off] FILE [-o OUT]";
-
-int RunSort(const std::vector<std::string>& args, CliIo& io) {
-  const TableArguments a = SplitArguments(args, {"--key"});
-  grid::SortOptions options;
-  options.ignoreCase = false;
-  options.numeric = false;
+// Splits "A,B:desc" (the --key values) at the commas.
+std::vector<std::string> SortKeys(const std::string& joined) {
   std::vector<std::string> keys;
-  for (std::size_t i = 0; i < a.rest.size(); ++i) {
-    if (a.rest[i] == "--key" && i + 1 < a.rest.size())
-      keys.push_back(a.rest[++i]);
-    else if (a.rest[i] == "--numeric")
-      options.numeric = options.numbersFirst = true;
-    else if (a.rest[i] == "--ignore-case")
-      options.ignoreCase = true;
-    else {
-      io.err << "sort: unexpected argument " << a.rest[i] << "\n";
-      return Usage(io.err, kSortUsage);
-    }
+  for (std::size_t from = 0; from <= joined.size() && !joined.empty();) {
+    const std::size_t comma = std::min(joined.find(',', from), joined.size());
+    keys.push_back(joined.substr(from, comma - from));
+    from = comma + 1;
   }
-  if (a.file.empty() || keys.empty() || keys.size() > grid::kMaxSortKeys) return Usage(io.err, kSortUsage);
+  return keys;
+}
+
+int RunSort(const VerbLine& line, CliIo& io) {
+  grid::SortOptions options;
+  options.ignoreCase = line.options.flag("ignore-case");
+  options.numeric = options.numbersFirst = line.options.flag("numeric");
+  const std::vector<std::string> keys = SortKeys(line.options.text("key"));
+  if (keys.empty() || keys.size() > grid::kMaxSortKeys) {
+    io.err << "sort: --key は 1 から " << grid::kMaxSortKeys << " 個まで指定してください\n";
+    return kExitUsage;
+  }
   grid::TableDocument doc;
   StreamContext ctx(io.err);
-  if (!Load(a, doc, ctx, "sort", io.err)) return kExitFailure;
+  if (const std::optional<int> failed = Load(line, doc, ctx, "sort", io.err)) return *failed;
   for (const std::string& key : keys) {
     std::string letters = key;
     bool descending = false;
     if (const auto colon = key.find(':'); colon != std::string::npos) {
       const std::string order = key.substr(colon + 1);
       if (order != "desc" && order != "asc") {
-        io.err << "sort: order must be asc or desc: " << key << "\n";
+        io.err << "sort: 順序は asc か desc です: " << TerminalSafe(key) << "\n";
         return kExitUsage;
       }
       descending = order == "desc";
@@ -127,119 +84,100 @@ int RunSort(const std::vector<std::string>& args, CliIo& io) {
     }
     const int col = ColumnOfLetters(doc.grid(), letters);
     if (col == 0) {
-      io.err << "sort: no column " << letters << " in " << a.file << "\n";
+      io.err << "sort: " << TerminalSafe(ColumnBeyondTableMessage("--key", letters, doc.grid())) << "\n";
       return kExitUsage;
     }
     options.keys.push_back({col, descending});
   }
   grid::SortDataRows(doc, options);
   io.out << "rows: " << doc.dataRowCount() << "\n";
-  return WriteOut(doc.grid(), a, "sort", io.err) ? kExitOk : kExitFailure;
+  return WriteOut(doc.grid(), line, "sort", io.err) ? kExitOk : kExitFailure;
 }
 
-int RunNumber(const std::vector<std::string>& args, CliIo& io) {
-  const TableArguments a = SplitArguments(args);
-  if (a.file.empty() || !a.rest.empty()) return Usage(io.err, kNumberUsage);
+int RunNumber(const VerbLine& line, CliIo& io) {
   grid::TableDocument doc;
   StreamContext ctx(io.err);
-  if (!Load(a, doc, ctx, "number", io.err)) return kExitFailure;
+  if (const std::optional<int> failed = Load(line, doc, ctx, "number", io.err)) return *failed;
   grid::EditHistory history(doc);
   grid::InsertSerialNumbers(doc, history, ctx);
   io.out << "rows: " << doc.dataRowCount() << "\n"
          << "lat: " << LetterOrDash(doc.designations().latCol) << "\n"
          << "lon: " << LetterOrDash(doc.designations().lonCol) << "\n";
-  return WriteOut(doc.grid(), a, "number", io.err) ? kExitOk : kExitFailure;
+  return WriteOut(doc.grid(), line, "number", io.err) ? kExitOk : kExitFailure;
 }
 
-}  // namespace
+constexpr VerbOption kSaveOptions[] = {
+    {{"-o", OptionKind::Text, "OUT", "the file to write (UTF-16 with byte-order mark)"},
+     {},
+     OptionPresence::Required},
+    {{"tab", OptionKind::Flag, "", "tab-separated"}},
+    {{"comma", OptionKind::Flag, "", "comma-separated"}},
+};
 
-bool IsTableOperation(std::string_view name) { return name == "sort" || name == "number"; }
-
-int RunTableOperation(const std::vector<std::string>& args, CliIo& io) {
-  const std::vector<std::string> rest(args.begin() + 1, args.end());
-  return args[0] == "sort" ? RunSort(rest, io) : RunNumber(rest, io);
-}
-
-void PrintTableOperationUsage(std::ostream& out) {
-  out << "  " << kSortUsage.substr(4) << "\n"
-      << "      --numeric: numbers by value, then the other cells (empty ones too) in text order,\n"
-      << "      rows with equal keys keep their order (without it every key sorts as text)\n"
-      << "  " << kNumberUsage.substr(4) << "\n";
-}
-
-int RunSave(const std::vector<std::string>& args, CliIo& io) {
-  constexpr std::string_view usage = "save FILE -o OUT (--tab|--comma)";
-  const TableArguments a = SplitArguments(args);
-  char delimiter = 0;
-  for (const std::string& word : a.rest) {
-    if (word == "--tab" && delimiter == 0)
-      delimiter = grid::kTabDelimiter;
-    else if (word == "--comma" && delimiter == 0)
-      delimiter = grid::kCommaDelimiter;
-    else
-      return Usage(io.err, usage);
+int RunSave(const VerbLine& line, CliIo& io) {
+  if (line.options.flag("tab") == line.options.flag("comma")) {
+    io.err << "save: --tab か --comma のどちらか一方を指定してください\n"
+           << "usage: " << UsageLine(SaveCommand().spec) << "\n";
+    return kExitUsage;
   }
-  if (a.file.empty() || a.out.empty() || delimiter == 0) return Usage(io.err, usage);
+  const char delimiter = line.options.flag("tab") ? grid::kTabDelimiter : grid::kCommaDelimiter;
   grid::TableDocument doc;
   StreamContext ctx(io.err);
-  if (!Load(a, doc, ctx, "save", io.err)) return kExitFailure;
+  if (const std::optional<int> failed = Load(line, doc, ctx, "save", io.err)) return *failed;
   try {
-    grid::SaveTableFile(doc.grid(), a.out, delimiter);
+    grid::SaveTableFile(doc.grid(), OutputOf(line), delimiter);
   } catch (const grid::TextFileError& e) {
-    io.err << "save: " << e.what() << "\n";
+    io.err << "save: " << TerminalSafe(e.what()) << "\n";
     return kExitFailure;
   }
   io.out << "rows: " << doc.grid().rowCount() - 1 << "\n";
   return kExitOk;
 }
 
-int RunFind(const std::vector<std::string>& args, CliIo& io) {
-  constexpr std::string_view usage = "find FILE TEXT";
-  if (args.size() != 2 || args[0].empty() || args[0][0] == '-') return Usage(io.err, usage);
-  TableArguments a;
-  a.file = args[0];
+int RunFind(const VerbLine& line, CliIo& io) {
   grid::TableDocument doc;
   StreamContext ctx(io.err);
-  if (!Load(a, doc, ctx, "find", io.err)) return kExitFailure;
-  const std::vector<grid::CellHit> hits = grid::FindCells(doc.grid(), args[1]);
+  if (const std::optional<int> failed = Load(line, doc, ctx, "find", io.err)) return *failed;
+  const std::vector<grid::CellHit> hits = grid::FindCells(doc.grid(), line.operands[1]);
   for (const grid::CellHit& hit : hits) io.out << hit.row << "," << hit.col << "\n";
   return hits.empty() ? kExitFailure : kExitOk;
 }
 
-int RunTky2jgdIn(const std::vector<std::string>& args, CliIo& io) {
-  constexpr std::string_view usage = "tky2jgd-in [--lat C --lon D] [--title on|off] FILE -o OUT.in";
-  const TableArguments a = SplitArguments(args);
-  if (a.file.empty() || a.out.empty() || !a.rest.empty()) return Usage(io.err, usage);
+constexpr VerbOption kTky2jgdInOutput[] = {
+    {{"-o", OptionKind::Text, "OUT.in", "the TKY2JGD input file to write"}, {}, OptionPresence::Required},
+};
+
+int RunTky2jgdIn(const VerbLine& line, CliIo& io) {
   grid::TableDocument doc;
   StreamContext ctx(io.err);
-  if (!Load(a, doc, ctx, "tky2jgd-in", io.err)) return kExitFailure;
+  if (const std::optional<int> failed = Load(line, doc, ctx, "tky2jgd-in", io.err)) return *failed;
   const std::optional<tools::Tky2jgdInput> input =
       tools::BuildTky2jgdInput(doc, DisplayFormatSettings{}, ctx);
   if (!input) return kExitFailure;
   try {
-    tools::WriteTky2jgdInputFile(input->text, a.out);
+    tools::WriteTky2jgdInputFile(input->text, OutputOf(line));
   } catch (const std::exception& e) {
-    io.err << "tky2jgd-in: " << e.what() << "\n";
+    io.err << "tky2jgd-in: " << TerminalSafe(e.what()) << "\n";
     return kExitFailure;
   }
   io.out << "rows: " << input->rows << "\npoints: " << input->points << "\n";
   return kExitOk;
 }
 
-int RunTky2jgdMerge(const std::vector<std::string>& args, CliIo& io) {
-  constexpr std::string_view usage = "tky2jgd-merge [--title on|off] FILE --result RESULT.Out -o OUT";
-  const TableArguments a = SplitArguments(args, {"--result"});
-  std::string result;
-  if (a.rest.size() == 2 && a.rest[0] == "--result") result = a.rest[1];
-  if (a.file.empty() || a.out.empty() || result.empty()) return Usage(io.err, usage);
+constexpr VerbOption kTky2jgdMergeOptions[] = {
+    {{"result", OptionKind::Text, "RESULT.Out", "the TKY2JGD result file"}, {}, OptionPresence::Required},
+    {{"-o", OptionKind::Text, "OUT", "write the merged grid as UTF-8 CSV"}, {}, OptionPresence::Required},
+};
+
+int RunTky2jgdMerge(const VerbLine& line, CliIo& io) {
   grid::TableDocument doc;
   StreamContext ctx(io.err);
-  if (!Load(a, doc, ctx, "tky2jgd-merge", io.err)) return kExitFailure;
+  if (const std::optional<int> failed = Load(line, doc, ctx, "tky2jgd-merge", io.err)) return *failed;
   std::string text;
   try {
-    text = tools::ReadTky2jgdResultFile(result);
+    text = tools::ReadTky2jgdResultFile(line.options.text("result"));
   } catch (const std::exception& e) {
-    io.err << "tky2jgd-merge: " << e.what() << "\n";
+    io.err << "tky2jgd-merge: " << TerminalSafe(e.what()) << "\n";
     return kExitFailure;
   }
   grid::EditHistory history(doc);
@@ -248,39 +186,87 @@ int RunTky2jgdMerge(const std::vector<std::string>& args, CliIo& io) {
   if (merged.outcome != tools::Tky2jgdMergeResult::Outcome::Merged) return kExitFailure;
   io.out << "columns: " << LetterOrDash(merged.firstCol) << " " << LetterOrDash(merged.firstCol + 1) << "\n"
          << "converted: " << merged.converted << "\nempty: " << merged.empty << "\n";
-  return WriteOut(doc.grid(), a, "tky2jgd-merge", io.err) ? kExitOk : kExitFailure;
+  return WriteOut(doc.grid(), line, "tky2jgd-merge", io.err) ? kExitOk : kExitFailure;
 }
 
-int RunXlsx(const std::vector<std::string>& args, CliIo& io) {
-  constexpr std::string_view usage = "xlsx [--title on|off] FILE -o OUT.xlsx [--append]";
-  const TableArguments a = SplitArguments(args);
-  bool append = false;
-  for (const std::string& word : a.rest) {
-    if (word != "--append") return Usage(io.err, usage);
-    append = true;
-  }
-  if (a.file.empty() || a.out.empty()) return Usage(io.err, usage);
+constexpr VerbOption kXlsxOptions[] = {
+    {{"-o", OptionKind::Text, "OUT.xlsx", "the workbook to write"}, {}, OptionPresence::Required},
+    {{"append", OptionKind::Flag, "", "add a sheet to an existing workbook"}},
+};
+
+int RunXlsx(const VerbLine& line, CliIo& io) {
+  const std::string& out = OutputOf(line);
   std::error_code ec;
-  if (!append && std::filesystem::exists(tools::XlsxFileName(a.out), ec)) {
-    io.err << "xlsx: " << tools::XlsxFileName(a.out) << " exists; add --append to add a sheet to it\n";
+  if (!line.options.flag("append") && std::filesystem::exists(tools::XlsxFileName(out), ec)) {
+    io.err << "xlsx: " << TerminalSafe(tools::XlsxFileName(out))
+           << " は既にあります。シートを追加するには --append を付けてください\n";
     return kExitFailure;
   }
   grid::TableDocument doc;
   StreamContext ctx(io.err);
-  if (!Load(a, doc, ctx, "xlsx", io.err)) return kExitFailure;
+  if (const std::optional<int> failed = Load(line, doc, ctx, "xlsx", io.err)) return *failed;
   try {
-    const tools::XlsxExportResult r = tools::ExportTableToXlsx(doc, a.out, ctx);
+    const tools::XlsxExportResult r = tools::ExportTableToXlsx(doc, out, ctx);
     if (r.outcome != tools::XlsxExportResult::Outcome::Written) {
-      if (r.outcome == tools::XlsxExportResult::Outcome::NothingToExport)
-        io.err << "xlsx: the table is empty\n";
+      if (r.outcome == tools::XlsxExportResult::Outcome::NothingToExport) io.err << "xlsx: 表が空です\n";
       return kExitFailure;
     }
     io.out << "file: " << r.file << "\nsheet: " << r.sheetName << "\n";
   } catch (const std::exception& e) {
-    io.err << "xlsx: " << e.what() << "\n";
+    io.err << "xlsx: " << TerminalSafe(e.what()) << "\n";
     return kExitFailure;
   }
   return kExitOk;
+}
+
+}  // namespace
+
+std::span<const CliCommand> TableOperations() {
+  static const std::vector<CliCommand> operations = {
+      {{"run sort", "FILE", 1, 1, "sorts the data rows by up to three keys",
+        JoinOptions({kSortOptions, TableDesignationOptions(), CsvOutputOption()}),
+        "      --numeric: numbers by value, then the other cells (empty ones too) in text order,\n"
+        "      rows with equal keys keep their order (without it every key sorts as text)\n"},
+       &RunSort},
+      {{"run number", "FILE", 1, 1, "inserts a column of serial numbers before column A",
+        JoinOptions({TableDesignationOptions(), CsvOutputOption()})},
+       &RunNumber},
+  };
+  return operations;
+}
+
+CliCommand SaveCommand() {
+  return {{"save", "FILE", 1, 1, "the program's own save: UTF-16 text, tab- or comma-separated",
+           JoinOptions({TableDesignationOptions(), kSaveOptions})},
+          &RunSave};
+}
+
+CliCommand FindCommand() {
+  return {{"find",
+           "FILE TEXT",
+           2,
+           2,
+           "the cells holding TEXT, one \"row,column\" line each (a TEXT starting with - after \"--\")",
+           {}},
+          &RunFind};
+}
+
+CliCommand Tky2jgdInCommand() {
+  return {{"tky2jgd-in", "FILE", 1, 1, "the TKY2JGD input file of the designated points",
+           JoinOptions({TableDesignationOptions(), kTky2jgdInOutput})},
+          &RunTky2jgdIn};
+}
+
+CliCommand Tky2jgdMergeCommand() {
+  return {{"tky2jgd-merge", "FILE", 1, 1, "a TKY2JGD result merged back into the table",
+           JoinOptions({TableDesignationOptions(), kTky2jgdMergeOptions})},
+          &RunTky2jgdMerge};
+}
+
+CliCommand XlsxCommand() {
+  return {{"xlsx", "FILE", 1, 1, "the spreadsheet export",
+           JoinOptions({TableDesignationOptions(), kXlsxOptions})},
+          &RunXlsx};
 }
 
 }  // namespace velmora::cli

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "cli/cli_command.h"
+#include "cli/shared_options.h"
 #include "cli/table_file.h"
 #include "common/folders.h"
 #include "services/service_config.h"
@@ -14,14 +15,10 @@
 
 namespace velmora::cli {
 
-int RunVersionCheck(const std::vector<std::string>& args, CliIo& io) {
-  std::filesystem::path programFolder = Folders::ExecutableFolder();
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (!TakeProgramFolder(args, i, programFolder)) {
-      io.err << "usage: velmora-cli version-check [--program-folder DIR]\n";
-      return kExitUsage;
-    }
-  }
+namespace {
+
+int RunVersionCheck(const VerbLine& line, CliIo& io) {
+  const std::filesystem::path programFolder = ProgramFolderOf(line);
   const services::ServiceConfigLoad config =
       services::LoadServiceConfig(programFolder / std::string(services::kServiceConfigFileName));
   for (const std::string& problem : config.problems)
@@ -32,13 +29,22 @@ int RunVersionCheck(const std::vector<std::string>& args, CliIo& io) {
       *http, hosts, update::RunningVersion(), update::RequiresHttps(hosts.distributionSite));
   io.out << "installed: " << check.running << "\n";
   if (!check.checked()) {
-    io.err << check.failureMessage() << "\n";
+    io.err << TerminalSafe(check.failureMessage()) << "\n";
     if (!check.problem.empty()) io.err << "version-check: " << TerminalSafe(check.problem) << "\n";
     return kExitFailure;
   }
   io.out << "published: " << TerminalSafe(check.published) << "\n"
          << "update: " << (check.updateAvailable() ? "yes" : "no") << "\n";
   return kExitOk;
+}
+
+}  // namespace
+
+CliCommand VersionCheckCommand() {
+  return {{"version-check", "", 0, 0,
+           "the installed version, the one published on the distribution site and whether it is newer",
+           JoinOptions({ProgramFolderOption()})},
+          &RunVersionCheck};
 }
 
 }  // namespace velmora::cli

@@ -10,20 +10,21 @@ std::unique_ptr<services::ProgramServices> OpenProgramServices(const Folders& fo
                                                                std::string_view command, bool withDatabase,
                                                                std::ostream& err) {
   if (withDatabase && !std::filesystem::is_regular_file(folders.databasePath())) {
-    err << command << ": no database file " << folders.databasePath().string() << "\n";
+    err << command << ": データベースファイルがありません: " << TerminalSafe(folders.databasePath().string())
+        << "\n";
     return nullptr;
   }
   auto program = std::make_unique<services::ProgramServices>(folders, kCliExecutableName);
   for (const std::string& problem : program->configProblems())
-    err << command << ": " << services::kServiceConfigFileName << ": " << problem << "\n";
+    err << command << ": " << services::kServiceConfigFileName << ": " << TerminalSafe(problem) << "\n";
   if (!withDatabase) return program;
   const store::StartupResult started = program->openDatabase();
   if (!started.ok) {
-    err << command << ": " << started.message << " (" << started.detail << ")\n";
+    err << command << ": " << TerminalSafe(started.message) << " (" << TerminalSafe(started.detail) << ")\n";
     return nullptr;
   }
   if (const std::string notice = folders.userFolderNotice(); !notice.empty())
-    err << command << ": " << notice << "\n";
+    err << command << ": " << TerminalSafe(notice) << "\n";
   const auto tell = [&err, name = std::string(command)](const store::TeamHistoryStatus& team) {
     err << name << ": " << TerminalSafe(team.message) << "\n";
     if (!team.detail.empty()) err << name << ": " << TerminalSafe(team.detail) << "\n";

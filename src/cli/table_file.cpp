@@ -16,7 +16,7 @@ bool ImportTableFile(const std::string& file, grid::TableDocument& document, gri
   try {
     programFolder = PrivateUserFolder(UserRuntimeBase(), "velmora-cli");
   } catch (const std::exception& e) {
-    err << command << ": " << e.what() << "\n";
+    err << command << ": " << TerminalSafe(e.what()) << "\n";
     return false;
   }
   const Folders folders(programFolder, MachineIdentity::Current());
@@ -27,7 +27,7 @@ bool ImportTableFile(const std::string& file, grid::TableDocument& document, gri
   const grid::ImportOutcome outcome = importer.openDroppedFile(file);
   if (outcome.loaded) return true;
   // The importer's own message has gone through the context already.
-  if (outcome.error.empty()) err << command << ": nothing was loaded from " << file << "\n";
+  if (outcome.error.empty()) err << command << ": 何も読み込めませんでした: " << TerminalSafe(file) << "\n";
   return false;
 }
 
@@ -46,7 +46,7 @@ bool WriteGridCsv(const grid::Grid& grid, const std::string& file, std::string_v
 bool ExceedsWebRowLimit(const grid::TableDocument& document, std::string_view command, std::ostream& err) {
   if (document.grid().rowCount() <= grid::kRowLimit) return false;
   err << grid::RowLimitWarning(grid::kRowLimit) << "\n"
-      << command << ": not run on more than " << grid::kRowLimit << " rows\n";
+      << command << ": " << grid::kRowLimit << " 行を超える表では実行しません\n";
   return true;
 }
 
@@ -82,12 +82,6 @@ std::string LetterOrDash(int col) { return col > 0 ? grid::ColumnName(col) : "-"
 int ColumnOfLetters(const grid::Grid& grid, std::string_view letters) {
   const int col = grid::ColumnOfName(letters);
   return col < grid.colCount() ? col : 0;
-}
-
-bool TakeProgramFolder(const std::vector<std::string>& args, std::size_t& i, std::filesystem::path& folder) {
-  if (args[i] != "--program-folder" || i + 1 >= args.size()) return false;
-  folder = args[++i];
-  return true;
 }
 
 }  // namespace velmora::cli

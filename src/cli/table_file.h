@@ -1,7 +1,7 @@
 #pragma once
 // What the command-line commands share around a table file: the import (as
 // the desktop program's "ファイルを開く" does it), the CSV output, column
-// letters in both directions, and the --program-folder option.
+// letters in both directions.
 
 #include <filesystem>
 #include <iosfwd>
@@ -44,9 +44,5 @@ std::string LetterOrDash(int col);
 
 /// The grid column named `letters` (1 … last column), or 0.
 int ColumnOfLetters(const grid::Grid& grid, std::string_view letters);
-
-/// Reads "--program-folder DIR" at args[i] into `folder` (i then on DIR);
-/// false when args[i] is not that option.
-bool TakeProgramFolder(const std::vector<std::string>& args, std::size_t& i, std::filesystem::path& folder);
 
 }  // namespace velmora::cli

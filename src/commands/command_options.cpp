@@ -58,7 +58,7 @@ int CommandOptions::column(std::string_view key) const {
 }
 
 std::string SetOptionFromText(const OptionSpec& spec, std::string_view value, CommandOptions& options) {
-  const std::string name = "--" + std::string(spec.key);
+  const std::string name = (spec.key.starts_with('-') ? "" : "--") + std::string(spec.key);
   switch (spec.kind) {
     case OptionKind::Flag:
       options.setFlag(spec.key, true);
@@ -68,16 +68,15 @@ std::string SetOptionFromText(const OptionSpec& spec, std::string_view value, Co
       const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
       if (value.empty() || error != std::errc() || end != value.data() + value.size() || number < spec.min ||
           number > spec.max)
-        return name + ": " + std::to_string(spec.min) + " to " + std::to_string(spec.max) +
-               " expected, not '" + std::string(value) + "'";
+        return name + ": " + std::to_string(spec.min) + " から " + std::to_string(spec.max) +
+               " の整数を指定してください ('" + std::string(value) + "')";
       options.setInteger(spec.key, number);
       return "";
     }
     case OptionKind::Column: {
       const int column = grid::ColumnOfName(value);
       if (column == 0)
-        return name + ": a column name expected (A … Z, ｱ … ﾝ, then AA, AB, …), not '" + std::string(value) +
-               "'";
+        return name + ": 列名を指定してください (A … Z, ｱ … ﾝ, AA, AB, …) ('" + std::string(value) + "')";
       options.setColumn(spec.key, column);
       return "";
     }
@@ -96,7 +95,7 @@ std::string SetOptionFromText(const OptionSpec& spec, std::string_view value, Co
       std::string listed(spec.choices);
       for (char& c : listed)
         if (c == ',') c = '|';
-      return name + ": " + listed + " expected, not '" + std::string(value) + "'";
+      return name + ": " + listed + " のいずれかを指定してください ('" + std::string(value) + "')";
     }
     case OptionKind::ColumnList:
     case OptionKind::ColumnPairs:
@@ -104,7 +103,7 @@ std::string SetOptionFromText(const OptionSpec& spec, std::string_view value, Co
       options.set(spec.key, std::string(value));
       return "";
   }
-  return name + ": unknown kind";
+  return name + ": 種類の分からないオプションです";
 }
 
 const OptionSpec* FindOption(std::span<const OptionSpec> specs, std::string_view key) {

@@ -31,7 +31,8 @@ enum class OptionKind {
 };
 
 struct OptionSpec {
-  /// Key in CommandOptions; on the command line "--" + key.
+  /// Key in CommandOptions; on the command line "--" + key (a key that
+  /// starts with "-", a short option such as "-o", as it is).
   std::string_view key;
   OptionKind kind = OptionKind::Integer;
   /// Placeholder in the usage text ("N", "C"); empty for flags.
@@ -82,7 +83,7 @@ inline constexpr std::string_view kXColumnOption = "x";
 inline constexpr std::string_view kYColumnOption = "y";
 
 /// Checks `value` against `spec` and stores it under the spec's key. The
-/// reason when it does not fit ("--digits: 0 to 18 expected"), else "".
+/// reason when it does not fit ("--digits: 0 から 18 の整数を指定してください ('x')"), else "".
 std::string SetOptionFromText(const OptionSpec& spec, std::string_view value, CommandOptions& options);
 
 /// The spec whose key is `key`, or null.

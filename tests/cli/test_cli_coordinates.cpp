@@ -149,7 +149,7 @@ TEST_F(CliCoordinates, AColumnOptionThatNamesNoColumnIsRefusedBeforeTheTableIsRe
   for (const char* bad : {"A1", "AAA", "-", "ａ"}) {
     const Run r = run("mesh-decode", {"--column", bad, in});
     EXPECT_EQ(r.code, kExitUsage) << bad;
-    EXPECT_NE(r.err.find("--column: a column name expected"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--column: 列名を指定してください"), std::string::npos) << r.err;
   }
   // A name past the table's last column is the command's own warning.
   const Run beyond = run("mesh-decode", {"--column", "AA", in});

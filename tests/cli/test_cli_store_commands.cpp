@@ -61,7 +61,10 @@ TEST_F(CliStoreCommandsTest, HistoryListsTheRowsOfTheDatabaseFile) {
        0,
        {"Yahoo_ReGeoGecode\t36\t140"}},
       {"bad option", {"history", "--bogus"}, 2, {"usage"}},
-      {"no database", {"history", "--program-folder", (folder_ / "none").string()}, 1, {"no database file"}},
+      {"no database",
+       {"history", "--program-folder", (folder_ / "none").string()},
+       1,
+       {"データベースファイルがありません"}},
   };
   for (const Case& c : cases) {
     const Run run = cli(c.arguments);

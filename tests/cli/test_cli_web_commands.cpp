@@ -100,7 +100,11 @@ TEST_F(CliWebCommandsTest, CommandsOptionsAndRefusals) {
        {"run", "distance-next"},
        1,
        "Services.ini"},
-      {"bad service", "x", {"run", "elevation", "--service", "naro"}, 2, "gsi|yahoo expected"},
+      {"bad service",
+       "x",
+       {"run", "elevation", "--service", "naro"},
+       2,
+       "gsi|yahoo のいずれかを指定してください"},
       {"municipalities", "x", {"run", "municipalities"}, 0, "municipalities: 1919"},
   };
   for (const Case& c : cases) {

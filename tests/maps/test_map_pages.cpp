@@ -254,7 +254,11 @@ TEST_F(MapCommandLine, GeoJsonWritesTheWindowsFiles) {
   EXPECT_TRUE(fs::exists(out / "GpxP.GeoJson"));
   EXPECT_TRUE(Read(out / "MapOnGpxExif.html").starts_with("\xEF\xBB\xBF<!DOCTYPE html>"));
   EXPECT_EQ(cli({"geojson", file, "-o", out.string(), "--icon", "8"}).code, 2);
-  EXPECT_EQ(cli({"geojson", file, "-o", (out / "missing").string()}).code, 1);
+  // A missing folder is made, as mkdir -p makes it.
+  EXPECT_EQ(
+      cli({"geojson", file, "-o", (out / "missing").string(), "--program-folder", VELMORA_PROGRAM_DIR}).code,
+      0);
+  EXPECT_TRUE(fs::exists(out / "missing" / "ExifP.GeoJson"));
 }
 
 }  // namespace
