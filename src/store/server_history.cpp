@@ -6,8 +6,19 @@ namespace velmora::store {
 
 namespace {
 
-/// Keys asked in one statement (two parameters each for coordinates).
-constexpr std::size_t kBatchKeys = 1000;
+/// Keys asked in one statement.
+constexpr std::size_t kBatchKeys = 5000;
+
+/// Appends `bytes` in hexadecimal to a comma-separated list (the keys of a
+/// batch travel as one text, split on the server: any byte is safe in it).
+void AppendHexItem(std::string& list, std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  if (!list.empty()) list += ',';
+  for (const unsigned char c : bytes) {
+    list += kDigits[c >> 4];
+    list += kDigits[c & 15];
+  }
+}
 
 constexpr std::string_view kCreateSchema = R"(
 CREATE TABLE IF NOT EXISTS VelmoraSchema (
@@ -161,18 +172,19 @@ std::vector<std::pair<LatLonKey, ServerHistory::LatLonAnswer>> ServerHistory::fi
   std::vector<std::pair<LatLonKey, LatLonAnswer>> answers;
   for (std::size_t begin = 0; begin < keys.size(); begin += kBatchKeys) {
     const std::size_t end = std::min(keys.size(), begin + kBatchKeys);
-    std::vector<PgParam> params{{service}};
-    std::string sql =
-        "SELECT Lat, Lon, PlaceName, Elevation FROM RevGeoMetriHistory WHERE Service = $1::text "
-        "AND KeyColumns = 1 AND LookupKey = ANY(ARRAY[";
+    std::string lats, lons;
     for (std::size_t i = begin; i < end; ++i) {
-      params.push_back({keys[i].lat});
-      params.push_back({keys[i].lon});
-      const std::string a = std::to_string(params.size() - 1), b = std::to_string(params.size());
-      sql += (i > begin ? ",md5($" : "md5($") + a + "::bytea)||md5($" + b + "::bytea)";
+      AppendHexItem(lats, keys[i].lat);
+      AppendHexItem(lons, keys[i].lon);
     }
-    sql += "])";
-    const PgResult found = connection_.run(sql, params);
+    // One unique-index probe per key (the LIMIT keeps the planner from
+    // turning the keys into a pass over the whole table).
+    const PgResult found = connection_.run(
+        "SELECT h.Lat, h.Lon, h.PlaceName, h.Elevation FROM unnest(string_to_array($2::text, ','), "
+        "string_to_array($3::text, ',')) AS k(lat, lon) CROSS JOIN LATERAL (SELECT Lat, Lon, PlaceName, "
+        "Elevation FROM RevGeoMetriHistory WHERE Service = $1::text AND KeyColumns = 1 AND LookupKey = "
+        "md5(decode(k.lat, 'hex')) || md5(decode(k.lon, 'hex')) LIMIT 1) AS h",
+        {{service}, {lats}, {lons}});
     for (int r = 0; r < found.rows(); ++r)
       answers.push_back(
           {LatLonKey{found.text(r, 0), found.text(r, 1)}, {found.text(r, 2), found.text(r, 3)}});
@@ -185,16 +197,15 @@ std::vector<std::pair<std::string, LatLonFromHistory>> ServerHistory::findManyBy
   std::vector<std::pair<std::string, LatLonFromHistory>> answers;
   for (std::size_t begin = 0; begin < keys.size(); begin += kBatchKeys) {
     const std::size_t end = std::min(keys.size(), begin + kBatchKeys);
-    std::vector<PgParam> params{{service}};
-    std::string sql =
-        "SELECT PlaceName, Lat, Lon, CandidatePlaceName FROM RevGeoMetriHistory WHERE Service = $1::text "
-        "AND KeyColumns = 2 AND LookupKey = ANY(ARRAY[";
-    for (std::size_t i = begin; i < end; ++i) {
-      params.push_back({keys[i]});
-      sql += (i > begin ? ",md5($" : "md5($") + std::to_string(params.size()) + "::bytea)";
-    }
-    sql += "])";
-    const PgResult found = connection_.run(sql, params);
+    std::string texts;
+    for (std::size_t i = begin; i < end; ++i) AppendHexItem(texts, keys[i]);
+    const PgResult found = connection_.run(
+        "SELECT h.PlaceName, h.Lat, h.Lon, h.CandidatePlaceName FROM unnest(string_to_array($2::text, ',')) "
+        "AS k(text) CROSS JOIN LATERAL (SELECT PlaceName, Lat, Lon, CandidatePlaceName FROM "
+        "RevGeoMetriHistory "
+        "WHERE Service = $1::text AND KeyColumns = 2 AND LookupKey = md5(decode(k.text, 'hex')) LIMIT 1) AS "
+        "h",
+        {{service}, {texts}});
     for (int r = 0; r < found.rows(); ++r)
       answers.push_back({found.text(r, 0), {found.text(r, 1), found.text(r, 2), found.text(r, 3)}});
   }
