@@ -177,13 +177,11 @@ std::vector<std::pair<LatLonKey, ServerHistory::LatLonAnswer>> ServerHistory::fi
       AppendHexItem(lats, keys[i].lat);
       AppendHexItem(lons, keys[i].lon);
     }
-    // One unique-index probe per key (the LIMIT keeps the planner from
-    // turning the keys into a pass over the whole table).
+    // The keys' digests as one array: one index scan over them.
     const PgResult found = connection_.run(
-        "SELECT h.Lat, h.Lon, h.PlaceName, h.Elevation FROM unnest(string_to_array($2::text, ','), "
-        "string_to_array($3::text, ',')) AS k(lat, lon) CROSS JOIN LATERAL (SELECT Lat, Lon, PlaceName, "
-        "Elevation FROM RevGeoMetriHistory WHERE Service = $1::text AND KeyColumns = 1 AND LookupKey = "
-        "md5(decode(k.lat, 'hex')) || md5(decode(k.lon, 'hex')) LIMIT 1) AS h",
+        "SELECT Lat, Lon, PlaceName, Elevation FROM RevGeoMetriHistory WHERE Service = $1::text AND "
+        "KeyColumns = 1 AND LookupKey = ANY (ARRAY(SELECT md5(decode(lat, 'hex')) || md5(decode(lon, 'hex')) "
+        "FROM unnest(string_to_array($2::text, ','), string_to_array($3::text, ',')) AS k(lat, lon)))",
         {{service}, {lats}, {lons}});
     for (int r = 0; r < found.rows(); ++r)
       answers.push_back(
@@ -200,11 +198,9 @@ std::vector<std::pair<std::string, LatLonFromHistory>> ServerHistory::findManyBy
     std::string texts;
     for (std::size_t i = begin; i < end; ++i) AppendHexItem(texts, keys[i]);
     const PgResult found = connection_.run(
-        "SELECT h.PlaceName, h.Lat, h.Lon, h.CandidatePlaceName FROM unnest(string_to_array($2::text, ',')) "
-        "AS k(text) CROSS JOIN LATERAL (SELECT PlaceName, Lat, Lon, CandidatePlaceName FROM "
-        "RevGeoMetriHistory "
-        "WHERE Service = $1::text AND KeyColumns = 2 AND LookupKey = md5(decode(k.text, 'hex')) LIMIT 1) AS "
-        "h",
+        "SELECT PlaceName, Lat, Lon, CandidatePlaceName FROM RevGeoMetriHistory WHERE Service = $1::text AND "
+        "KeyColumns = 2 AND LookupKey = ANY (ARRAY(SELECT md5(decode(text, 'hex')) FROM "
+        "unnest(string_to_array($2::text, ',')) AS k(text)))",
         {{service}, {texts}});
     for (int r = 0; r < found.rows(); ++r)
       answers.push_back({found.text(r, 0), {found.text(r, 1), found.text(r, 2), found.text(r, 3)}});
