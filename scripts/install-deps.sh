@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev
   libqt6opengl6-dev libgl-dev qt6-l10n-tools qt6-translations-l10n
   libsqlite3-dev sqlite3
+  libpq-dev postgresql
   libcurl4-openssl-dev libexpat1-dev
   libgeographiclib-dev geographiclib-tools
   libimage-exiftool-perl

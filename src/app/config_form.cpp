@@ -132,7 +132,33 @@ void ConfigForm::buildUi() {
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(columns);
   layout->addLayout(lower);
+  layout->addWidget(buildTeamServerGroup());
   layout->addLayout(bottom);
+}
+
+QWidget* ConfigForm::buildTeamServerGroup() {
+  auto* group =
+      new QGroupBox(QStringLiteral("チーム履歴サーバー (Services.ini の [TeamHistory] Server)"), this);
+  team_server_ = new QLineEdit(group);
+  team_server_->setObjectName("EditTeamServer");
+  team_server_->setReadOnly(true);
+  team_server_->setPlaceholderText(QStringLiteral("設定なし (このプログラムフォルダーの履歴を使います)"));
+  auto* test = new QPushButton(QStringLiteral("接続テスト"), group);
+  test->setObjectName("ButtonTeamServerTest");
+  test->setAutoDefault(false);
+  connect(test, &QPushButton::clicked, this, [this] {
+    if (team_server_test_)
+      ShowMessage(this, grid::MessageKind::Information, team_server_test_(), grid::MessageButtons::Ok);
+  });
+  auto* row = new QHBoxLayout(group);
+  row->addWidget(team_server_, 1);
+  row->addWidget(test);
+  return group;
+}
+
+void ConfigForm::setTeamServer(const QString& serverLine, TeamServerTest test) {
+  team_server_->setText(serverLine);
+  team_server_test_ = std::move(test);
 }
 
 QWidget* ConfigForm::buildFormatColumn() {

@@ -104,6 +104,12 @@ class ConfigForm : public QDialog {
 
   void setSampleCodeSource(SampleCodeSource source);
 
+  /// The team history server of "Services.ini" (read-only here; the file is
+  /// the place to change it) and what "接続テスト" runs: it returns the
+  /// result's text, which the window shows.
+  using TeamServerTest = std::function<QString()>;
+  void setTeamServer(const QString& serverLine, TeamServerTest test);
+
   /// The captions of `RadioGroupMeshType` and `RadioGroupUTMStyle` (with the
   /// sample codes of the last preview) and the sample's decimal captions
   /// (`LabelLat`, `LabelLon`), which the code dialogs show.
@@ -126,8 +132,13 @@ class ConfigForm : public QDialog {
   QWidget* buildCodeColumn();
   QWidget* buildZoomGroup();
   QWidget* buildPreviewGroup();
+  QWidget* buildTeamServerGroup();
   void wire();
   void showPreview(const FormatPreview& preview);
+
+  // The team history server ("Services.ini", read-only).
+  QLineEdit* team_server_ = nullptr;  // EditTeamServer
+  TeamServerTest team_server_test_;
 
   // Display formats.
   RadioGroupBox* lat_lon_style_ = nullptr;      // RadioGroupLatLonStyle

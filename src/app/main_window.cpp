@@ -124,6 +124,10 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
   config_form_ = new ConfigForm(session_.settings.config, this);
   column_commands_ = new ColumnCommandRunner(commandEnvironment(), *config_form_, this);
   config_form_->setSampleCodeSource(&SampleCodesOf);
+  config_form_->setTeamServer(QString::fromStdString(session_.services.teamServerLineForDisplay()), [this] {
+    const store::TeamServerProbe probe = session_.services.testTeamServer();
+    return QString::fromStdString(probe.message + (probe.detail.empty() ? "" : "\n" + probe.detail));
+  });
   column_commands_->setPlaneSystemSources(
       [this] {
         store::VelmoraDb* db = session_.services.db();
@@ -196,6 +200,7 @@ bool MainWindow::openDatabase() {
     return false;
   }
   column_commands_->setServices(commands::CommandServicesOf(session_.services));
+  showTeamHistory();
   database_commands_ = new DatabaseCommands(*session_.services.db(), this);
   for (const char* name : {"ActionCompactDBJRO", "ActionMasterDBReset"})
     actions_.action(name)->setEnabled(true);
@@ -205,6 +210,27 @@ bool MainWindow::openDatabase() {
     actions_.action(QString::fromUtf8(d.action.data(), static_cast<qsizetype>(d.action.size())))
         ->setEnabled(true);
   return true;
+}
+
+void MainWindow::showTeamHistory() {
+  const auto show = [this](const store::TeamHistoryStatus* team) {
+    if (team == nullptr) {
+      team_status_->setText(QStringLiteral("チーム履歴: なし"));
+      return;
+    }
+    const QString server = QString::fromStdString(team->serverLabel);
+    team_status_->setText(team->inUse ? QStringLiteral("チーム履歴: ") + server
+                                      : QStringLiteral("チーム履歴: 未接続 (") + server + ")");
+    if (!team->message.empty())
+      ShowMessage(this, grid::MessageKind::Warning,
+                  QString::fromStdString(team->message + (team->detail.empty() ? "" : "\n" + team->detail)),
+                  grid::MessageButtons::Ok);
+  };
+  team_status_ = new QLabel(this);
+  team_status_->setObjectName("StatusTeamHistory");
+  statusBar()->addPermanentWidget(team_status_);
+  show(session_.services.teamHistoryStatus());
+  session_.services.setTeamHistoryNotice([show](const store::TeamHistoryStatus& team) { show(&team); });
 }
 
 void MainWindow::runCommand(const std::function<void()>& command) {
@@ -614,14 +640,15 @@ void MainWindow::wireWebServiceTools() {
       commands::ActionMakeMuniTable(*lookup, *context_);
   });
   onDatabase("ActionAddReplacement", [this] {
-    if (!replacement_list_) replacement_list_ = new ReplacementListWindow(*session_.services.db(), this);
+    if (!replacement_list_) replacement_list_ = new ReplacementListWindow(*session_.services.history(), this);
     replacement_list_->exec();
     refreshSamples();
   });
   for (const commands::HistoryDeletion& d : commands::HistoryDeletions()) {
     const std::string_view pattern = d.pattern;
     onDatabase(QString::fromUtf8(d.action.data(), static_cast<qsizetype>(d.action.size())), [this, pattern] {
-      commands::DeleteHistoryByService(*session_.services.db(), *context_, pattern);
+      commands::DeleteHistoryByService(*session_.services.history(), *context_, pattern,
+                                       commands::DeleteHistoryOwners::AskForOthers);
     });
   }
 }
@@ -782,8 +809,9 @@ void MainWindow::clearUsedFileList() {
 }
 
 store::StoreResult<std::vector<commands::Replacement>> MainWindow::replacements() {
-  store::VelmoraDb* db = session_.services.db();
-  return db ? commands::LoadReplacements(*db) : store::StoreResult<std::vector<commands::Replacement>>{};
+  store::HistoryStore* history = session_.services.history();
+  return history ? commands::LoadReplacements(*history)
+                 : store::StoreResult<std::vector<commands::Replacement>>{};
 }
 
 void MainWindow::changeFontSize(int step) {

@@ -122,6 +122,8 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   void wireDesignations();
   void applyStoredSettings();
   void storeSettings();
+  // The status bar's team history panel and the user told of its problems.
+  void showTeamHistory();
   void chooseColour(ColourValue& colour);
   void afterImport(const grid::ImportOutcome& outcome);
   void applyWebServiceLimit();
@@ -158,6 +160,7 @@ class MainWindow : public QMainWindow, private grid::DocumentListener {
   DiagnosticsPanel* diagnostics_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QLabel* status_[3] = {};
+  QLabel* team_status_ = nullptr;  // whether the team history server is in use
   std::unique_ptr<QtCommandContext> context_;
   DuplicateListWindow* duplicate_list_ = nullptr;
   ReplacementListWindow* replacement_list_ = nullptr;

@@ -7,11 +7,11 @@
 #include <QVBoxLayout>
 
 #include "app/message_box.h"
-#include "store/replacement_list.h"
+#include "store/history_store.h"
 
 namespace velmora::app {
 
-ReplacementListWindow::ReplacementListWindow(store::VelmoraDb& db, QWidget* parent)
+ReplacementListWindow::ReplacementListWindow(store::HistoryStore& db, QWidget* parent)
     : QDialog(parent), db_(db), table_(new QTableWidget(this)) {
   setObjectName("AddReplacementForm");
   setWindowTitle(QStringLiteral("地名の読替え"));
@@ -45,7 +45,7 @@ void ReplacementListWindow::showEvent(QShowEvent* event) {
 }
 
 void ReplacementListWindow::reload() {
-  const store::StoreResult<std::vector<store::ReplacementRow>> read = store::ReplacementRowsById(db_);
+  const store::StoreResult<std::vector<store::ReplacementRow>> read = db_.replacementRows();
   loading_ = true;
   table_->setRowCount(0);
   for (const store::ReplacementRow& r : read.value) {
@@ -78,7 +78,7 @@ void ReplacementListWindow::deleteCurrentRow() {
   if (row < 0) return;
   const qlonglong id = table_->item(row, 0)->data(Qt::UserRole).toLongLong();
   if (id != 0) {
-    const store::StoreStatus deleted = store::DeleteReplacementRow(db_, id);
+    const store::StoreStatus deleted = db_.deleteReplacement(id);
     if (!deleted.ok()) {
       tell(kReplacementNotDeleted, deleted.error);
       return;
@@ -95,7 +95,7 @@ void ReplacementListWindow::cellEdited(int row, int) {
   const store::ReplacementRow r{name->data(Qt::UserRole).toLongLong(), name->text().toStdString(),
                                 replacement->text().toStdString()};
   if (r.id == 0 && r.popularName.empty() && r.replacementName.empty()) return;
-  const store::StoreResult<std::int64_t> saved = store::SaveReplacementRow(db_, r);
+  const store::StoreResult<std::int64_t> saved = db_.saveReplacement(r);
   if (!saved.ok()) {
     tell(kReplacementNotSaved, saved.error);
     return;

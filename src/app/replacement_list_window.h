@@ -12,7 +12,7 @@
 class QTableWidget;
 
 namespace velmora::store {
-class VelmoraDb;
+class HistoryStore;
 }
 
 namespace velmora::app {
@@ -26,7 +26,7 @@ class ReplacementListWindow : public QDialog {
   Q_OBJECT
 
  public:
-  ReplacementListWindow(store::VelmoraDb& db, QWidget* parent = nullptr);
+  ReplacementListWindow(store::HistoryStore& db, QWidget* parent = nullptr);
 
   /// Reads the table afresh (done each time the window is shown).
   void reload();
@@ -45,7 +45,7 @@ class ReplacementListWindow : public QDialog {
   void cellEdited(int row, int column);
   void tell(std::string_view what, const std::string& reason);
 
-  store::VelmoraDb& db_;
+  store::HistoryStore& db_;
   QTableWidget* table_;
   bool loading_ = false;
 };

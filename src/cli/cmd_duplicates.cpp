@@ -44,7 +44,8 @@ int RunDuplicates(const VerbLine& line, CliIo& io) {
     std::unique_ptr<services::ProgramServices> program =
         OpenProgramServices(folders, "duplicates", true, io.err);
     if (!program) return kExitFailure;
-    store::StoreResult<std::vector<commands::Replacement>> read = commands::LoadReplacements(*program->db());
+    store::StoreResult<std::vector<commands::Replacement>> read =
+        commands::LoadReplacements(*program->history());
     if (!read.ok()) {
       io.err << "duplicates: " << commands::kReplacementListUnreadableMessage << ": "
              << TerminalSafe(read.error) << "\n";

@@ -25,6 +25,13 @@ std::unique_ptr<services::ProgramServices> OpenProgramServices(const Folders& fo
   }
   if (const std::string notice = folders.userFolderNotice(); !notice.empty())
     err << command << ": " << TerminalSafe(notice) << "\n";
+  const auto tell = [&err, name = std::string(command)](const store::TeamHistoryStatus& team) {
+    err << name << ": " << TerminalSafe(team.message) << "\n";
+    if (!team.detail.empty()) err << name << ": " << TerminalSafe(team.detail) << "\n";
+  };
+  if (const store::TeamHistoryStatus* team = program->teamHistoryStatus(); team && !team->message.empty())
+    tell(*team);
+  program->setTeamHistoryNotice(tell);
   return program;
 }
 

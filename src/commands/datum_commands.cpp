@@ -143,6 +143,7 @@ grid::ColumnCommandResult RunWebConversion(CommandEnv& env, services::LookupServ
   grid::ColumnCommand command = TwoColumnCommand(std::move(latTitle), std::move(lonTitle));
   command.stepOnlyPassedRows = false;
   services::CachedLookup& lookup = *env.services.lookup;
+  PrefetchCoordinateKeys(env, lookup, columns, service);
   command.computeRow = [columns, service = std::move(service), &lookup, &ctx, settings = env.displayFormat,
                         texts = LatLonTextPair{}](const grid::Grid& g, int row, grid::RowCells& out) mutable {
     if (!ReadCellLatLon(g, columns, row, settings, texts)) {

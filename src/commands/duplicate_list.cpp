@@ -87,10 +87,17 @@ std::string DeleteHistoryQuestion(std::int64_t count) {
          std::to_string(count) + "件の履歴を削除してよろしいですか？";
 }
 
-DeleteHistoryResult DeleteHistoryByService(store::VelmoraDb& db, grid::CommandContext& ctx,
-                                           std::string_view pattern) {
+std::string DeleteOtherUsersQuestion(std::int64_t count) {
+  return "チームの履歴サーバーには、ほかのユーザーの同じ履歴が" + std::to_string(count) +
+         "件あります\r\nほかのユーザーの履歴も削除しますか？\r\n(いいえ: 自分の履歴だけを削除します)";
+}
+
+DeleteHistoryResult DeleteHistoryByService(store::HistoryStore& db, grid::CommandContext& ctx,
+                                           std::string_view pattern, DeleteHistoryOwners owners) {
   DeleteHistoryResult result;
-  const store::StoreResult<std::int64_t> count = db.countHistory(pattern);
+  const store::HistoryOwners first =
+      owners == DeleteHistoryOwners::AllUsers ? store::HistoryOwners::AllUsers : store::HistoryOwners::Mine;
+  const store::StoreResult<std::int64_t> count = db.countHistory(pattern, first);
   if (!count.ok()) {
     ctx.message(grid::MessageKind::Error, std::string(kHistoryNotCountedMessage) + "\n" + count.error,
                 grid::MessageButtons::Ok);
@@ -100,8 +107,19 @@ DeleteHistoryResult DeleteHistoryByService(store::VelmoraDb& db, grid::CommandCo
   result.confirmed = ctx.message(grid::MessageKind::Confirmation, DeleteHistoryQuestion(result.count),
                                  grid::MessageButtons::OkAbort) == grid::MessageAnswer::Ok;
   if (!result.confirmed) return result;
-  const store::StoreStatus deleted = db.deleteHistory(pattern);
+  store::HistoryOwners whose = first;
+  if (owners == DeleteHistoryOwners::AskForOthers && db.shared()) {
+    const store::StoreResult<std::int64_t> all = db.countHistory(pattern, store::HistoryOwners::AllUsers);
+    if (all.ok() && all.value > result.count &&
+        ctx.message(grid::MessageKind::Confirmation, DeleteOtherUsersQuestion(all.value - result.count),
+                    grid::MessageButtons::YesNo) == grid::MessageAnswer::Yes) {
+      whose = store::HistoryOwners::AllUsers;
+      result.count = all.value;
+    }
+  }
+  const store::StoreStatus deleted = db.deleteHistory(pattern, whose);
   result.deleted = deleted.ok();
+  result.allUsers = whose == store::HistoryOwners::AllUsers;
   if (!deleted.ok())
     ctx.message(grid::MessageKind::Error, std::string(kHistoryNotDeletedMessage) + "\n" + deleted.error,
                 grid::MessageButtons::Ok);

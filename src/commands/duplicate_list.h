@@ -20,7 +20,7 @@
 #include "grid/document.h"
 
 namespace velmora::store {
-class VelmoraDb;
+class HistoryStore;
 }
 
 namespace velmora::commands {
@@ -75,11 +75,25 @@ struct DeleteHistoryResult {
   std::int64_t count = 0;
   bool confirmed = false;
   bool deleted = false;
+  bool allUsers = false;  ///< other users' rows of a shared history went too
 };
 
+/// Whose rows a deletion takes on a shared history (a team's server); the
+/// program folder's own file has every row deleted in every case.
+enum class DeleteHistoryOwners {
+  Mine,          ///< the asking user's rows only
+  AllUsers,      ///< every user's rows (the command line's --all-users)
+  AskForOthers,  ///< the user's; a second question offers the others' (desktop)
+};
+
+/// The second question of the desktop: `count` rows of other users.
+std::string DeleteOtherUsersQuestion(std::int64_t count);
+
 /// `DeleteHistoryByService`: counts, asks (OK / Abort), deletes on OK; a
-/// count or a deletion the database refuses is told instead.
-DeleteHistoryResult DeleteHistoryByService(store::VelmoraDb& db, grid::CommandContext& ctx,
-                                           std::string_view pattern);
+/// count or a deletion the database refuses is told instead. On a shared
+/// history the count and the deletion take `owners`' rows.
+DeleteHistoryResult DeleteHistoryByService(store::HistoryStore& db, grid::CommandContext& ctx,
+                                           std::string_view pattern,
+                                           DeleteHistoryOwners owners = DeleteHistoryOwners::Mine);
 
 }  // namespace velmora::commands

@@ -25,8 +25,8 @@ std::string ReplacementListUnreadableMessage(std::string_view reason) {
   return std::string(kReplacementListUnreadableMessage) + "\n" + std::string(reason);
 }
 
-store::StoreResult<std::vector<Replacement>> LoadReplacements(store::VelmoraDb& db) {
-  store::StoreResult<std::vector<Replacement>> read = store::ReplacementsInApplyOrder(db);
+store::StoreResult<std::vector<Replacement>> LoadReplacements(store::HistoryStore& store) {
+  store::StoreResult<std::vector<Replacement>> read = store.replacementsInApplyOrder();
   // An empty name would match between every two characters.
   std::erase_if(read.value, [](const Replacement& r) { return r.popularName.empty(); });
   return read;
@@ -111,7 +111,7 @@ grid::ColumnCommandResult ActionAddToLatLon(CommandEnv& env, Geocoder service) {
   services::CachedLookup* lookup = ReadyLookup(env, yahoo);
   if (lookup == nullptr) return {};
 
-  const store::StoreResult<std::vector<Replacement>> read = LoadReplacements(lookup->db());
+  const store::StoreResult<std::vector<Replacement>> read = LoadReplacements(lookup->history());
   if (!read.ok()) {
     ctx.message(grid::MessageKind::Error, ReplacementListUnreadableMessage(read.error),
                 grid::MessageButtons::Ok);
@@ -121,6 +121,15 @@ grid::ColumnCommandResult ActionAddToLatLon(CommandEnv& env, Geocoder service) {
   const grid::Designations designations = doc.designations();
   const services::LookupService descriptor =
       yahoo ? services::lookup_services::YahooGeocode() : services::lookup_services::UTokyoGeocode();
+
+  if (lookup->prefersBatches()) {
+    const grid::Grid& grid = doc.grid();
+    std::vector<services::LookupInputs> addresses;
+    for (int row = doc.firstDataRow(); row < grid.rowCount(); ++row)
+      addresses.push_back(
+          {ReqPosAddStr(grid, designations.posAddCols, row, designations.chimeiHokan, replacements)});
+    lookup->prefetch(descriptor, addresses);
+  }
 
   grid::ColumnCommand command;
   command.titles = GeocodeTitles(service);

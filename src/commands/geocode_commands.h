@@ -20,8 +20,9 @@
 #include "store/store_result.h"
 
 namespace velmora::store {
+class HistoryStore;
 class VelmoraDb;
-}
+}  // namespace velmora::store
 
 namespace velmora::commands {
 
@@ -56,7 +57,7 @@ std::string ReplacementListUnreadableMessage(std::string_view reason);
 /// The replacement list in the order it is applied (descending
 /// `PopularName`); rows with an empty `PopularName` are left out. Fails
 /// (see kReplacementListUnreadableMessage) when the list cannot be read.
-store::StoreResult<std::vector<Replacement>> LoadReplacements(store::VelmoraDb& db);
+store::StoreResult<std::vector<Replacement>> LoadReplacements(store::HistoryStore& store);
 
 /// `ApplyReplacements`: each row in turn replaces every occurrence of its
 /// name (exact, case-sensitive) in the output of the row before.

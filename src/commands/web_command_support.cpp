@@ -65,9 +65,23 @@ std::string NoAnswerReason(const services::LookupResult& result) {
   return reason;
 }
 
+void PrefetchCoordinateKeys(CommandEnv& env, services::CachedLookup& lookup,
+                            const grid::LatLonColumns& columns, const services::LookupService& service) {
+  if (!lookup.prefersBatches()) return;
+  const grid::Grid& grid = env.document().grid();
+  std::vector<services::LookupInputs> rows;
+  rows.reserve(static_cast<std::size_t>(grid.rowCount()));
+  LatLonTextPair pair;
+  for (int row = env.document().firstDataRow(); row < grid.rowCount(); ++row)
+    if (ReadCellLatLon(grid, columns, row, env.displayFormat, pair))
+      rows.push_back({pair.latitude, pair.longitude});
+  lookup.prefetch(service, rows);
+}
+
 grid::ColumnCommandResult RunCoordinateLookup(CommandEnv& env, services::CachedLookup& lookup,
                                               const grid::LatLonColumns& columns,
                                               const CoordinateLookupCommand& command) {
+  PrefetchCoordinateKeys(env, lookup, columns, command.service);
   grid::ColumnCommand frame;
   frame.titles = {command.title};
   frame.stoppable = true;

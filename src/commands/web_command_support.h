@@ -65,7 +65,13 @@ struct CoordinateLookupCommand {
   bool errorCellOnHttpError = false;
 };
 
-/// Runs `command` over the designated columns: a row whose pair fails
+/// Announces the keys of every row's valid pair to a history that prefers
+/// batches (a team's server), so that the rows' look-ups find the stored
+/// answers without a round trip each; nothing for the local file.
+void PrefetchCoordinateKeys(CommandEnv& env, services::CachedLookup& lookup,
+                            const grid::LatLonColumns& columns, const services::LookupService& service);
+
+/// Runs `command` over the designated columns (after PrefetchCoordinateKeys): a row whose pair fails
 /// `ReadCellLatLon` keeps an empty cell and takes no progress step; every row
 /// polls for "中断". The column is removed again when there are no data rows.
 grid::ColumnCommandResult RunCoordinateLookup(CommandEnv& env, services::CachedLookup& lookup,

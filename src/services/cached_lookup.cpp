@@ -31,7 +31,7 @@ struct HistoryRead {
   std::string error;
 };
 
-HistoryRead ReadHistory(store::VelmoraDb& db, const LookupService& service, const HistoryKey& key) {
+HistoryRead ReadHistory(store::HistoryStore& db, const LookupService& service, const HistoryKey& key) {
   HistoryRead read;
   switch (service.keyKind) {
     case HistoryKeyKind::LatLonToPlaceName: {
@@ -61,11 +61,13 @@ HistoryRead ReadHistory(store::VelmoraDb& db, const LookupService& service, cons
 }
 
 /// Puts key and values into the history row's columns as the key kind says.
-store::HistoryInsertResult Store(store::VelmoraDb& db, const LookupService& service, const HistoryKey& key,
+store::HistoryInsertResult Store(store::HistoryStore& db, const LookupService& service, const HistoryKey& key,
                                  const LookupValues& v) {
   if (service.keyKind == HistoryKeyKind::KeyText)
-    return db.requestHistoryInsert(service.name, v.lat, v.lon, key.text, v.candidatePlaceName, "");
-  return db.requestHistoryInsert(service.name, key.lat, key.lon, v.placeName, "", v.elevation);
+    return db.storeAnswer(store::HistoryKeyColumns::PlaceName, service.name, v.lat, v.lon, key.text,
+                          v.candidatePlaceName, "");
+  return db.storeAnswer(store::HistoryKeyColumns::LatLon, service.name, key.lat, key.lon, v.placeName, "",
+                        v.elevation);
 }
 
 LookupSource SourceOf(FetchOutcome outcome) {
@@ -88,7 +90,46 @@ LookupSource SourceOf(FetchOutcome outcome) {
 
 CachedLookup::CachedLookup(store::VelmoraDb& db, HttpClient& http, const Folders& folders, ServiceHosts hosts,
                            std::string yahooAppId)
-    : db_(db), http_(http), folders_(folders), hosts_(std::move(hosts)), yahooAppId_(std::move(yahooAppId)) {}
+    : CachedLookup(db, db, http, folders, std::move(hosts), std::move(yahooAppId)) {}
+
+CachedLookup::CachedLookup(store::VelmoraDb& db, store::HistoryStore& history, HttpClient& http,
+                           const Folders& folders, ServiceHosts hosts, std::string yahooAppId)
+    : db_(db),
+      history_(history),
+      http_(http),
+      folders_(folders),
+      hosts_(std::move(hosts)),
+      yahooAppId_(std::move(yahooAppId)) {}
+
+bool CachedLookup::prefersBatches() const { return history_.prefersBatches(); }
+
+void CachedLookup::prefetch(const LookupService& service, const std::vector<LookupInputs>& rows) {
+  if (!history_.prefersBatches()) return;
+  if (service.keyKind == HistoryKeyKind::KeyText) {
+    std::vector<std::string> keys;
+    keys.reserve(rows.size());
+    for (const LookupInputs& inputs : rows)
+      if (!AnyInputEmpty(service, inputs)) keys.push_back(KeyOf(service, inputs).text);
+    history_.prefetchPlaceNames(service.name, keys);
+    return;
+  }
+  std::vector<store::LatLonKey> keys;
+  keys.reserve(rows.size());
+  for (const LookupInputs& inputs : rows) {
+    if (AnyInputEmpty(service, inputs)) continue;
+    HistoryKey key = KeyOf(service, inputs);
+    keys.push_back({std::move(key.lat), std::move(key.lon)});
+  }
+  history_.prefetchLatLon(service.name, keys);
+}
+
+store::HistoryKeyColumns HistoryKeyColumnsOfService(std::string_view service) {
+  const bool keyText = service == service_names::kUTokyoGeocode || service == service_names::kYahooGeocode ||
+                       service == service_names::kMapcodeDecode ||
+                       service.starts_with("Yahoo_DatumConvert(") ||
+                       service.starts_with("GsiGo_TKY2JGD_API(");
+  return keyText ? store::HistoryKeyColumns::PlaceName : store::HistoryKeyColumns::LatLon;
+}
 
 LookupResult CachedLookup::run(const LookupService& service, const LookupInputs& inputs,
                                const KeepWaiting& keepWaiting) {
@@ -96,7 +137,7 @@ LookupResult CachedLookup::run(const LookupService& service, const LookupInputs&
   if (AnyInputEmpty(service, inputs)) return result;
 
   const HistoryKey key = KeyOf(service, inputs);
-  HistoryRead history = ReadHistory(db_, service, key);
+  HistoryRead history = ReadHistory(history_, service, key);
   if (!history.error.empty()) {
     // Without a readable history nothing is sent: every row would go to the
     // (rate-limited) service again and its answer could not be kept.
@@ -137,7 +178,7 @@ LookupResult CachedLookup::run(const LookupService& service, const LookupInputs&
   }
   if (!store) return result;
 
-  const store::HistoryInsertResult inserted = Store(db_, service, key, result.values);
+  const store::HistoryInsertResult inserted = Store(history_, service, key, result.values);
   result.stored = inserted.stored;
   if (!inserted.error.empty()) {
     const std::string what =

@@ -42,10 +42,12 @@
 #include "services/http_client.h"
 #include "services/service_config.h"
 #include "services/service_urls.h"
+#include "store/history_store.h"
 
 namespace velmora::store {
+class HistoryStore;
 class VelmoraDb;
-}
+}  // namespace velmora::store
 
 namespace velmora::services {
 
@@ -151,11 +153,25 @@ struct LookupResult {
 };
 
 /// Runs lookups against one history, HTTP client and per-user folder. Keeps
-/// references: `db`, `http` and `folders` must outlive it. One thread only.
+/// references: `db`, `history`, `http` and `folders` must outlive it. One
+/// thread only.
 class CachedLookup {
  public:
+  /// The history is `db`'s own (the program folder's file).
   CachedLookup(store::VelmoraDb& db, HttpClient& http, const Folders& folders, ServiceHosts hosts,
                std::string yahooAppId);
+  /// The history is `history` (a team's server); `db` still holds the
+  /// reference tables.
+  CachedLookup(store::VelmoraDb& db, store::HistoryStore& history, HttpClient& http, const Folders& folders,
+               ServiceHosts hosts, std::string yahooAppId);
+
+  /// True when the history answers many keys at once faster than one by one
+  /// (a server): a command with a whole table then calls `prefetch` first.
+  bool prefersBatches() const;
+  /// Announces the inputs of the rows about to be looked up, so that the
+  /// history finds their answers in a few round trips; rows with an empty
+  /// input are left out. Never fails: what is not found is asked per row.
+  void prefetch(const LookupService& service, const std::vector<LookupInputs>& rows);
 
   /// One request of `service` for `inputs` (see the header comment).
   /// `inputs` with fewer than `service.inputCount` texts count as empty.
@@ -165,6 +181,8 @@ class CachedLookup {
   /// What the lookups work with, for the requests that bypass the history
   /// (the municipality list) and the commands' own checks.
   store::VelmoraDb& db() const { return db_; }
+  /// The web answers and the replacement list (the file's or the team's).
+  store::HistoryStore& history() const { return history_; }
   HttpClient& http() const { return http_; }
   const Folders& folders() const { return folders_; }
   const ServiceHosts& hosts() const { return hosts_; }
@@ -173,11 +191,16 @@ class CachedLookup {
 
  private:
   store::VelmoraDb& db_;
+  store::HistoryStore& history_;
   HttpClient& http_;
   const Folders& folders_;
   ServiceHosts hosts_;
   std::string yahooAppId_;
 };
+
+/// Which columns hold the request key of `service`'s history rows (by its
+/// name; names of no known service count as coordinate keys).
+store::HistoryKeyColumns HistoryKeyColumnsOfService(std::string_view service);
 
 /// The descriptors of the outside services. Inputs in order:
 /// (lat, lon) unless named otherwise.

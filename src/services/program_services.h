@@ -11,6 +11,12 @@
 //   the TKY2JGD parameter grid, all made once the database has started;
 // - the pace of the GSI TKY2JGD service, shared by every command of the run.
 //
+// - the history the commands use: the database file's, or, when
+//   "Services.ini" names a team's server (`[TeamHistory] Server`), the
+//   team's (store::TeamHistory), connected when the database opens. A
+//   connection string holding a password is refused (the run then uses the
+//   file's history) and the message names its line.
+//
 // `closeDatabase` writes this run's history back into the database file and
 // ends the database (the destructor does it when the owner did not, and then
 // the result is lost: front ends call it themselves to tell the user).
@@ -20,6 +26,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +36,7 @@
 #include "services/http_client.h"
 #include "services/request_pacer.h"
 #include "services/service_config.h"
+#include "store/team_history.h"
 #include "store/tky2jgd_grid_table.h"
 #include "store/velmora_db.h"
 
@@ -68,6 +76,21 @@ class ProgramServices {
 
   /// Null until openDatabase() succeeded and after closeDatabase().
   store::VelmoraDb* db() { return db_.get(); }
+  /// The web answers and the replacement list the commands use: the team's
+  /// server when one is named and usable, else the database file's (db()).
+  store::HistoryStore* history();
+  /// The team's history; null when no usable server is named.
+  store::TeamHistory* teamHistory() { return team_history_.get(); }
+  /// Whether a team server is named, in use, and what to tell the user
+  /// (after openDatabase(); null when no server is named).
+  const store::TeamHistoryStatus* teamHistoryStatus() const;
+  /// The "Server" line as the settings window shows it: empty when none is
+  /// named; a line holding a password is not shown.
+  std::string teamServerLineForDisplay() const;
+  /// "接続テスト" of the named server (nothing is created or sent).
+  store::TeamServerProbe testTeamServer() const;
+  /// Told when the team's server is lost during the run.
+  void setTeamHistoryNotice(std::function<void(const store::TeamHistoryStatus&)> notice);
   CachedLookup* lookup() { return lookup_.get(); }
   store::Tky2JgdGridCache* parameterGrid() { return parameter_grid_.get(); }
 
@@ -76,6 +99,8 @@ class ProgramServices {
   store::WriteBackResult closeDatabase();
 
  private:
+  void openTeamHistory();
+
   const Folders& folders_;
   std::string executable_file_name_;
   HttpClientFactory make_http_client_;
@@ -83,6 +108,9 @@ class ProgramServices {
   std::vector<std::string> config_problems_;
   RequestPacer tky2jgd_pacer_{kTky2JgdRequestsPerWindow, kTky2JgdWindow};
   std::unique_ptr<store::VelmoraDb> db_;
+  std::unique_ptr<store::TeamHistory> team_history_;
+  std::optional<store::TeamHistoryStatus> team_refused_;
+  std::function<void(const store::TeamHistoryStatus&)> team_notice_;
   std::unique_ptr<HttpClient> http_;
   std::unique_ptr<CachedLookup> lookup_;
   std::unique_ptr<store::Tky2JgdGridCache> parameter_grid_;

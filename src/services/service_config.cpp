@@ -108,6 +108,17 @@ ServiceConfigLoad LoadServiceConfig(const std::filesystem::path& file) {
         load.problems.push_back("line " + std::to_string(number) +
                                 ": ProgramTimeLimit is not 1-86400 seconds");
       }
+    } else if (key == "Server") {
+      c.teamHistoryServer = value;
+      c.teamHistoryServerLine = number;
+    } else if (key == "ConnectTimeout") {
+      int seconds = 0;
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+      if (error == std::errc() && end == value.data() + value.size() && seconds >= 1 && seconds <= 300) {
+        c.teamHistoryConnectTimeoutSeconds = seconds;
+      } else {
+        load.problems.push_back("line " + std::to_string(number) + ": ConnectTimeout is not 1-300 seconds");
+      }
     } else if (key == "ArchiveSha256") {
       c.distributionArchiveSha256 = value;
     } else {

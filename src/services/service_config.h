@@ -20,6 +20,9 @@
 //   AppIdVelmora2=<56 characters>
 //   [FirstRunRepair]
 //   ArchiveSha256=<64 hex digits of the distribution archive>
+//   [TeamHistory]
+//   Server=host=db.example dbname=velmora user=alice
+//   ConnectTimeout=5
 //
 // Section names only group the keys; each key is unique. A UTF-8 byte-order
 // mark at the start of the file is skipped. A host must be an http:// or
@@ -72,6 +75,13 @@ struct ServiceConfig {
   /// How long an external program (the geoid program) may run before it is
   /// stopped, seconds ("ProgramTimeLimit", 1-86400).
   int programTimeLimitSeconds = 600;
+  /// A team's history server: a libpq connection string ("Server", keyword/
+  /// value or postgresql:// URI, never a password); empty: the program
+  /// folder's own history file. `teamHistoryServerLine` is its line.
+  std::string teamHistoryServer;
+  int teamHistoryServerLine = 0;
+  /// How long connecting to it may take, seconds ("ConnectTimeout", 1-300).
+  int teamHistoryConnectTimeoutSeconds = 5;
 };
 
 struct ServiceConfigLoad {

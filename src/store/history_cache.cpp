@@ -121,7 +121,13 @@ HistoryLookup<LatLonFromHistory> VelmoraDb::findLatLonByPlaceName(std::string_vi
   return {};
 }
 
-StoreResult<std::int64_t> VelmoraDb::countHistory(std::string_view pattern) {
+HistoryInsertResult VelmoraDb::storeAnswer(HistoryKeyColumns, std::string_view service, std::string_view lat,
+                                           std::string_view lon, std::string_view reqPosAdd,
+                                           std::string_view resPosAdd, std::string_view elevation) {
+  return requestHistoryInsert(service, lat, lon, reqPosAdd, resPosAdd, elevation);
+}
+
+StoreResult<std::int64_t> VelmoraDb::countHistory(std::string_view pattern, HistoryOwners) {
   try {
     if (pattern.empty())
       return StoreResult<std::int64_t>::Of(connection().scalar("Select Count(ID) From RevGeoMetriHistory"));
@@ -132,7 +138,7 @@ StoreResult<std::int64_t> VelmoraDb::countHistory(std::string_view pattern) {
   }
 }
 
-StoreStatus VelmoraDb::deleteHistory(std::string_view pattern) {
+StoreStatus VelmoraDb::deleteHistory(std::string_view pattern, HistoryOwners) {
   try {
     SqliteTransaction transaction(connection());
     if (pattern.empty()) {
@@ -162,6 +168,23 @@ StoreResult<std::vector<VelmoraDb::PlaneSystemRow>> VelmoraDb::planeSystemRows()
 std::vector<HistoryRow> VelmoraDb::historyRows(std::optional<std::string_view> service) {
   return SelectHistoryRows(connection(), service);
 }
+
+StoreResult<std::vector<HistoryRow>> VelmoraDb::listHistory(std::optional<std::string_view> service) {
+  try {
+    return StoreResult<std::vector<HistoryRow>>::Of(SelectHistoryRows(connection(), service));
+  } catch (const SqliteError& e) {
+    return StoreResult<std::vector<HistoryRow>>::Failed(Message(e));
+  }
+}
+
+StoreResult<std::vector<Replacement>> VelmoraDb::replacementsInApplyOrder() {
+  return ReplacementsInApplyOrder(*this);
+}
+StoreResult<std::vector<ReplacementRow>> VelmoraDb::replacementRows() { return ReplacementRowsById(*this); }
+StoreResult<std::int64_t> VelmoraDb::saveReplacement(const ReplacementRow& row) {
+  return SaveReplacementRow(*this, row);
+}
+StoreStatus VelmoraDb::deleteReplacement(std::int64_t id) { return DeleteReplacementRow(*this, id); }
 
 StoreStatus VelmoraDb::clearUsedFileListTable() {
   try {

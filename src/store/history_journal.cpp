@@ -4,7 +4,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -52,6 +55,35 @@ std::vector<std::string> SplitFields(const std::string& line) {
 }
 
 }  // namespace
+
+std::string RunJournalName(std::string_view prefix) {
+  static std::atomic<unsigned> counter{0};
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return std::string(prefix) + std::to_string(::getpid()) + "_" +
+         std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) + "_" +
+         std::to_string(counter++) + ".txt";
+}
+
+bool IsRunJournalName(std::string_view name, std::string_view prefix) {
+  return name.size() > prefix.size() + 4 && name.starts_with(prefix) && name.ends_with(".txt");
+}
+
+std::vector<std::unique_ptr<HistoryJournal>> TakeOverEndedJournals(
+    const std::filesystem::path& folder, const std::function<bool(const std::string& name)>& isJournal,
+    const std::filesystem::path& own) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> files;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (isJournal(it->path().filename().string()) && it->path() != own) files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<std::unique_ptr<HistoryJournal>> taken;
+  for (const auto& file : files) {
+    auto journal = std::make_unique<HistoryJournal>(file);
+    if (journal->tryTakeOver()) taken.push_back(std::move(journal));  // else its run is still going
+  }
+  return taken;
+}
 
 HistoryJournal::~HistoryJournal() {
   if (fd_ >= 0) ::close(fd_);

@@ -17,11 +17,27 @@
 // A last line without its line end (a write cut short) is ignored.
 
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/history_row.h"
 
 namespace velmora::store {
+
+/// A journal file name no other run has: `prefix`, the process id, the time
+/// and a counter, ".txt".
+std::string RunJournalName(std::string_view prefix);
+/// True for a name RunJournalName(prefix) could have made.
+bool IsRunJournalName(std::string_view name, std::string_view prefix);
+
+/// The journals of runs that have ended, in `folder`, named with `prefix`
+/// (except `own`), each taken over (locked) by the returned object.
+std::vector<std::unique_ptr<class HistoryJournal>> TakeOverEndedJournals(
+    const std::filesystem::path& folder, const std::function<bool(const std::string& name)>& isJournal,
+    const std::filesystem::path& own);
 
 class HistoryJournal {
  public:

@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -35,19 +33,8 @@ void DetachDiskFile(SqliteConnection& connection) {
   }
 }
 
-// A name no other run has: the process id, the start time and a counter.
-std::string RunJournalName() {
-  static std::atomic<unsigned> counter{0};
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  return std::string(kHistoryJournalPrefix) + std::to_string(::getpid()) + "_" +
-         std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) + "_" +
-         std::to_string(counter++) + ".txt";
-}
-
 bool IsJournalName(const std::string& name) {
-  if (name == kHistoryJournalName) return true;
-  return name.size() > kHistoryJournalPrefix.size() + 4 && name.rfind(kHistoryJournalPrefix, 0) == 0 &&
-         name.compare(name.size() - 4, 4, ".txt") == 0;
+  return name == kHistoryJournalName || IsRunJournalName(name, kHistoryJournalPrefix);
 }
 
 }  // namespace
@@ -66,7 +53,7 @@ VelmoraDb::VelmoraDb(const Folders& folders, std::string userName, Clock clock, 
       userName_(std::move(userName)),
       clock_(std::move(clock)),
       busyTimeoutMs_(busyTimeoutMs),
-      journal_(folders.userFilePath(RunJournalName())) {}
+      journal_(folders.userFilePath(RunJournalName(kHistoryJournalPrefix))) {}
 
 VelmoraDb::~VelmoraDb() {
   statements_.clear();
@@ -171,17 +158,7 @@ void VelmoraDb::createTemporaryTables() {
 
 int VelmoraDb::restoreJournal() {
   int restored = 0;
-  std::error_code ec;
-  const std::filesystem::path folder = journal_.file().parent_path();
-  std::vector<std::filesystem::path> files;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (IsJournalName(name) && it->path() != journal_.file()) files.push_back(it->path());
-  }
-  std::sort(files.begin(), files.end());
-  for (const auto& file : files) {
-    auto journal = std::make_unique<HistoryJournal>(file);
-    if (!journal->tryTakeOver()) continue;  // its run is still going
+  for (auto& journal : TakeOverEndedJournals(journal_.file().parent_path(), IsJournalName, journal_.file())) {
     restored += restoreRows(journal->read());
     taken_over_.push_back(std::move(journal));
   }

@@ -37,6 +37,7 @@
 #include "common/folders.h"
 #include "store/history_journal.h"
 #include "store/history_row.h"
+#include "store/history_store.h"
 #include "store/sql_time.h"
 #include "store/sqlite_connection.h"
 #include "store/store_result.h"
@@ -91,42 +92,14 @@ struct MasterResetResult {
   std::string error;
 };
 
-struct LatLonFromHistory {
-  std::string lat;
-  std::string lon;
-  std::string candidatePlaceName;
-};
-
-/// What `requestHistoryInsert` did.
-struct HistoryInsertResult {
-  /// The row is in the working copy (and reaches the database file at exit).
-  bool stored = false;
-  /// The row is also in the per-user journal (it survives a crash of this run).
-  bool journaled = false;
-  /// Why not, for diagnostics: SQLite's message, or the journal file that
-  /// could not be written; empty when both went well.
-  std::string error;
-};
-
-/// What a history lookup found: a hit (`value`), a miss (no value, no
-/// error), or a failed read (no value, `error` holds SQLite's message).
-template <typename T>
-struct HistoryLookup {
-  std::optional<T> value;
-  std::string error;
-
-  bool hit() const { return value.has_value(); }
-  bool failed() const { return !error.empty(); }
-};
-
-class VelmoraDb {
+class VelmoraDb : public HistoryStore {
  public:
   /// `userName` goes into every stored history row. `busyTimeoutMs`: how long
   /// write-back and master reset wait for a database file another program
   /// (another user's run) holds locked.
   VelmoraDb(const Folders& folders, std::string userName, Clock clock = SystemClock(),
             int busyTimeoutMs = 10000);
-  ~VelmoraDb();
+  ~VelmoraDb() override;
   VelmoraDb(const VelmoraDb&) = delete;
   VelmoraDb& operator=(const VelmoraDb&) = delete;
 
@@ -183,18 +156,33 @@ class VelmoraDb {
   /// of `service` with exactly these Lat and Lon texts whose PlaceName is not
   /// empty; no value on a miss.
   HistoryLookup<std::string> findPlaceNameByLatLon(std::string_view service, std::string_view lat,
-                                                   std::string_view lon);
+                                                   std::string_view lon) override;
   /// `FindElevationByLatLon`: the same for a non-empty Elevation.
   HistoryLookup<std::string> findElevationByLatLon(std::string_view service, std::string_view lat,
-                                                   std::string_view lon);
+                                                   std::string_view lon) override;
   /// `FindLatLonByPlaceName`: the first row of `service` whose PlaceName is
   /// exactly `key`, whatever its values (an empty stored answer is a hit).
-  HistoryLookup<LatLonFromHistory> findLatLonByPlaceName(std::string_view service, std::string_view key);
+  HistoryLookup<LatLonFromHistory> findLatLonByPlaceName(std::string_view service,
+                                                         std::string_view key) override;
+
+  /// `requestHistoryInsert` (the key columns need no telling here).
+  HistoryInsertResult storeAnswer(HistoryKeyColumns key, std::string_view service, std::string_view lat,
+                                  std::string_view lon, std::string_view reqPosAdd,
+                                  std::string_view resPosAdd, std::string_view elevation) override;
 
   /// Rows whose service matches the SQL LIKE `pattern` ("" = every row).
-  StoreResult<std::int64_t> countHistory(std::string_view pattern);
+  /// The file is one program folder's own: every row counts, whoever asked
+  /// (`owners` makes no difference).
+  StoreResult<std::int64_t> countHistory(std::string_view pattern,
+                                         HistoryOwners owners = HistoryOwners::Mine) override;
   /// Deletes them (in one transaction; on failure nothing changed).
-  StoreStatus deleteHistory(std::string_view pattern);
+  StoreStatus deleteHistory(std::string_view pattern, HistoryOwners owners = HistoryOwners::Mine) override;
+  StoreResult<std::vector<HistoryRow>> listHistory(std::optional<std::string_view> service) override;
+
+  StoreResult<std::vector<Replacement>> replacementsInApplyOrder() override;
+  StoreResult<std::vector<ReplacementRow>> replacementRows() override;
+  StoreResult<std::int64_t> saveReplacement(const ReplacementRow& row) override;
+  StoreStatus deleteReplacement(std::int64_t id) override;
 
   /// One row of `Zahyoukei`: a plane rectangular system, its origin and the
   /// area it covers, all as stored.

@@ -103,15 +103,16 @@ TEST(Layers, NestedFoldersAreScannedWithTheirTopFolder) {
   EXPECT_EQ(found[1].line, 3);
 }
 
-// SQLite is the store's own business: only the store's sources include it,
-// and not its headers, through which it would reach every other folder.
+// SQLite and PostgreSQL (libpq) are the store's own business: only the
+// store's sources include them, and not its headers, through which they
+// would reach every other folder.
 TEST(Layers, OnlyTheStoreSourcesIncludeSqlite) {
   const fs::path src(VELMORA_SOURCE_DIR);
   for (const auto& folder : fs::directory_iterator(src)) {
     if (!folder.is_directory()) continue;
     const bool store = folder.path().filename() == "store";
     ForEachInclude(folder.path(), [store](const fs::path& file, const Include& include) {
-      if (!include.target.starts_with("sqlite3")) return;
+      if (!include.target.starts_with("sqlite3") && !include.target.starts_with("libpq")) return;
       if (store && file.extension() == ".cpp") return;
       ADD_FAILURE() << file.string() << ":" << include.line << ": " << include.text;
     });

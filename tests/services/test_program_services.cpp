@@ -110,3 +110,53 @@ TEST_F(ProgramServicesTest, TheOpenDatabaseCarriesItsHistoryBackWhenClosed) {
 
 }  // namespace
 }  // namespace velmora::services
+
+namespace velmora::services {
+namespace {
+
+// A team server line with a password in it (either form of the connection
+// string) is refused with a message naming its line: the run uses the
+// program folder's own history and nothing is sent to any server. A string
+// libpq cannot read is refused the same way, with libpq's words.
+TEST_F(ProgramServicesTest, TeamServerLineWithAPasswordOrUnreadableIsRefusedNamingItsLine) {
+  struct Case {
+    const char* name;
+    const char* server;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"keyword", "host=127.0.0.1 port=9 dbname=team password=secret", "パスワード"},
+      {"uri", "postgresql://alice:secret@127.0.0.1:9/team", "パスワード"},
+      {"unreadable", "host=127.0.0.1 'port", "読めない"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeServicesIni(std::string("[Hosts]\n[TeamHistory]\n# the team's server\nServer = ") + c.server + "\n");
+    const Folders folders = this->folders();
+    ProgramServices program(folders, "velmora-cli", countingFactory());
+    ASSERT_TRUE(program.openDatabase().ok);
+    const store::TeamHistoryStatus* team = program.teamHistoryStatus();
+    ASSERT_NE(team, nullptr);
+    EXPECT_FALSE(team->inUse);
+    EXPECT_NE(team->message.find("Services.ini の 4 行目 (Server)"), std::string::npos) << team->message;
+    EXPECT_NE(team->message.find(c.expected), std::string::npos) << team->message;
+    EXPECT_EQ(team->message.find("secret"), std::string::npos);
+    EXPECT_EQ(team->serverLabel.find("secret"), std::string::npos);
+    EXPECT_EQ(program.teamHistory(), nullptr);
+    EXPECT_EQ(program.history(), program.db());
+    program.closeDatabase();
+  }
+}
+
+TEST_F(ProgramServicesTest, NoTeamServerLineKeepsTheFilesHistory) {
+  writeServicesIni("[Hosts]\n");
+  const Folders folders = this->folders();
+  ProgramServices program(folders, "velmora-cli", countingFactory());
+  ASSERT_TRUE(program.openDatabase().ok);
+  EXPECT_EQ(program.teamHistoryStatus(), nullptr);
+  EXPECT_EQ(program.history(), program.db());
+  EXPECT_FALSE(program.history()->shared());
+}
+
+}  // namespace
+}  // namespace velmora::services
