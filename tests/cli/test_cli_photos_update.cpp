@@ -52,7 +52,9 @@ TEST_F(CliPhotosTest, AFolderWithoutPhotosOrNoFolderFails) {
   fs::create_directories(dir_ / "表");
   const Run empty = cli({"photos", (dir_ / "表").string(), "--program-folder", dir_.string()});
   EXPECT_EQ(empty.code, kExitFailure);
-  EXPECT_NE(empty.err.find("含まれている不都合文字：表"), std::string::npos) << empty.err;
+  // An empty folder is said to hold no images; its name is not blamed.
+  EXPECT_NE(empty.err.find("ExifToolで読み取れる画像がありません"), std::string::npos) << empty.err;
+  EXPECT_EQ(empty.err.find("不都合文字"), std::string::npos) << empty.err;
   const Run missing = cli({"photos", (dir_ / "none").string()});
   EXPECT_EQ(missing.code, kExitFailure);
   EXPECT_EQ(cli({"photos"}).code, kExitUsage);

@@ -247,8 +247,9 @@ TEST(GeoJsonTexts, ScriptSafeTextsEscapeEveryCharacterThatCouldEndTheScript) {
     EXPECT_EQ(ScriptSafeJson(c.in), c.out) << c.name;
     std::string content;
     AppendScriptSafeStringContent(content, c.in.substr(1, c.in.size() - 2));
-    if (c.in.front() == '"' && c.in.find(' ') == std::string::npos)
+    if (c.in.front() == '"' && c.in.find(' ') == std::string::npos) {
       EXPECT_EQ("\"" + content + "\"", c.out) << c.name;
+    }
   }
 }
 
